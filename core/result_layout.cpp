@@ -1,0 +1,37 @@
+#include "core/result_layout.h"
+
+#include <algorithm>
+
+namespace core {
+
+Cell CellOf(int k) {
+    return {k / kGridColumns, k % kGridColumns};
+}
+
+int OrdinalOf(int row, int column) {
+    return row * kGridColumns + column + 1;
+}
+
+std::string ShortTitle(std::string_view lotSize, std::string_view sampleCount) {
+    std::string title = "結果表示　最大数 ＝ ";
+    title += lotSize;
+    title += "　抜き取り数 ＝ ";
+    title += sampleCount;
+    return title;
+}
+
+std::string FullTitle(std::string_view lotSize, std::string_view sampleCount, int ordinal) {
+    return ShortTitle(lotSize, sampleCount) + "　抜き取り " + std::to_string(ordinal) + " 個目";
+}
+
+std::vector<CellText> GridFill(std::span<const std::int16_t> sample) {
+    const std::size_t count = std::min<std::size_t>(sample.size(), kGridRows * kGridColumns);
+    std::vector<CellText> cells;
+    cells.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        cells.push_back({CellOf(static_cast<int>(k)), std::to_string(sample[k])});
+    }
+    return cells;
+}
+
+}  // namespace core

@@ -1,0 +1,167 @@
+#include "core/whole_number.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace core {
+
+namespace {
+
+// Exponents beyond this saturate: the scale then stays far from int64 overflow for texts of any
+// length, and no two values a person can write differ only past it.
+constexpr std::int64_t kExponentLimit = 1'000'000'000'000'000'000;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return pos_ == text_.size(); }
+    bool Take(char c) {
+        if (AtEnd() || text_[pos_] != c) return false;
+        ++pos_;
+        return true;
+    }
+    void SkipBlanks() {
+        while (Take(' ')) {
+        }
+    }
+    std::string_view TakeWhile(bool (*accept)(char)) {
+        const std::size_t start = pos_;
+        while (!AtEnd() && accept(text_[pos_])) ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Thousands separators are accepted only where they group by three ("1,000", "32,736"); "10,00"
+// might mean ten with a decimal comma, so it is not taken as a number.
+std::optional<std::string> IntegerDigits(std::string_view part) {
+    if (part.find(',') == std::string_view::npos) return std::string(part);
+    std::string digits;
+    std::size_t group = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = part.find(',', start);
+        const std::string_view piece = part.substr(start, comma - start);
+        const bool first = group == 0;
+        if (piece.empty() || piece.size() > 3 || (!first && piece.size() != 3)) return std::nullopt;
+        digits += piece;
+        ++group;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return digits;
+}
+
+std::int64_t SaturatedExponent(std::string_view digits, bool negative) {
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        value = value >= kExponentLimit / 10 ? kExponentLimit : value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// Adds one to a string of decimal digits; returns whether a new leading digit appeared.
+bool Increment(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return false;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+}  // namespace
+
+std::optional<WholeNumber> WholeNumber::FromNumericText(std::string_view text) {
+    Scanner scan(text);
+    scan.SkipBlanks();
+    const bool negative = scan.Take('-');
+    if (!negative) scan.Take('+');
+    const auto integerPart =
+        IntegerDigits(scan.TakeWhile([](char c) { return IsDigit(c) || c == ','; }));
+    if (!integerPart) return std::nullopt;
+    std::string_view fraction;
+    if (scan.Take('.')) fraction = scan.TakeWhile(IsDigit);
+    if (integerPart->empty() && fraction.empty()) return std::nullopt;
+    std::int64_t exponent = 0;
+    if (scan.Take('e') || scan.Take('E')) {
+        const bool negativeExponent = scan.Take('-');
+        if (!negativeExponent) scan.Take('+');
+        const std::string_view exponentDigits = scan.TakeWhile(IsDigit);
+        if (exponentDigits.empty()) return std::nullopt;
+        exponent = SaturatedExponent(exponentDigits, negativeExponent);
+    }
+    scan.SkipBlanks();
+    if (!scan.AtEnd()) return std::nullopt;
+
+    // Normalise to 0.digits * 10^scale.
+    std::string digits = *integerPart;
+    digits += fraction;
+    auto scale = static_cast<std::int64_t>(integerPart->size());
+    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
+    digits.erase(0, leadingZeros);
+    scale -= static_cast<std::int64_t>(leadingZeros);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    scale += exponent;
+
+    // Round to a whole number, ties to even.
+    WholeNumber whole;
+    if (digits.empty() || scale < 0) return whole;
+    if (scale < static_cast<std::int64_t>(digits.size())) {
+        const auto integerCount = static_cast<std::size_t>(scale);
+        const std::string_view rest = std::string_view(digits).substr(integerCount);
+        std::string kept = digits.substr(0, integerCount);
+        const bool odd = !kept.empty() && (kept.back() - '0') % 2 == 1;
+        const bool roundUp = rest[0] > '5' || (rest[0] == '5' && (rest.size() > 1 || odd));
+        if (roundUp && Increment(kept)) ++scale;
+        kept.erase(kept.find_last_not_of('0') + 1);
+        digits = std::move(kept);
+        if (digits.empty()) return whole;
+    }
+    whole.negative_ = negative;
+    whole.digits_ = std::move(digits);
+    whole.scale_ = scale;
+    return whole;
+}
+
+WholeNumber WholeNumber::FromInt(std::int64_t value) {
+    // Every int64 is a decimal text this class reads exactly.
+    return *FromNumericText(std::to_string(value));
+}
+
+std::optional<std::int16_t> WholeNumber::ToInt16() const {
+    if (scale_ > 5) return std::nullopt;
+    std::int32_t magnitude = 0;
+    for (std::int64_t i = 0; i < scale_; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        magnitude = magnitude * 10 + (index < digits_.size() ? digits_[index] - '0' : 0);
+    }
+    const std::int32_t value = negative_ ? -magnitude : magnitude;
+    if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
+    return static_cast<std::int16_t>(value);
+}
+
+std::strong_ordering operator<=>(const WholeNumber& a, const WholeNumber& b) {
+    const auto sign = [](const WholeNumber& w) {
+        return w.digits_.empty() ? 0 : w.negative_ ? -1 : 1;
+    };
+    if (const auto bySign = sign(a) <=> sign(b); bySign != 0) return bySign;
+    // Same sign: compare magnitudes, then flip for negatives. Without trailing zeros, plain text
+    // order of the digits orders equal scales.
+    auto magnitude = a.scale_ <=> b.scale_;
+    if (magnitude == 0) magnitude = a.digits_.compare(b.digits_) <=> 0;
+    return a.negative_ ? 0 <=> magnitude : magnitude;
+}
+
+}  // namespace core

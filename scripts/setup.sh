@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, if any are missing.
+#   scripts/setup.sh run    what building and running the tool needs
+#   scripts/setup.sh test   that and what the tests need
+set -euo pipefail
+
+run_packages=(
+    cmake make g++ qt6-base-dev qt6-qpa-plugins libx11-dev
+    fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils
+)
+test_packages=(
+    clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool openbox x11-utils dbus dbus-x11 at-spi2-core python3-pyatspi xclip
+)
+
+packages=("${run_packages[@]}")
+if [[ "${1:-run}" == test ]]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the suite under CTest, then a short fuzzing run of the
+# entry checks in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh test
+
+jobs=$(nproc)
+cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/gcc -j "$jobs"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+cmake -S . -B build/fuzz -DTOLBEK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$jobs"
+status=0
+ctest --test-dir build/fuzz -V >build/fuzz/fuzz.log 2>&1 || status=$?
+if [[ $status -ne 0 ]]; then tail -n 100 build/fuzz/fuzz.log; fi
+grep -E 'stat::|Done [0-9]+ runs' build/fuzz/fuzz.log || true
+tail -n 3 build/fuzz/fuzz.log
+exit "$status"
