@@ -6,4 +6,14 @@ scripts/setup.sh run
 
 cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/gcc -j "$(nproc)"
-echo "The sampling core is built; the windows are not there yet."
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    cat >&2 <<'MESSAGE'
+No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).
+Start the tool from a terminal inside a desktop session, or connect with "ssh -X",
+or run it on a virtual display:  xvfb-run -a scripts/run.sh
+MESSAGE
+    exit 1
+fi
+# The help command looks for Help.txt in the current folder; the build puts it beside the program.
+cd build/gcc/app
+exec ./tolbek

@@ -1,0 +1,16 @@
+#pragma once
+
+class QKeyEvent;
+
+namespace app {
+
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+
+// The character code a key press types, as the windows' key procedures see it: Enter 13,
+// Backspace 8, Escape 27, any other typed character its code; 0 for keys that type nothing
+// (arrows, function keys, modifiers).
+int KeyAsciiOf(const QKeyEvent& event);
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the windows need from the operating system, behind small interfaces so that the windows'
+// code is the same on every platform and tests can stand in for each piece.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace app {
+
+// The title of every message box that names none of its own.
+inline QString ApplicationTitle() {
+    return QStringLiteral("Tolbek");
+}
+
+// Every box of the tool: the critical icon, one OK button, and the application title when the
+// caller names none. Returns when the user has closed it.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void Critical(QWidget* parent, const QString& text, const QString& title = {}) = 0;
+};
+
+// The keyboard lock states, or nothing where the platform cannot tell.
+class LockStates {
+public:
+    virtual ~LockStates() = default;
+    virtual std::optional<bool> CapsLock() const = 0;
+    virtual std::optional<bool> NumLock() const = 0;
+};
+
+// Starts the platform's plain-text viewer on a file of the current directory without waiting.
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    virtual bool Open(const QString& fileName) = 0;
+};
+
+// Tells whether another copy of the program is running for this user.
+class InstanceGuard {
+public:
+    enum class Status { kOnlyCopy, kAnotherCopyRunning, kFailed };
+    virtual ~InstanceGuard() = default;
+    virtual Status Claim() = 0;
+    virtual QString ErrorText() const = 0;  // why Claim failed
+};
+
+struct Platform {
+    MessageBoxes& messageBoxes;
+    LockStates& lockStates;
+    HelpViewer& helpViewer;
+    InstanceGuard& instanceGuard;
+};
+
+}  // namespace app

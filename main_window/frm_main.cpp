@@ -1,0 +1,238 @@
+#include "main_window/frm_main.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <exception>
+#include <stdexcept>
+
+#include "app/appearance.h"
+#include "app/key_ascii.h"
+#include "app/shared_values.h"
+#include "main_window/status_panels.h"
+#include "main_window/text_box.h"
+
+using app::Px;
+
+namespace {
+
+const QColor kBackColour(192, 192, 255);
+const QString kHelpFile = QStringLiteral("Help.txt");
+
+QRect Twips(int left, int top, int width, int height) {
+    return {Px(left), Px(top), Px(width), Px(height)};
+}
+
+}  // namespace
+
+FrmMain::FrmMain(const app::Platform& platform) : platform_(platform) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Kivomar Ver1.8"));
+    setWindowIcon(app::FishIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    CreateControls();
+    CreateMenus();
+    ConnectEvents();
+    // The client area is 6165 x 2865 twips including the status bar; the menu bar comes on top.
+    setFixedSize(Px(6165), menuBar()->sizeHint().height() + Px(2865));
+    move(Px(585), Px(975));
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::CreateControls() {
+    auto* surface = new QWidget(this);
+    surface->setFixedSize(Px(6165), Px(2625));
+    surface->setCursor(app::RainbowPointer());
+    surface->setAutoFillBackground(true);
+    QPalette palette = surface->palette();
+    palette.setColor(QPalette::Window, kBackColour);
+    surface->setPalette(palette);
+    setCentralWidget(surface);
+    setCursor(app::RainbowPointer());
+
+    const QFont entryFont = app::MinchoFont(12, true);
+    const QFont buttonFont = app::GothicFont(9.75, true);
+    const auto place = [surface](QWidget* widget, const char* name, const QRect& geometry) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setParent(surface);
+        widget->setGeometry(geometry);
+    };
+    const auto button = [&](const char* name, const QString& caption, const QRect& geometry) {
+        auto* command = new QPushButton(caption);
+        command->setFont(buttonFont);
+        command->setCursor(Qt::ArrowCursor);
+        place(command, name, geometry);
+        return command;
+    };
+    const auto textBox = [&](const char* name, const QString& tip, const QString& accessibleName,
+                             const QRect& geometry) {
+        auto* box = new TextBox;
+        box->setFont(entryFont);
+        box->setToolTip(tip);
+        box->setAccessibleName(accessibleName);
+        place(box, name, geometry);
+        return box;
+    };
+    const auto label = [&](const char* name, const QString& caption, const QRect& geometry) {
+        auto* text = new QLabel(caption);
+        text->setFont(entryFont);
+        text->setCursor(Qt::ArrowCursor);
+        place(text, name, geometry);
+        return text;
+    };
+
+    // Creation order as in the layout; it also sets the stacking order.
+    PBarSyori = new QProgressBar;
+    PBarSyori->setRange(1, 7);
+    PBarSyori->setTextVisible(false);
+    PBarSyori->setCursor(Qt::ArrowCursor);
+    place(PBarSyori, "PBarSyori", Twips(1095, 1935, 4065, 330));
+    PBarSyori->hide();
+    CmdClear = button("CmdClear", QStringLiteral("値　ク　リ　ア"), Twips(3915, 1980, 1950, 375));
+    CmdRnd = button("CmdRnd", QStringLiteral("乱　数　発　生"), Twips(3915, 1440, 1950, 375));
+    CmdRnd->setEnabled(false);
+    TxtNukitori = textBox("TxtNukitori", QStringLiteral("1000以下の数字を入力して下さい。"),
+                          QStringLiteral("抜き取り数"), Twips(3915, 810, 1905, 375));
+    TxtKensa = textBox("TxtKensa", QStringLiteral("32736以下の数字を入力して下さい。"),
+                       QStringLiteral("最大数"), Twips(3915, 225, 1905, 375));
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(Px(240));
+    StatusBar1->setCursor(Qt::ArrowCursor);
+    setStatusBar(StatusBar1);
+
+    Label1 =
+        label("Label1", QStringLiteral("１．最大数を入力してください"), Twips(315, 315, 3630, 315));
+    Label2 = label("Label2", QStringLiteral("２．抜き取り数を入力してください"),
+                   Twips(315, 870, 3630, 315));
+    Label1->setBuddy(TxtKensa);
+    Label2->setBuddy(TxtNukitori);
+    Label3 = label("Label3", QString(), Twips(3030, 405, 135, 240));
+    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label3->setAttribute(Qt::WA_TranslucentBackground);
+    Label3->hide();
+
+    setTabOrder(TxtKensa, TxtNukitori);
+    setTabOrder(TxtNukitori, CmdRnd);
+    setTabOrder(CmdRnd, CmdClear);
+}
+
+void FrmMain::CreateMenus() {
+    // Two commands right on the bar, no drop-downs.
+    MenuQuit = menuBar()->addAction(QStringLiteral("終了(&Q)"));
+    MenuQuit->setObjectName(QStringLiteral("MenuQuit"));
+    MenuHelp = menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
+    MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+    menuBar()->setCursor(Qt::ArrowCursor);
+}
+
+void FrmMain::ConnectEvents() {
+    connect(MenuQuit, &QAction::triggered, this, &FrmMain::MenuQuit_Click);
+    connect(MenuHelp, &QAction::triggered, this, &FrmMain::MenuHelp_Click);
+    connect(TxtKensa, &QLineEdit::textChanged, this, &FrmMain::TxtKensa_Change);
+    connect(TxtNukitori, &QLineEdit::textChanged, this, &FrmMain::TxtNukitori_Change);
+    connect(TxtKensa, &TextBox::KeyPress, this, &FrmMain::TxtKensa_KeyPress);
+    connect(TxtNukitori, &TextBox::KeyPress, this, &FrmMain::TxtNukitori_KeyPress);
+    connect(CmdClear, &QPushButton::clicked, this, &FrmMain::CmdClear_Click);
+}
+
+bool FrmMain::Load() {
+    loaded_ = true;
+    Form_Load();
+    return loaded_;
+}
+
+bool FrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QMainWindow::event(event);
+}
+
+void FrmMain::Form_Load() {
+    try {
+        new StatusPanels(StatusBar1, platform_.lockStates);
+
+        switch (platform_.instanceGuard.Claim()) {
+            case app::InstanceGuard::Status::kOnlyCopy:
+                break;
+            case app::InstanceGuard::Status::kAnotherCopyRunning:
+                platform_.messageBoxes.Critical(
+                    nullptr, QStringLiteral("既に起動しています。二重起動はできません"));
+                loaded_ = false;
+                return;
+            case app::InstanceGuard::Status::kFailed:
+                throw std::runtime_error(platform_.instanceGuard.ErrorText().toStdString());
+        }
+    } catch (const std::exception& failure) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral(
+                "起動に必要な実行時ライブラリが見つからないか、正しく動作していません。\n"
+                "必要なライブラリを別途ダウンロードしてインストールしてください。\n\n"
+                "（詳細: %1）")
+                .arg(QString::fromStdString(failure.what())),
+            QStringLiteral("実行時エラー"));
+    }
+}
+
+void FrmMain::Form_Activate() {
+    TxtKensa->setFocus();
+}
+
+void FrmMain::MenuQuit_Click() {
+    close();
+}
+
+void FrmMain::MenuHelp_Click() {
+    if (QFileInfo(QDir::current(), kHelpFile).isFile()) {
+        platform_.helpViewer.Open(kHelpFile);
+    } else {
+        platform_.messageBoxes.Critical(
+            this, QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"),
+            QStringLiteral("File not Found"));
+    }
+}
+
+void FrmMain::TxtKensa_Change() {
+    FollowEntries();
+}
+
+void FrmMain::TxtNukitori_Change() {
+    FollowEntries();
+}
+
+void FrmMain::FollowEntries() {
+    // A text of blanks counts as text.
+    CmdRnd->setEnabled(!TxtKensa->text().isEmpty() && !TxtNukitori->text().isEmpty());
+}
+
+void FrmMain::TxtKensa_KeyPress(int& keyAscii) {
+    if (keyAscii == app::kKeyEnter) {
+        keyAscii = 0;
+        if (!TxtKensa->text().isEmpty()) TxtNukitori->setFocus();
+    }
+}
+
+void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
+    if (keyAscii == app::kKeyBackspace && TxtNukitori->text().isEmpty()) {
+        keyAscii = 0;
+        TxtKensa->setFocus();
+    }
+}
+
+void FrmMain::CmdClear_Click() {
+    TxtKensa->setText(QString());
+    TxtNukitori->setText(QString());
+    Kensa.Clear();
+    Nukitori.Clear();
+    CmdRnd->setEnabled(false);
+    TxtKensa->setFocus();
+}

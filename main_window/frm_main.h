@@ -1,0 +1,66 @@
+#pragma once
+
+// The input window. It owns every widget through Qt's parent chain; the platform (message
+// boxes, lock states, help viewer, instance guard) is lent to it by the program entry.
+//
+// A key press travels: TextBox::keyPressEvent -> KeyPress signal -> TxtKensa_KeyPress or
+// TxtNukitori_KeyPress, which may swallow it. Text changes go to TxtKensa_Change and
+// TxtNukitori_Change, which keep CmdRnd enabled exactly while both fields hold text.
+
+#include <QMainWindow>
+
+#include "app/platform.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class TextBox;
+
+class FrmMain final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit FrmMain(const app::Platform& platform);
+    ~FrmMain() override;
+    FrmMain(const FrmMain&) = delete;
+    FrmMain& operator=(const FrmMain&) = delete;
+
+    // Runs Form_Load; false when the window unloaded itself and the program is to end.
+    bool Load();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void ConnectEvents();
+
+    void Form_Load();
+    void Form_Activate();
+    void MenuQuit_Click();
+    void MenuHelp_Click();
+    void TxtKensa_Change();
+    void TxtNukitori_Change();
+    void TxtKensa_KeyPress(int& keyAscii);
+    void TxtNukitori_KeyPress(int& keyAscii);
+    void CmdClear_Click();
+
+    void FollowEntries();  // the enabling rule of CmdRnd
+
+    app::Platform platform_;
+    bool loaded_ = false;
+
+    QProgressBar* PBarSyori;
+    QPushButton* CmdClear;
+    QPushButton* CmdRnd;
+    TextBox* TxtNukitori;
+    TextBox* TxtKensa;
+    QStatusBar* StatusBar1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QAction* MenuQuit;
+    QAction* MenuHelp;
+};

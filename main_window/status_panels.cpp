@@ -1,0 +1,62 @@
+#include "main_window/status_panels.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/platform.h"
+
+namespace {
+
+const QString kUnknown = QStringLiteral(" 不明");
+const QString kUnknownTip = QStringLiteral("この環境ではキーの状態を取得できません");
+
+QLabel* AddPanel(QStatusBar* bar, const QString& name, const QStringList& possibleTexts,
+                 int stretch = 0) {
+    auto* panel = new QLabel(bar);
+    panel->setObjectName(name);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setCursor(Qt::ArrowCursor);
+    int widest = 0;
+    for (const QString& text : possibleTexts) {
+        widest = std::max(widest, panel->fontMetrics().horizontalAdvance(text));
+    }
+    if (widest > 0) panel->setFixedWidth(widest + 2 * panel->frameWidth() + 8);
+    bar->addWidget(panel, stretch);
+    return panel;
+}
+
+void ShowLock(QLabel* panel, const QString& name, std::optional<bool> on) {
+    // Off reads greyed out, as on a keyboard whose lamp is dark.
+    panel->setText(on ? name : name + kUnknown);
+    panel->setEnabled(on.value_or(true));
+    panel->setToolTip(on ? QString() : kUnknownTip);
+}
+
+}  // namespace
+
+StatusPanels::StatusPanels(QStatusBar* bar, const app::LockStates& lockStates)
+    : QObject(bar),
+      lockStates_(lockStates),
+      date_(AddPanel(bar, QStringLiteral("DatePanel"), {QStringLiteral("0000/00/00")})),
+      time_(AddPanel(bar, QStringLiteral("TimePanel"), {QStringLiteral("00:00")})),
+      capsLock_(
+          AddPanel(bar, QStringLiteral("CapsLockPanel"), {QStringLiteral("CAPS") + kUnknown})),
+      numLock_(AddPanel(bar, QStringLiteral("NumLockPanel"), {QStringLiteral("NUM") + kUnknown})),
+      timer_(new QTimer(this)) {
+    AddPanel(bar, QStringLiteral("TextPanel"), {}, 1);
+    connect(timer_, &QTimer::timeout, this, &StatusPanels::Refresh);
+    timer_->start(250);  // lock keys send no event to an unfocused window: look often
+    Refresh();
+}
+
+void StatusPanels::Refresh() {
+    const QDateTime now = QDateTime::currentDateTime();
+    date_->setText(now.toString(QStringLiteral("yyyy/MM/dd")));
+    time_->setText(now.toString(QStringLiteral("H:mm")));
+    ShowLock(capsLock_, QStringLiteral("CAPS"), lockStates_.CapsLock());
+    ShowLock(numLock_, QStringLiteral("NUM"), lockStates_.NumLock());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Stand-ins for the platform: message boxes are recorded instead of shown, so no test blocks on
+// one; lock states are set by the test; help opening is recorded.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "app/platform.h"
+
+namespace fakes {
+
+struct ShownBox {
+    QString text;
+    QString title;  // as the box shows it, the application title when none was named
+};
+
+class MessageBoxes final : public app::MessageBoxes {
+public:
+    void Critical(QWidget*, const QString& text, const QString& title) override {
+        shown.push_back({text, title.isEmpty() ? app::ApplicationTitle() : title});
+        if (onShow) onShow();
+    }
+    std::vector<ShownBox> shown;
+    std::function<void()> onShow;  // runs while the box would be open
+};
+
+class LockStates final : public app::LockStates {
+public:
+    std::optional<bool> CapsLock() const override { return capsLock; }
+    std::optional<bool> NumLock() const override { return numLock; }
+    std::optional<bool> capsLock = false;
+    std::optional<bool> numLock = true;
+};
+
+class HelpViewer final : public app::HelpViewer {
+public:
+    bool Open(const QString& fileName) override {
+        opened << fileName;
+        return true;
+    }
+    QStringList opened;
+};
+
+class InstanceGuard final : public app::InstanceGuard {
+public:
+    Status Claim() override { return status; }
+    QString ErrorText() const override { return QStringLiteral("lock folder is read-only"); }
+    Status status = Status::kOnlyCopy;
+};
+
+// One of each, lent to the window under test.
+struct Platform {
+    MessageBoxes messageBoxes;
+    LockStates lockStates;
+    HelpViewer helpViewer;
+    InstanceGuard instanceGuard;
+    app::Platform Lend() { return {messageBoxes, lockStates, helpViewer, instanceGuard}; }
+};
+
+}  // namespace fakes

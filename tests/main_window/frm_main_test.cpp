@@ -1,0 +1,248 @@
+#include "main_window/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/shared_values.h"
+#include "tests/fakes/fake_platform.h"
+
+namespace {
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Kensa.Clear();
+        Nukitori.Clear();
+        window_ = std::make_unique<FrmMain>(platform_.Lend());
+        ASSERT_TRUE(window_->Load());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    template <typename Widget>
+    Widget* Find(const char* name) const {
+        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit* TxtKensa() const { return Find<QLineEdit>("TxtKensa"); }
+    QLineEdit* TxtNukitori() const { return Find<QLineEdit>("TxtNukitori"); }
+    QPushButton* CmdRnd() const { return Find<QPushButton>("CmdRnd"); }
+
+    // Keys go to the window, which routes them to its focus widget as a user's keys would go.
+    void Type(const char* text) const {
+        for (const char* c = text; *c != '\0'; ++c) QTest::keyClick(window_->windowHandle(), *c);
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyClick(window_->windowHandle(), key, modifiers);
+    }
+    QAction* Menu(const char* name) const { return Find<QAction>(name); }
+
+    fakes::Platform platform_;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(FrmMainTest, StartsWithItsLayout) {
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Kivomar Ver1.8"));
+    EXPECT_EQ(window_->width(), 411);
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+    EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
+    EXPECT_FALSE(CmdRnd()->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("CmdClear")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("Label3")->isVisible());
+    EXPECT_FALSE(Find<QProgressBar>("PBarSyori")->isVisible());
+
+    EXPECT_EQ(Find<QLabel>("Label1")->text(), QStringLiteral("１．最大数を入力してください"));
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), QStringLiteral("２．抜き取り数を入力してください"));
+    EXPECT_EQ(CmdRnd()->text(), QStringLiteral("乱　数　発　生"));
+    EXPECT_EQ(Find<QPushButton>("CmdClear")->text(), QStringLiteral("値　ク　リ　ア"));
+    EXPECT_EQ(TxtKensa()->toolTip(), QStringLiteral("32736以下の数字を入力して下さい。"));
+    EXPECT_EQ(TxtNukitori()->toolTip(), QStringLiteral("1000以下の数字を入力して下さい。"));
+    EXPECT_EQ(TxtKensa()->geometry(), QRect(261, 15, 127, 25));
+
+    const QList<QAction*> menus = window_->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("終了(&Q)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ(&H)"));
+    EXPECT_EQ(menus[0]->menu(), nullptr);
+}
+
+TEST_F(FrmMainTest, FocusOrderRunsThroughFieldsAndButtons) {
+    TxtKensa()->setText(QStringLiteral("1"));
+    TxtNukitori()->setText(QStringLiteral("1"));
+    TxtKensa()->setFocus();
+    const QStringList expected{"TxtNukitori", "CmdRnd", "CmdClear", "TxtKensa"};
+    for (const QString& name : expected) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+TEST_F(FrmMainTest, StatusBarShowsDateTimeAndLockStates) {
+    platform_.lockStates.capsLock = std::nullopt;  // a platform that cannot tell
+    // The panels are made and read at load.
+    window_ = std::make_unique<FrmMain>(platform_.Lend());
+    ASSERT_TRUE(window_->Load());
+    const QList<QLabel*> panels = window_->statusBar()->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 5);
+    EXPECT_EQ(panels[0]->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_TRUE(panels[1]->text().contains(QLatin1Char(':')));
+    EXPECT_EQ(panels[2]->text(), QStringLiteral("CAPS 不明"));
+    EXPECT_EQ(panels[3]->text(), QStringLiteral("NUM"));
+    EXPECT_TRUE(panels[3]->isEnabled());
+    EXPECT_TRUE(panels[4]->text().isEmpty());
+
+    platform_.lockStates.capsLock = true;
+    platform_.lockStates.numLock = false;
+    QTest::qWait(300);  // the panels look again at least this often
+    EXPECT_EQ(panels[2]->text(), QStringLiteral("CAPS"));
+    EXPECT_TRUE(panels[2]->isEnabled());
+    EXPECT_FALSE(panels[3]->isEnabled());
+}
+
+struct Edit {
+    const char* name;
+    const char* kensa;
+    const char* nukitori;
+    bool enabled;
+};
+
+class EnablingRule : public FrmMainTest, public ::testing::WithParamInterface<Edit> {};
+
+TEST_P(EnablingRule, FollowsBothFields) {
+    const Edit edit = GetParam();
+    TxtKensa()->setFocus();
+    Type(edit.kensa);
+    TxtNukitori()->setFocus();
+    Type(edit.nukitori);
+    EXPECT_EQ(CmdRnd()->isEnabled(), edit.enabled);
+    if (edit.enabled) {
+        Press(Qt::Key_Backspace);  // deleting the last character disables it again
+        EXPECT_EQ(CmdRnd()->isEnabled(), std::string(edit.nukitori).size() > 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EnablingRule,
+                         ::testing::Values(Edit{"OnlyLotSize", "100", "", false},
+                                           Edit{"OnlySampleCount", "", "10", false},
+                                           Edit{"OneCharacterEach", "1", "1", true},
+                                           Edit{"BlanksCountAsText", " ", " ", true},
+                                           Edit{"Both", "100", "10", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmMainTest, EnterInLotSizeMovesOnOnlyWithText) {
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
+    Type("100");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), TxtNukitori());
+    EXPECT_EQ(TxtKensa()->text(), QStringLiteral("100"));
+}
+
+TEST_F(FrmMainTest, BackspaceInEmptySampleCountGoesBack) {
+    Press(Qt::Key_Backspace);  // no special effect in the lot-size field
+    EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
+    Type("100");
+    Press(Qt::Key_Return);
+    Type("5");
+    Press(Qt::Key_Backspace);  // deletes as usual
+    EXPECT_EQ(QApplication::focusWidget(), TxtNukitori());
+    EXPECT_TRUE(TxtNukitori()->text().isEmpty());
+    Press(Qt::Key_Backspace);  // now empty: back to the lot size, which keeps its text
+    EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
+    EXPECT_EQ(TxtKensa()->text(), QStringLiteral("100"));
+}
+
+TEST_F(FrmMainTest, ClearEmptiesFieldsAndSharedValues) {
+    Type("100");
+    Press(Qt::Key_Return);
+    Type("10");
+    Kensa.SetNumber(100);
+    Nukitori.SetText(QStringLiteral("10"));
+    QTest::mouseClick(Find<QPushButton>("CmdClear"), Qt::LeftButton);
+    EXPECT_TRUE(TxtKensa()->text().isEmpty());
+    EXPECT_TRUE(TxtNukitori()->text().isEmpty());
+    EXPECT_TRUE(Kensa.IsEmpty());
+    EXPECT_TRUE(Nukitori.IsEmpty());
+    EXPECT_FALSE(CmdRnd()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
+}
+
+class HelpTest : public FrmMainTest {
+protected:
+    void SetUp() override {
+        FrmMainTest::SetUp();
+        ASSERT_TRUE(current_.isValid() && program_.isValid());
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(current_.path());
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+    static void WriteHelp(const QTemporaryDir& folder) {
+        QFile file(folder.filePath(QStringLiteral("Help.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir current_;
+    QTemporaryDir program_;  // stands for the program's own folder
+    QString previous_;
+};
+
+TEST_F(HelpTest, OpensTheFileOfTheCurrentFolderEachTime) {
+    WriteHelp(current_);
+    Menu("MenuHelp")->trigger();
+    Press(Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(platform_.helpViewer.opened, QStringList({"Help.txt", "Help.txt"}));
+    EXPECT_TRUE(platform_.messageBoxes.shown.empty());
+}
+
+TEST_F(HelpTest, TellsWhenTheCurrentFolderHasNone) {
+    WriteHelp(program_);
+    Menu("MenuHelp")->trigger();
+    EXPECT_TRUE(platform_.helpViewer.opened.isEmpty());
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform_.messageBoxes.shown[0].text,
+              QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"));
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("File not Found"));
+}
+
+TEST_F(FrmMainTest, QuitClosesTheWindow) {
+    Press(Qt::Key_Q, Qt::AltModifier);
+    EXPECT_FALSE(window_->isVisible());
+}
+
+TEST(FrmMainLoad, RefusesASecondCopyBeforeShowingAnything) {
+    fakes::Platform platform;
+    platform.instanceGuard.status = app::InstanceGuard::Status::kAnotherCopyRunning;
+    FrmMain window(platform.Lend());
+    EXPECT_FALSE(window.Load());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes.shown[0].text,
+              QStringLiteral("既に起動しています。二重起動はできません"));
+    EXPECT_EQ(platform.messageBoxes.shown[0].title, QStringLiteral("Tolbek"));
+}
+
+TEST(FrmMainLoad, ReportsAFailureAndGoesOn) {
+    fakes::Platform platform;
+    platform.instanceGuard.status = app::InstanceGuard::Status::kFailed;
+    FrmMain window(platform.Lend());
+    EXPECT_TRUE(window.Load());
+    ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes.shown[0].title, QStringLiteral("実行時エラー"));
+    EXPECT_TRUE(
+        platform.messageBoxes.shown[0].text.contains(QStringLiteral("lock folder is read-only")));
+}
+
+}  // namespace
