@@ -34,8 +34,9 @@ FrmMain::FrmMain(const app::Platform& platform) : platform_(platform) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Kivomar Ver1.8"));
     setWindowIcon(app::FishIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     CreateControls();
     CreateMenus();
     ConnectEvents();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the README's pictures: the real program under Xvfb with a window manager, driven by
+# xdotool, captured with ImageMagick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh test
+if ! command -v import >/dev/null; then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends imagemagick
+fi
+cmake -S . -B build/gcc >/dev/null
+cmake --build build/gcc -j "$(nproc)" --target tolbek
+
+source tests/x11/x11_session.sh
+start_x_server
+start_window_manager
+out=$PWD/docs
+
+# The frame around a client window, so that the picture shows the title bar too.
+frame_of() {
+    local id=$1 parent
+    parent=$(xwininfo -children -id "$id" | awk '/Parent window id/ {print $4}')
+    if [[ "$parent" != "$(xwininfo -root | awk '/Window id/ {print $4}')" ]]; then echo "$parent"; else echo "$id"; fi
+}
+
+(cd build/gcc/app && exec ./tolbek) &
+program=$!
+started_pids+=("$program")
+main=$(wait_for_window "$program" "Kivomar Ver1.8")
+sleep 0.5
+import -window "$(frame_of "$main")" "$out/main_window.png"
+echo "wrote docs/main_window.png"
