@@ -13,4 +13,14 @@ inline constexpr int kKeyEscape = 27;
 // (arrows, function keys, modifiers).
 int KeyAsciiOf(const QKeyEvent& event);
 
+// Offers a key press to a KeyPress procedure, which sets keyAscii to 0 to swallow the key;
+// tells whether it did.
+template <typename KeyPress>
+bool SwallowedBy(const QKeyEvent& event, KeyPress&& keyPress) {
+    int keyAscii = KeyAsciiOf(event);
+    if (keyAscii == 0) return false;
+    keyPress(keyAscii);
+    return keyAscii == 0;
+}
+
 }  // namespace app

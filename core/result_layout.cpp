@@ -34,4 +34,20 @@ std::vector<CellText> GridFill(std::span<const std::int16_t> sample) {
     return cells;
 }
 
+std::string SelectionText(const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const std::vector<std::string>& row : rows) {
+        const auto last = std::find_if(row.rbegin(), row.rend(),
+                                       [](const std::string& cell) { return !cell.empty(); });
+        if (last == row.rend()) continue;
+        const auto end = last.base();
+        for (auto cell = row.begin(); cell != end; ++cell) {
+            if (cell != row.begin()) text += '\t';
+            text += *cell;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 }  // namespace core

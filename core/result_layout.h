@@ -39,4 +39,8 @@ std::string ShortTitle(std::string_view lotSize, std::string_view sampleCount);
 // 1000 cells are left out.
 std::vector<CellText> GridFill(std::span<const std::int16_t> sample);
 
+// The text a spreadsheet takes from a block of cells: cells joined by tabs, rows by line breaks,
+// with trailing empty cells and empty rows left out.
+std::string SelectionText(const std::vector<std::vector<std::string>>& rows);
+
 }  // namespace core

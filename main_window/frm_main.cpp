@@ -14,8 +14,14 @@
 #include "app/appearance.h"
 #include "app/key_ascii.h"
 #include "app/shared_values.h"
+#include "app/startup_failure.h"
+#include "core/entries.h"
+#include "core/result_layout.h"
+#include "core/sample_draw.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
+#include "result_window/flex_grid.h"
+#include "result_window/frm_sub.h"
 
 using app::Px;
 
@@ -23,6 +29,22 @@ namespace {
 
 const QColor kBackColour(192, 192, 255);
 const QString kHelpFile = QStringLiteral("Help.txt");
+
+// Each carriage return is a line break, as the status text is written with them.
+const QString kStatusText =
+    QStringLiteral("処理中......\r\r処理が終了するまで他の動作は\r\r行わないでください！");
+// Label3 grows from its layout's horizontal centre.
+const int kStatusTextCentre = Px(3030) + Px(135) / 2;
+
+// From the numeric test on, a step of a run that fails is skipped and the run goes on, so the
+// busy state is always left and the result window always opens.
+template <typename Step>
+void Attempt(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
 
 QRect Twips(int left, int top, int width, int height) {
     return {Px(left), Px(top), Px(width), Px(height)};
@@ -144,6 +166,7 @@ void FrmMain::ConnectEvents() {
     connect(TxtKensa, &TextBox::KeyPress, this, &FrmMain::TxtKensa_KeyPress);
     connect(TxtNukitori, &TextBox::KeyPress, this, &FrmMain::TxtNukitori_KeyPress);
     connect(CmdClear, &QPushButton::clicked, this, &FrmMain::CmdClear_Click);
+    connect(CmdRnd, &QPushButton::clicked, this, &FrmMain::CmdRnd_Click);
 }
 
 bool FrmMain::Load() {
@@ -173,14 +196,8 @@ void FrmMain::Form_Load() {
                 throw std::runtime_error(platform_.instanceGuard.ErrorText().toStdString());
         }
     } catch (const std::exception& failure) {
-        platform_.messageBoxes.Critical(
-            this,
-            QStringLiteral(
-                "起動に必要な実行時ライブラリが見つからないか、正しく動作していません。\n"
-                "必要なライブラリを別途ダウンロードしてインストールしてください。\n\n"
-                "（詳細: %1）")
-                .arg(QString::fromStdString(failure.what())),
-            QStringLiteral("実行時エラー"));
+        app::ShowStartupFailure(platform_.messageBoxes, this,
+                                QString::fromStdString(failure.what()));
     }
 }
 
@@ -223,6 +240,12 @@ void FrmMain::TxtKensa_KeyPress(int& keyAscii) {
 }
 
 void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
+    if (keyAscii == app::kKeyEnter) {
+        // Starts a run even while CmdRnd is disabled; an empty TxtKensa then ends in rejection.
+        keyAscii = 0;
+        if (!TxtNukitori->text().isEmpty()) CmdRnd_Click();
+        return;
+    }
     if (keyAscii == app::kKeyBackspace && TxtNukitori->text().isEmpty()) {
         keyAscii = 0;
         TxtKensa->setFocus();
@@ -236,4 +259,83 @@ void FrmMain::CmdClear_Click() {
     Nukitori.Clear();
     CmdRnd->setEnabled(false);
     TxtKensa->setFocus();
+}
+
+void FrmMain::CmdRnd_Click() {
+    const core::EntryCheck check =
+        core::CheckEntries(TxtKensa->text().toStdString(), TxtNukitori->text().toStdString());
+    Kensa.SetText(QString::fromStdString(check.narrowedLotSize));
+    Nukitori.SetText(QString::fromStdString(check.narrowedSampleCount));
+    if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
+        const core::RejectionBox box = core::BoxOf(*rejection);
+        platform_.messageBoxes.Critical(this,
+                                        QString::fromUtf8(box.message.data(), box.message.size()),
+                                        QString::fromUtf8(box.title.data(), box.title.size()));
+        CmdClear_Click();
+        return;
+    }
+    const core::Entries entries = std::get<core::Entries>(check.outcome);
+
+    Attempt([&] {
+        Kensa.SetNumber(entries.lotSize);
+        Nukitori.SetNumber(entries.sampleCount);
+    });
+    Attempt([&] { EnterBusyState(); });
+    std::vector<std::int16_t> sample;
+    Attempt([&] {
+        sample = core::DrawSample(entries.lotSize, entries.sampleCount,
+                                  [this] { AdvanceProgress(PBarSyori->value() + 1); });
+    });
+    Attempt([&] {
+        FrmSub& frmSub = LoadedFrmSub();
+        for (const core::CellText& cell : core::GridFill(sample)) {
+            frmSub.FGkekka->SetTextMatrix(cell.cell.row, cell.cell.column,
+                                          QString::fromStdString(cell.text));
+        }
+    });
+    Attempt([&] { AdvanceProgress(7); });
+    Attempt([&] { LeaveBusyState(); });
+    Attempt([&] { LoadedFrmSub().exec(); });
+    frmSub_.reset();  // unloaded: the next run loads it afresh
+    // Window managers hand activation back to the owner of a closed dialog, but not every
+    // platform does; asking again is harmless where it already happened.
+    activateWindow();
+}
+
+FrmSub& FrmMain::LoadedFrmSub() {
+    if (!frmSub_) {
+        frmSub_ = std::make_unique<FrmSub>(platform_.messageBoxes,
+                                           MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
+    }
+    return *frmSub_;
+}
+
+void FrmMain::EnterBusyState() {
+    centralWidget()->setCursor(Qt::WaitCursor);
+    for (QWidget* control : InputControls()) control->hide();
+    PBarSyori->setValue(1);
+    PBarSyori->show();
+    Label3->setText(QString(kStatusText).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    Label3->adjustSize();
+    Label3->move(kStatusTextCentre - Label3->width() / 2, Label3->y());
+    Label3->show();
+    AdvanceProgress(2);
+    centralWidget()->repaint();  // the run keeps the thread: paint now, not at the next event
+}
+
+std::array<QWidget*, 6> FrmMain::InputControls() const {
+    return {Label1, Label2, TxtKensa, TxtNukitori, CmdRnd, CmdClear};
+}
+
+void FrmMain::AdvanceProgress(int value) {
+    PBarSyori->setValue(value);
+    PBarSyori->repaint();
+}
+
+void FrmMain::LeaveBusyState() {
+    Label3->clear();
+    Label3->hide();
+    for (QWidget* control : InputControls()) control->show();
+    PBarSyori->hide();
+    centralWidget()->setCursor(app::RainbowPointer());
 }

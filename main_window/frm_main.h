@@ -6,8 +6,14 @@
 // A key press travels: TextBox::keyPressEvent -> KeyPress signal -> TxtKensa_KeyPress or
 // TxtNukitori_KeyPress, which may swallow it. Text changes go to TxtKensa_Change and
 // TxtNukitori_Change, which keep CmdRnd enabled exactly while both fields hold text.
+//
+// A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
+// until the result window is shown: it paints its busy state and progress synchronously, and
+// input made meanwhile waits, to meet the modal result window once it is open.
 
 #include <QMainWindow>
+#include <array>
+#include <memory>
 
 #include "app/platform.h"
 
@@ -15,6 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class FrmSub;
 class TextBox;
 
 class FrmMain final : public QMainWindow {
@@ -46,11 +53,19 @@ private:
     void TxtKensa_KeyPress(int& keyAscii);
     void TxtNukitori_KeyPress(int& keyAscii);
     void CmdClear_Click();
+    void CmdRnd_Click();
+
+    std::array<QWidget*, 6> InputControls() const;  // hidden while busy
+    void EnterBusyState();
+    void LeaveBusyState();
+    void AdvanceProgress(int value);
+    FrmSub& LoadedFrmSub();  // the first access in a run loads it
 
     void FollowEntries();  // the enabling rule of CmdRnd
 
     app::Platform platform_;
     bool loaded_ = false;
+    std::unique_ptr<FrmSub> frmSub_;
 
     QProgressBar* PBarSyori;
     QPushButton* CmdClear;

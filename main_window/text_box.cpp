@@ -5,12 +5,9 @@
 #include "app/key_ascii.h"
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
-    if (int keyAscii = app::KeyAsciiOf(*event); keyAscii != 0) {
-        emit KeyPress(keyAscii);
-        if (keyAscii == 0) {
-            event->accept();
-            return;
-        }
+    if (app::SwallowedBy(*event, [this](int& keyAscii) { emit KeyPress(keyAscii); })) {
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }

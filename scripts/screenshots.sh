@@ -31,3 +31,14 @@ main=$(wait_for_window "$program" "Kivomar Ver1.8")
 sleep 0.5
 import -window "$(frame_of "$main")" "$out/main_window.png"
 echo "wrote docs/main_window.png"
+
+# A run of N = 500, n = 23, then three steps right and one down in the grid.
+xdotool windowfocus --sync "$main" type --delay 50 "500"
+xdotool key --delay 50 Return type --delay 50 "23"
+xdotool key Return
+result=$(wait_for_window "$program" "結果表示.*")
+sleep 0.3
+xdotool windowfocus --sync "$result" key --delay 80 Right Right Right Down
+sleep 0.3
+import -window "$(frame_of "$result")" "$out/result_window.png"
+echo "wrote docs/result_window.png"

@@ -26,6 +26,12 @@ TEST(ResultLayout, TitlesReadExactly) {
     EXPECT_EQ(ShortTitle("500", "20"), "結果表示　最大数 ＝ 500　抜き取り数 ＝ 20");
 }
 
+TEST(ResultLayout, SelectionTextDropsTrailingEmptyCellsAndEmptyRows) {
+    EXPECT_EQ(SelectionText({{"3", "17", ""}, {"", "", ""}, {"", "40", ""}}), "3\t17\n\t40\n");
+    EXPECT_EQ(SelectionText({{"", ""}}), "");
+    EXPECT_EQ(SelectionText({}), "");
+}
+
 class GridFillTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(GridFillTest, WritesEachNumberOnceFromTheTopLeft) {

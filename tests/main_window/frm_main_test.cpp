@@ -17,6 +17,7 @@
 
 #include "app/shared_values.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/qt_print.h"
 
 namespace {
 

@@ -1,0 +1,16 @@
+#include "app/startup_failure.h"
+
+#include "app/platform.h"
+
+namespace app {
+
+void ShowStartupFailure(MessageBoxes& boxes, QWidget* parent, const QString& detail) {
+    boxes.Critical(parent,
+                   QStringLiteral("起動に必要な実行時ライブラリが見つからないか、正しく動作して"
+                                  "いません。\n必要なライブラリを別途ダウンロードしてインストール"
+                                  "してください。\n\n（詳細: %1）")
+                       .arg(detail),
+                   QStringLiteral("実行時エラー"));
+}
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+class MessageBoxes;
+
+// The box a window shows when its loading fails; the window opens all the same.
+void ShowStartupFailure(MessageBoxes& boxes, QWidget* parent, const QString& detail);
+
+}  // namespace app

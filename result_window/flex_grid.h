@@ -1,0 +1,46 @@
+#pragma once
+
+// The result grid: a table with a current cell (Row, Col) and the events a flex grid reports,
+// all driven from the current cell so that keys and clicks give the same order:
+// LeaveCell (Row and Col still name the cell being left), then EnterCell and SelChange.
+// Typed characters are offered to KeyPress first; setting keyAscii to 0 swallows them.
+// Ctrl+C copies the selected cells as spreadsheet text, Ctrl+A selects all, and the context
+// menu offers both.
+
+#include <QTableWidget>
+
+class FlexGrid final : public QTableWidget {
+    Q_OBJECT
+
+public:
+    FlexGrid(int rows, int columns, QWidget* parent);
+
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    QString Text() const;  // of the current cell
+    void SetTextMatrix(int row, int column, const QString& text);
+    // Per-cell look of the current cell.
+    void SetCellForeColor(const QColor& colour);
+    void SetCellFontBold(bool bold);
+
+    QString SelectedText() const;
+
+signals:
+    void LeaveCell();
+    void EnterCell();
+    void SelChange();
+    void KeyPress(int& keyAscii);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Typing never jumps to a cell: keys other than the arrows leave the current cell alone.
+    void keyboardSearch(const QString&) override {}
+
+private:
+    void FollowCurrentCell(int row, int column);
+    QTableWidgetItem* CurrentItem();
+    void CopySelection() const;
+
+    int row_ = 0;
+    int col_ = 0;
+};

@@ -1,0 +1,109 @@
+#include "result_window/frm_sub.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <exception>
+
+#include "app/appearance.h"
+#include "app/key_ascii.h"
+#include "app/shared_values.h"
+#include "app/startup_failure.h"
+#include "core/result_layout.h"
+#include "result_window/flex_grid.h"
+
+using app::Px;
+
+namespace {
+
+QString Title(int ordinal) {
+    return QString::fromStdString(
+        core::FullTitle(Kensa.Text().toStdString(), Nukitori.Text().toStdString(), ordinal));
+}
+
+}  // namespace
+
+FrmSub::FrmSub(app::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent)
+    : QDialog(parent), messageBoxes_(messageBoxes), main_(main) {
+    setObjectName(QStringLiteral("FrmSub"));
+    setWindowTitle(QStringLiteral("結果表示"));
+    setWindowIcon(app::FishIcon());
+    setCursor(app::RainbowPointer());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(Px(9255), Px(5415));
+    move(Px(1125), Px(1035));
+
+    // Placed just outside the client area on every side, so that its border does not show.
+    FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
+    FGkekka->setObjectName(QStringLiteral("FGkekka"));
+    FGkekka->setGeometry(Px(-45), Px(-45), Px(9330), Px(5505));
+    FGkekka->setFont(app::GothicFont(9, false));
+    FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
+    FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
+
+    connect(FGkekka, &FlexGrid::LeaveCell, this, &FrmSub::FGkekka_LeaveCell);
+    connect(FGkekka, &FlexGrid::EnterCell, this, &FrmSub::FGkekka_EnterCell);
+    connect(FGkekka, &FlexGrid::SelChange, this, &FrmSub::FGkekka_SelChange);
+    connect(FGkekka, &FlexGrid::KeyPress, this, &FrmSub::FGkekka_KeyPress);
+    Form_Load();
+}
+
+void FrmSub::Form_Load() {
+    try {
+        // The full title at load, whatever the first cell holds.
+        setWindowTitle(Title(core::OrdinalOf(FGkekka->Row(), FGkekka->Col())));
+        FGkekka->SetCellForeColor(QColor(255, 0, 0));
+        FGkekka->SetCellFontBold(true);
+    } catch (const std::exception& failure) {
+        app::ShowStartupFailure(messageBoxes_, this, QString::fromStdString(failure.what()));
+    }
+}
+
+// Closing the box, Escape (QDialog's own handling included) and FGkekka_KeyPress all end here.
+void FrmSub::done(int result) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        int cancel = 0;
+        Form_Unload(cancel);
+    }
+    QDialog::done(result);
+}
+
+void FrmSub::Form_Unload(int& /*cancel: never set, closing is never refused*/) {
+    main_.TxtKensa->setText(QString());
+    main_.TxtNukitori->setText(QString());
+    Kensa.Clear();
+    Nukitori.Clear();
+    main_.CmdRnd->setEnabled(false);
+}
+
+void FrmSub::FGkekka_SelChange() {
+    MarkCurrentCell();
+}
+
+void FrmSub::FGkekka_EnterCell() {
+    MarkCurrentCell();
+}
+
+void FrmSub::MarkCurrentCell() {
+    setWindowTitle(FGkekka->Text().isEmpty()
+                       ? QString::fromStdString(core::ShortTitle(Kensa.Text().toStdString(),
+                                                                 Nukitori.Text().toStdString()))
+                       : Title(core::OrdinalOf(FGkekka->Row(), FGkekka->Col())));
+    FGkekka->SetCellForeColor(QColor(255, 0, 0));
+    FGkekka->SetCellFontBold(true);
+}
+
+void FrmSub::FGkekka_LeaveCell() {
+    FGkekka->SetCellForeColor(QColor(0, 0, 0));
+    FGkekka->SetCellFontBold(false);
+}
+
+void FrmSub::FGkekka_KeyPress(int& keyAscii) {
+    if (keyAscii == app::kKeyEscape || keyAscii == app::kKeyBackspace) {
+        keyAscii = 0;
+        close();
+    }
+}

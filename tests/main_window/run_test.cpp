@@ -1,0 +1,235 @@
+// The run command through the real windows: the fields are typed into the focused window, the
+// modal result window is inspected from inside its own event loop, and boxes are recorded.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/shared_values.h"
+#include "main_window/frm_main.h"
+#include "result_window/flex_grid.h"
+#include "result_window/frm_sub.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/qt_print.h"
+
+namespace {
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<FrmMain>(platform_.Lend());
+        ASSERT_TRUE(window_->Load());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    template <typename Widget>
+    Widget* Find(const char* name) const {
+        return window_->findChild<Widget*>(QString::fromLatin1(name));
+    }
+    void Type(const QString& text) const {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, window_->windowHandle(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+    void Press(Qt::Key key) const { QTest::keyClick(window_->windowHandle(), key); }
+    void EnterBoth(const QString& lotSize, const QString& sampleCount) const {
+        Type(lotSize);
+        Press(Qt::Key_Return);
+        Type(sampleCount);
+    }
+
+    // Runs `inside` once the modal result window is active, then closes it with Escape unless
+    // `inside` closed it; `start` starts the run. Returns whether the window opened.
+    bool RunAndInspect(const std::function<void()>& start,
+                       const std::function<void(FrmSub&)>& inside) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* result = qobject_cast<FrmSub*>(QApplication::activeModalWidget());
+            if (result == nullptr) return;
+            opened = true;
+            if (!QTest::qWaitForWindowActive(result)) ADD_FAILURE() << "result window not active";
+            inside(*result);
+            if (result->isVisible()) QTest::keyClick(result->windowHandle(), Qt::Key_Escape);
+        });
+        start();
+        return opened;
+    }
+    void ExpectClearedWithFocusInLotSize() const {
+        EXPECT_TRUE(Find<QLineEdit>("TxtKensa")->text().isEmpty());
+        EXPECT_TRUE(Find<QLineEdit>("TxtNukitori")->text().isEmpty());
+        EXPECT_FALSE(Find<QPushButton>("CmdRnd")->isEnabled());
+        EXPECT_TRUE(Kensa.IsEmpty() && Nukitori.IsEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            return QApplication::focusWidget() != nullptr &&
+                   QApplication::focusWidget()->objectName() == QStringLiteral("TxtKensa");
+        }));
+    }
+    void ExpectNormalState() const {
+        for (const char* name :
+             {"Label1", "Label2", "TxtKensa", "TxtNukitori", "CmdRnd", "CmdClear"}) {
+            EXPECT_TRUE(Find<QWidget>(name)->isVisible()) << name;
+        }
+        EXPECT_FALSE(Find<QLabel>("Label3")->isVisible());
+        EXPECT_FALSE(Find<QProgressBar>("PBarSyori")->isVisible());
+    }
+
+    fakes::Platform platform_;
+    std::unique_ptr<FrmMain> window_;
+};
+
+TEST_F(RunTest, ButtonRunShowsTheSortedSampleAndClosingClearsTheMainWindow) {
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    const bool opened = RunAndInspect(
+        [&] { QTest::mouseClick(Find<QPushButton>("CmdRnd"), Qt::LeftButton); },
+        [&](FrmSub& result) {
+            EXPECT_EQ(result.windowTitle(),
+                      QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目"));
+            int previous = 0;
+            for (int column = 0; column < 10; ++column) {
+                const int number = result.FGkekka->item(0, column)->text().toInt();
+                EXPECT_GT(number, previous);
+                EXPECT_LE(number, 100);
+                previous = number;
+            }
+            EXPECT_EQ(result.FGkekka->item(1, 0), nullptr);
+            // While the result window is open the main window is back to normal, fields kept.
+            ExpectNormalState();
+            EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("100"));
+            EXPECT_EQ(Kensa.Number(), 100);
+            EXPECT_EQ(Nukitori.Number(), 10);
+        });
+    EXPECT_TRUE(opened);
+    ExpectClearedWithFocusInLotSize();
+}
+
+TEST_F(RunTest, EnterRunsWithFullWidthDigits) {
+    EnterBoth(QStringLiteral("３２７３６"), QStringLiteral("１０００"));
+    const bool opened = RunAndInspect(
+        [&] { Press(Qt::Key_Return); },
+        [&](FrmSub& result) {
+            EXPECT_EQ(
+                result.windowTitle(),
+                QStringLiteral("結果表示　最大数 ＝ 32736　抜き取り数 ＝ 1000　抜き取り 1 個目"));
+            int previous = 0;
+            for (int k = 0; k < 1000; ++k) {
+                const QTableWidgetItem* cell = result.FGkekka->item(k / 10, k % 10);
+                ASSERT_NE(cell, nullptr) << k;
+                const int number = cell->text().toInt();
+                ASSERT_GT(number, previous);
+                previous = number;
+            }
+            EXPECT_LE(previous, 32736);
+            QTest::keyClick(result.windowHandle(), Qt::Key_Backspace);
+        });
+    EXPECT_TRUE(opened);
+    ExpectClearedWithFocusInLotSize();
+}
+
+TEST_F(RunTest, BusyStateShowsWhileTheSampleIsDrawn) {
+    auto* progress = Find<QProgressBar>("PBarSyori");
+    std::vector<int> values;
+    bool busyAtEachPhase = true;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        values.push_back(value);
+        if (value < 2 || value > 6) return;
+        busyAtEachPhase &= progress->isVisible() && Find<QLabel>("Label3")->isVisible() &&
+                           !Find<QWidget>("TxtKensa")->isVisible() &&
+                           !Find<QWidget>("CmdRnd")->isVisible() &&
+                           window_->centralWidget()->cursor().shape() == Qt::WaitCursor;
+    });
+    QString status;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 3) status = Find<QLabel>("Label3")->text();
+    });
+    EnterBoth(QStringLiteral("32736"), QStringLiteral("1000"));
+    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(busyAtEachPhase);
+    EXPECT_EQ(status, QStringLiteral(
+                          "処理中......\n\n処理が終了するまで他の動作は\n\n行わないでください！"));
+    ExpectNormalState();
+    EXPECT_NE(window_->centralWidget()->cursor().shape(), Qt::WaitCursor);
+}
+
+struct Rejected {
+    const char* name;
+    const char* lotSize;
+    const char* sampleCount;
+    const char* message;
+    const char* title;
+};
+
+class RejectedRun : public RunTest, public ::testing::WithParamInterface<Rejected> {};
+
+TEST_P(RejectedRun, ShowsItsBoxThenClears) {
+    const Rejected c = GetParam();
+    bool progressShown = false;
+    QObject::connect(Find<QProgressBar>("PBarSyori"), &QProgressBar::valueChanged,
+                     [&] { progressShown = true; });
+    if (*c.lotSize != '\0') {
+        EnterBoth(QString::fromUtf8(c.lotSize), QString::fromUtf8(c.sampleCount));
+    } else {
+        Find<QLineEdit>("TxtNukitori")->setFocus();
+        Type(QString::fromUtf8(c.sampleCount));
+    }
+    const bool opened = RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(progressShown);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform_.messageBoxes.shown[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QString::fromUtf8(c.title));
+    ExpectClearedWithFocusInLotSize();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RejectedRun,
+    ::testing::Values(
+        Rejected{"SampleEqualsLot", "10", "10", "検査数以上の抜き取り数を指定することは出来ません",
+                 "エラー"},
+        Rejected{"LotEmptyEnterInSample", "", "10",
+                 "不正な値を入力しました。すべての項目に数字（正の整数）を入力してください",
+                 "エラー"},
+        Rejected{"AboveLimits", "40000", "10",
+                 "検査数は32737以上、抜き取り数は1001以上の数字は入力できません。", "処理遅延対策"},
+        Rejected{"NotPositive", "10", "0", "０以下の数字は入力できません", "エラー"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, EnterInAnEmptySampleCountDoesNothing) {
+    Type(QStringLiteral("100"));
+    Press(Qt::Key_Return);
+    const bool opened = RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(platform_.messageBoxes.shown.empty());
+    EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("100"));
+}
+
+TEST_F(RunTest, EachRunLoadsAFreshResultWindow) {
+    const auto run = [&] {
+        QPointer<FrmSub> opened;
+        EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
+        RunAndInspect([&] { Press(Qt::Key_Return); },
+                      [&](FrmSub& result) {
+                          opened = &result;
+                          EXPECT_EQ(result.FGkekka->Row(), 0);
+                          for (int i = 0; i < 3; ++i)
+                              QTest::keyClick(result.windowHandle(), Qt::Key_Down);
+                      });
+        return opened;
+    };
+    const QPointer<FrmSub> first = run();
+    EXPECT_TRUE(first.isNull());  // destroyed when it closed
+    Find<QLineEdit>("TxtKensa")->setFocus();
+    run();  // starts again at row 0, checked inside
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "result_window/frm_sub.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/shared_values.h"
+#include "result_window/flex_grid.h"
+#include "tests/fakes/fake_platform.h"
+#include "tests/qt_print.h"
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+// The result window over stand-ins for the main window's fields, after a run of N = 100 with the
+// given sample count: the sample is 11, 12, 13, ...
+class FrmSubTest : public ::testing::Test {
+protected:
+    void Open(int sampleCount) {
+        Kensa.SetNumber(100);
+        Nukitori.SetNumber(static_cast<std::int16_t>(sampleCount));
+        txtKensa_.setText(QStringLiteral("100"));
+        txtNukitori_.setText(QString::number(sampleCount));
+        cmdRnd_.setEnabled(true);
+        window_ = std::make_unique<FrmSub>(
+            boxes_, MainWindowEntries{&txtKensa_, &txtNukitori_, &cmdRnd_}, nullptr);
+        for (int k = 0; k < sampleCount; ++k) {
+            grid()->SetTextMatrix(k / 10, k % 10, QString::number(11 + k));
+        }
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    FlexGrid* grid() const { return window_->FGkekka; }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyClick(window_->windowHandle(), key, modifiers);
+    }
+    void Click(int row, int column) const {
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, column));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // The cells drawn in red bold; the current cell should be the only one.
+    std::vector<std::pair<int, int>> RedCells() const {
+        std::vector<std::pair<int, int>> red;
+        for (int row = 0; row < grid()->rowCount(); ++row) {
+            for (int column = 0; column < grid()->columnCount(); ++column) {
+                const QTableWidgetItem* cell = grid()->item(row, column);
+                if (cell != nullptr && cell->foreground().color() == kRed && cell->font().bold()) {
+                    red.emplace_back(row, column);
+                }
+            }
+        }
+        return red;
+    }
+    void ExpectMainWindowCleared() const {
+        EXPECT_TRUE(txtKensa_.text().isEmpty());
+        EXPECT_TRUE(txtNukitori_.text().isEmpty());
+        EXPECT_FALSE(cmdRnd_.isEnabled());
+        EXPECT_TRUE(Kensa.IsEmpty());
+        EXPECT_TRUE(Nukitori.IsEmpty());
+    }
+
+    fakes::MessageBoxes boxes_;
+    QLineEdit txtKensa_;
+    QLineEdit txtNukitori_;
+    QPushButton cmdRnd_;
+    std::unique_ptr<FrmSub> window_;
+};
+
+TEST_F(FrmSubTest, LoadsWithTheFullTitleAndTheFirstCellMarked) {
+    Open(10);
+    EXPECT_EQ(window_->windowTitle(),
+              QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目"));
+    EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(window_->size(), QSize(617, 361));
+    EXPECT_EQ(grid()->rowCount(), 100);
+    EXPECT_EQ(grid()->columnCount(), 10);
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(FrmSubTest, TitleAndRedCellFollowTheCurrentCellByKeysAndClicks) {
+    Open(10);
+    for (int i = 0; i < 9; ++i) Press(Qt::Key_Right);
+    EXPECT_EQ(window_->windowTitle(),
+              QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 10 個目"));
+    EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{0, 9}}));
+
+    Click(1, 0);  // empty: the short title, and the cell marked all the same
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10"));
+    EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{1, 0}}));
+
+    Click(0, 4);
+    Press(Qt::Key_Left);
+    Click(0, 2);
+    EXPECT_EQ(window_->windowTitle(),
+              QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 3 個目"));
+    EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
+TEST_F(FrmSubTest, OtherKeysNeitherCloseNorMove) {
+    Open(10);
+    const QString title = window_->windowTitle();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_5, Qt::Key_A, Qt::Key_Return, Qt::Key_Space}) {
+        Press(key);
+    }
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->windowTitle(), title);
+    EXPECT_EQ(txtKensa_.text(), QStringLiteral("100"));
+}
+
+struct Closing {
+    const char* name;
+    std::function<void(FrmSub&)> close;
+};
+
+class ClosingTest : public FrmSubTest, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(ClosingTest, UnloadsAndEmptiesTheMainWindow) {
+    Open(10);
+    GetParam().close(*window_);
+    EXPECT_FALSE(window_->isVisible());
+    ExpectMainWindowCleared();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingTest,
+    ::testing::Values(
+        Closing{"Escape", [](FrmSub& w) { QTest::keyClick(w.windowHandle(), Qt::Key_Escape); }},
+        Closing{"Backspace",
+                [](FrmSub& w) { QTest::keyClick(w.windowHandle(), Qt::Key_Backspace); }},
+        Closing{"CloseBox", [](FrmSub& w) { w.close(); }},
+        Closing{"DialogReject", [](FrmSub& w) { w.reject(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmSubTest, CopiesTheSelectionAsSpreadsheetText) {
+    Open(23);
+    Click(1, 8);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid()->visualRect(grid()->model()->index(2, 2)).center());
+    Press(Qt::Key_C, Qt::ControlModifier);
+    // Rows 1..2 by columns 2..8: row 2 holds only 31..33, so its empty cells are left out.
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("23\t24\t25\t26\t27\t28\t29\n33\n"));
+    EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{2, 2}}));
+
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    QString all;
+    for (int k = 0; k < 23; ++k) {
+        all += QString::number(11 + k) +
+               (k % 10 == 9 || k == 22 ? QStringLiteral("\n") : QStringLiteral("\t"));
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), all);
+
+    QStringList menu;
+    for (const QAction* action : grid()->actions()) menu << action->text();
+    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択"}));
+}
+
+}  // namespace
