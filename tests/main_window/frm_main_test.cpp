@@ -1,7 +1,3 @@
-#include "main_window/frm_main.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,47 +8,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTest>
-#include <memory>
 
-#include "app/shared_values.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/qt_print.h"
+#include "tests/main_window/main_window_fixture.h"
 
 namespace {
 
-class FrmMainTest : public ::testing::Test {
+class FrmMainTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        Kensa.Clear();
-        Nukitori.Clear();
-        window_ = std::make_unique<FrmMain>(platform_.Lend());
-        ASSERT_TRUE(window_->Load());
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    }
-
-    template <typename Widget>
-    Widget* Find(const char* name) const {
-        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     QLineEdit* TxtKensa() const { return Find<QLineEdit>("TxtKensa"); }
     QLineEdit* TxtNukitori() const { return Find<QLineEdit>("TxtNukitori"); }
     QPushButton* CmdRnd() const { return Find<QPushButton>("CmdRnd"); }
 
-    // Keys go to the window, which routes them to its focus widget as a user's keys would go.
-    void Type(const char* text) const {
-        for (const char* c = text; *c != '\0'; ++c) QTest::keyClick(window_->windowHandle(), *c);
-    }
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        QTest::keyClick(window_->windowHandle(), key, modifiers);
-    }
     QAction* Menu(const char* name) const { return Find<QAction>(name); }
-
-    fakes::Platform platform_;
-    std::unique_ptr<FrmMain> window_;
 };
 
 TEST_F(FrmMainTest, StartsWithItsLayout) {
@@ -125,9 +92,9 @@ class EnablingRule : public FrmMainTest, public ::testing::WithParamInterface<Ed
 TEST_P(EnablingRule, FollowsBothFields) {
     const Edit edit = GetParam();
     TxtKensa()->setFocus();
-    Type(edit.kensa);
+    Type(QString::fromUtf8(edit.kensa));
     TxtNukitori()->setFocus();
-    Type(edit.nukitori);
+    Type(QString::fromUtf8(edit.nukitori));
     EXPECT_EQ(CmdRnd()->isEnabled(), edit.enabled);
     if (edit.enabled) {
         Press(Qt::Key_Backspace);  // deleting the last character disables it again
@@ -146,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, EnablingRule,
 TEST_F(FrmMainTest, EnterInLotSizeMovesOnOnlyWithText) {
     Press(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
-    Type("100");
+    Type(QStringLiteral("100"));
     Press(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), TxtNukitori());
     EXPECT_EQ(TxtKensa()->text(), QStringLiteral("100"));
@@ -155,9 +122,9 @@ TEST_F(FrmMainTest, EnterInLotSizeMovesOnOnlyWithText) {
 TEST_F(FrmMainTest, BackspaceInEmptySampleCountGoesBack) {
     Press(Qt::Key_Backspace);  // no special effect in the lot-size field
     EXPECT_EQ(QApplication::focusWidget(), TxtKensa());
-    Type("100");
+    Type(QStringLiteral("100"));
     Press(Qt::Key_Return);
-    Type("5");
+    Type(QStringLiteral("5"));
     Press(Qt::Key_Backspace);  // deletes as usual
     EXPECT_EQ(QApplication::focusWidget(), TxtNukitori());
     EXPECT_TRUE(TxtNukitori()->text().isEmpty());
@@ -167,9 +134,9 @@ TEST_F(FrmMainTest, BackspaceInEmptySampleCountGoesBack) {
 }
 
 TEST_F(FrmMainTest, ClearEmptiesFieldsAndSharedValues) {
-    Type("100");
+    Type(QStringLiteral("100"));
     Press(Qt::Key_Return);
-    Type("10");
+    Type(QStringLiteral("10"));
     Kensa.SetNumber(100);
     Nukitori.SetText(QStringLiteral("10"));
     QTest::mouseClick(Find<QPushButton>("CmdClear"), Qt::LeftButton);

@@ -1,47 +1,22 @@
 // The run command through the real windows: the fields are typed into the focused window, the
 // modal result window is inspected from inside its own event loop, and boxes are recorded.
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
-#include "app/shared_values.h"
-#include "main_window/frm_main.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
-#include "tests/fakes/fake_platform.h"
-#include "tests/qt_print.h"
+#include "tests/main_window/main_window_fixture.h"
 
 namespace {
 
-class RunTest : public ::testing::Test {
+class RunTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        window_ = std::make_unique<FrmMain>(platform_.Lend());
-        ASSERT_TRUE(window_->Load());
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    }
-
-    template <typename Widget>
-    Widget* Find(const char* name) const {
-        return window_->findChild<Widget*>(QString::fromLatin1(name));
-    }
-    void Type(const QString& text) const {
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, window_->windowHandle(), Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-    }
-    void Press(Qt::Key key) const { QTest::keyClick(window_->windowHandle(), key); }
     void EnterBoth(const QString& lotSize, const QString& sampleCount) const {
         Type(lotSize);
         Press(Qt::Key_Return);
@@ -82,9 +57,6 @@ protected:
         EXPECT_FALSE(Find<QLabel>("Label3")->isVisible());
         EXPECT_FALSE(Find<QProgressBar>("PBarSyori")->isVisible());
     }
-
-    fakes::Platform platform_;
-    std::unique_ptr<FrmMain> window_;
 };
 
 TEST_F(RunTest, ButtonRunShowsTheSortedSampleAndClosingClearsTheMainWindow) {
