@@ -1,16 +1,13 @@
 // DrawSample beside two baselines measured in the same run: the floor (the same generator,
 // reseeded the same way, drawing n values and sorting n numbers) and the draw written with
-// sorted lists of texts. Prints the ratios after the table.
+// sorted lists of texts. Prints the ratios after the table (wall-clock means).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
-#include <utility>
 
+#include "bench/ratio_reporter.h"
 #include "core/sample_draw.h"
 #include "testing/literal_draw.h"
 
@@ -58,40 +55,16 @@ BENCHMARK(Floor)->Apply(Sizes);
 BENCHMARK(Draw)->Apply(Sizes);
 BENCHMARK(Literal)->Apply(Sizes);
 
-// Collects the mean CPU time of each run to print the ratios at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    void PrintRatios() const {
-        for (const char* size : {"32736/1000", "100/10"}) {
-            const auto time = [&](const char* name) {
-                const auto it = times_.find(std::string(name) + "/" + size);
-                return it == times_.end() ? std::nan("") : it->second;
-            };
-            const double floor = time("Floor");
-            const double draw = time("Draw");
-            const double literal = time("Literal");
-            std::printf("(%s): Draw/Floor = %.2f, Literal/Floor = %.1f, Literal/Draw = %.1f\n",
-                        size, draw / floor, literal / floor, literal / draw);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    for (const char* size : {"/32736/1000", "/100/10"}) {
+        reporter.PrintRatio(std::string("Draw") + size, std::string("Floor") + size);
+        reporter.PrintRatio(std::string("Literal") + size, std::string("Floor") + size);
+        reporter.PrintRatio(std::string("Literal") + size, std::string("Draw") + size);
+    }
     benchmark::Shutdown();
 }
