@@ -10,7 +10,7 @@ if ! command -v import >/dev/null; then
     "${sudo[@]}" apt-get install -y -q --no-install-recommends imagemagick
 fi
 cmake -S . -B build/gcc >/dev/null
-cmake --build build/gcc -j "$(nproc)" --target tolbek
+cmake --build build/gcc -j "$(nproc)" --target tolbek busy_state_picture
 
 source tests/x11/x11_session.sh
 start_x_server
@@ -42,3 +42,7 @@ xdotool windowfocus --sync "$result" key --delay 80 Right Right Right Down
 sleep 0.3
 import -window "$(frame_of "$result")" "$out/result_window.png"
 echo "wrote docs/result_window.png"
+
+# The busy state is caught from inside a run, under the X server for the same fonts.
+build/gcc/tools/busy_state_picture "$out/busy_state.png"
+echo "wrote docs/busy_state.png"

@@ -1,0 +1,32 @@
+// Draws the input window in its busy state into a PNG: the state lasts only as long as a run,
+// too short to catch from outside, so the picture is taken from inside, during the draw.
+//   busy_state_picture OUTPUT.png
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "main_window/frm_main.h"
+#include "tests/fakes/fake_platform.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) return 2;
+    fakes::Platform platform;
+    FrmMain window(platform.Lend());
+    window.Load();
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("TxtKensa"))->setText(QStringLiteral("32736"));
+    window.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"))->setText(QStringLiteral("1000"));
+
+    bool saved = false;
+    auto* progress = window.findChild<QProgressBar*>(QStringLiteral("PBarSyori"));
+    QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 4) saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
+    });
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    window.findChild<QPushButton*>(QStringLiteral("CmdRnd"))->click();
+    return saved ? 0 : 1;
+}
