@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks what it declares, installs it (for real when run as root,
+# into a scratch root otherwise), starts the installed program under Xvfb from the folder its
+# desktop entry names, checks its window title, and, as root, removes it and checks that
+# nothing of it is left.
+#   package_test.sh BUILD_DIR
+source "$(dirname "$0")/../x11/x11_session.sh"
+build=$1
+
+cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpack.log" 2>&1 ||
+    { cat "$work_dir/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work_dir"/package/tolbek_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 qt6-qpa-plugins fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
+    [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
+done
+apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
+    { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
+
+if [[ $(id -u) -eq 0 ]]; then
+    root=""
+    dpkg -i "$deb" >/dev/null
+    installed_files=$(dpkg -L tolbek)
+else
+    root="$work_dir/root"
+    dpkg -x "$deb" "$root"
+fi
+desktop="$root/usr/share/applications/tolbek.desktop"
+[[ -f "$desktop" ]] || fail "no desktop entry"
+folder=$(sed -n 's/^Path=//p' "$desktop")
+[[ -f "$root$folder/Help.txt" ]] || fail "the desktop entry's folder $folder holds no Help.txt"
+
+start_x_server
+(cd "$root$folder" && exec "$root/usr/bin/tolbek") >"$work_dir/program.log" 2>&1 &
+program=$!
+started_pids+=("$program")
+wait_for_window "$program" "Kivomar Ver1.8" >/dev/null
+kill -9 "$program"
+
+if [[ -z "$root" ]]; then
+    echo "package declares its dependencies, unpacks and starts"
+    exit 0
+fi
+dpkg -r tolbek >/dev/null
+while IFS= read -r path; do
+    [[ -f "$path" ]] && fail "$path is left after removal"
+done <<<"$installed_files"
+echo "package declares its dependencies, installs, starts and removes cleanly"
