@@ -17,9 +17,12 @@ done
 apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
     { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
 
-if [[ $(id -u) -eq 0 ]]; then
+as_root=false
+[[ $(id -u) -eq 0 ]] && as_root=true
+if $as_root; then
     root=""
     dpkg -i "$deb" >/dev/null
+    trap 'dpkg -r tolbek >/dev/null 2>&1 || true; cleanup' EXIT
     installed_files=$(dpkg -L tolbek)
 else
     root="$work_dir/root"
@@ -37,7 +40,7 @@ started_pids+=("$program")
 wait_for_window "$program" "Kivomar Ver1.8" >/dev/null
 kill -9 "$program"
 
-if [[ -z "$root" ]]; then
+if ! $as_root; then
     echo "package declares its dependencies, unpacks and starts"
     exit 0
 fi
