@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite under CTest, then a short fuzzing run of the
-# entry checks in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the suite under CTest, the same suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a fuzzing run of the entry checks in a
+# clang build with both sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -10,6 +11,10 @@ cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/gcc -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build/fuzz -DTOLBEK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs"

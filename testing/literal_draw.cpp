@@ -16,8 +16,10 @@ void InsertSorted(std::vector<std::string>& list, std::string text) {
 LiteralDraw DrawLiterally(std::int16_t lotSize, std::int16_t sampleCount,
                           core::UniformSource& source) {
     LiteralDraw draw;
+    // Appending each text at its place gives the list that one sort gives, in far less time.
     std::vector<std::string> pool;
-    for (int number = 1; number <= lotSize; ++number) InsertSorted(pool, std::to_string(number));
+    for (int number = 1; number <= lotSize; ++number) pool.push_back(std::to_string(number));
+    std::sort(pool.begin(), pool.end());
 
     for (int i = 0; i < sampleCount; ++i) {
         source.ReseedFromClock();

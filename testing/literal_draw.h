@@ -1,7 +1,7 @@
 #pragma once
 
-// The draw written the plain way: the pool and the pick list as sorted lists of texts, each text
-// inserted at its place and erased from the middle. Slow, but obviously right, so the tests hold
+// The draw written the plain way: the pool and the pick list as sorted lists of texts, each pick
+// erased from the middle of the pool and inserted at its place in the pick list. Slow, but obviously right, so the tests hold
 // the real draw to it and the benchmarks measure against it.
 
 #include <cstdint>

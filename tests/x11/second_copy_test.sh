@@ -20,8 +20,8 @@ if xdotool search --all --pid "$second" --name "Kivomar" >/dev/null 2>&1; then
     fail "the second copy made its input window"
 fi
 xdotool windowfocus --sync "$box" key Return
-status=$(wait_for_exit "$second")
-[[ "$status" == 0 ]] || fail "the second copy ended with status $status"
+wait_for_exit "$second"
+[[ "$exit_status" == 0 ]] || fail "the second copy ended with status $exit_status: $(cat "$work_dir/second.log")"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 
 kill -9 "$first"

@@ -54,14 +54,14 @@ wait_for_window() {
     fail "no window '$title' of process $pid"
 }
 
-# Waits up to 10 s for a process to end and prints its exit status.
+# Waits up to 10 s for a child process to end and sets exit_status. Not for a command
+# substitution: only this shell can collect its children's status.
 wait_for_exit() {
     local pid=$1
     for _ in $(seq 100); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            local status=0
-            wait "$pid" || status=$?
-            echo "$status"
+            exit_status=0
+            wait "$pid" || exit_status=$?
             return 0
         fi
         sleep 0.1
