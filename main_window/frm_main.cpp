@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <exception>
 #include <stdexcept>
@@ -262,6 +263,11 @@ void FrmMain::CmdClear_Click() {
 }
 
 void FrmMain::CmdRnd_Click() {
+    // Keys that arrive in the batch that closes the result window reach this window before the
+    // run that opened it has returned: they must not start a run inside it.
+    if (running_) return;
+    const QScopedValueRollback running(running_, true);
+
     const core::EntryCheck check =
         core::CheckEntries(TxtKensa->text().toStdString(), TxtNukitori->text().toStdString());
     Kensa.SetText(QString::fromStdString(check.narrowedLotSize));

@@ -65,6 +65,7 @@ private:
 
     app::Platform platform_;
     bool loaded_ = false;
+    bool running_ = false;
     std::unique_ptr<FrmSub> frmSub_;
 
     QProgressBar* PBarSyori;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The draw written the plain way: the pool and the pick list as sorted lists of texts, each pick
-// erased from the middle of the pool and inserted at its place in the pick list. Slow, but obviously right, so the tests hold
-// the real draw to it and the benchmarks measure against it.
+// erased from the middle of the pool and inserted at its place in the pick list. Slow, but
+// obviously right, so the tests hold the real draw to it and the benchmarks measure against it.
 
 #include <cstdint>
 #include <string>

@@ -185,6 +185,23 @@ TEST_F(RunTest, EnterInAnEmptySampleCountDoesNothing) {
     EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("100"));
 }
 
+TEST_F(RunTest, KeysInTheBatchThatClosesTheResultWindowStartNoRunInsideIt) {
+    EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
+    RunAndInspect([&] { Press(Qt::Key_Return); },
+                  [&](FrmSub& result) {
+                      const QPointer<FrmSub> alive(&result);
+                      result.close();
+                      // The result window is gone but its loop has not returned: the input window
+                      // takes keys.
+                      Find<QLineEdit>("TxtKensa")->setFocus();
+                      EnterBoth(QStringLiteral("60"), QStringLiteral("6"));
+                      Press(Qt::Key_Return);
+                      EXPECT_FALSE(alive.isNull())
+                          << "a run inside the run destroyed its result window";
+                  });
+    EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("60"));
+}
+
 TEST_F(RunTest, EachRunLoadsAFreshResultWindow) {
     const auto run = [&] {
         QPointer<FrmSub> opened;
