@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Twenty copies started at the same moment leave exactly one running, every round; each round
+# after the first races for the lock that a copy killed outright left behind.
+#   start_race_test.sh PROGRAM [ROUNDS]
+source "$(dirname "$0")/x11_session.sh"
+program=$1
+rounds=${2:-5}
+copies=20
+start_x_server
+
+count_windows() {  # mapped windows with this exact title, of any process
+    xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+}
+
+survivor=""
+for round in $(seq "$rounds"); do
+    gate="$work_dir/gate.$round"
+    pids=()
+    for copy in $(seq "$copies"); do
+        # Every copy waits for the gate to open; then they start within a few milliseconds.
+        (while [[ ! -e "$gate" ]]; do sleep 0.005; done; exec "$program") >"$work_dir/copy.$round.$copy.log" 2>&1 &
+        pids+=($!)
+        started_pids+=($!)
+    done
+    sleep 0.5
+    touch "$gate"
+
+    for _ in $(seq 200); do
+        [[ $(count_windows "Kivomar Ver1.8") -ge 1 && $(count_windows "Tolbek") -ge $((copies - 1)) ]] && break
+        sleep 0.1
+    done
+    running=$(count_windows "Kivomar Ver1.8")
+    refused=$(count_windows "Tolbek")
+    [[ "$running" == 1 ]] || fail "round $round: $running input windows"
+    if [[ "$refused" != $((copies - 1)) ]]; then
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "copy $pid ended with $?"; }; done
+        cat "$work_dir"/copy.$round.*.log
+        fail "round $round: $refused refusal boxes"
+    fi
+
+    for box in $(xdotool search --all --onlyvisible --name "^Tolbek\$"); do
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    done
+    alive=()
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; [[ $(count_windows "Tolbek") == 0 ]] && break; sleep 0.1; done
+    done
+    sleep 0.5
+    for copy in $(seq "$copies"); do
+        pid=${pids[$((copy - 1))]}
+        if kill -0 "$pid" 2>/dev/null; then
+            alive+=("$pid")
+            continue
+        fi
+        wait_for_exit "$pid"
+        [[ "$exit_status" == 0 ]] ||
+            fail "round $round: a refused copy ended with $exit_status: $(cat "$work_dir/copy.$round.$copy.log")"
+    done
+    [[ ${#alive[@]} == 1 ]] || fail "round $round: ${#alive[@]} copies still running"
+    survivor=${alive[0]}
+    kill -9 "$survivor"  # leaves its lock behind for the next round
+    wait "$survivor" 2>/dev/null || true
+    echo "round $round: one of $copies running, $((copies - 1)) refused"
+done
