@@ -16,7 +16,11 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_SANITIZE
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-cmake -S . -B build/fuzz -DTOLBEK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# Half a minute at a developer's desk; four minutes in continuous integration.
+fuzz_seconds=30
+if [[ "${CI:-}" == true ]]; then fuzz_seconds=240; fi
+cmake -S . -B build/fuzz -DTOLBEK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DTOLBEK_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build build/fuzz -j "$jobs"
 status=0
 ctest --test-dir build/fuzz -V >build/fuzz/fuzz.log 2>&1 || status=$?
