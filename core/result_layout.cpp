@@ -20,8 +20,12 @@ std::string ShortTitle(std::string_view lotSize, std::string_view sampleCount) {
     return title;
 }
 
+std::string OrdinalText(int ordinal) {
+    return "抜き取り " + std::to_string(ordinal) + " 個目";
+}
+
 std::string FullTitle(std::string_view lotSize, std::string_view sampleCount, int ordinal) {
-    return ShortTitle(lotSize, sampleCount) + "　抜き取り " + std::to_string(ordinal) + " 個目";
+    return ShortTitle(lotSize, sampleCount) + "　" + OrdinalText(ordinal);
 }
 
 std::vector<CellText> GridFill(std::span<const std::int16_t> sample) {

@@ -31,6 +31,8 @@ Cell CellOf(int k);
 // The 1-based position in the sample of the number a cell holds.
 int OrdinalOf(int row, int column);
 
+// "抜き取り 14 個目": which sample a cell holds, as the full title and screen readers say it.
+std::string OrdinalText(int ordinal);
 // N and n come as the texts the shared values hold.
 std::string FullTitle(std::string_view lotSize, std::string_view sampleCount, int ordinal);
 std::string ShortTitle(std::string_view lotSize, std::string_view sampleCount);

@@ -116,6 +116,7 @@ void FrmMain::CreateControls() {
     PBarSyori = new QProgressBar;
     PBarSyori->setRange(1, 7);
     PBarSyori->setTextVisible(false);
+    PBarSyori->setAccessibleName(QStringLiteral("進行状況"));
     PBarSyori->setCursor(Qt::ArrowCursor);
     place(PBarSyori, "PBarSyori", Twips(1095, 1935, 4065, 330));
     PBarSyori->hide();
@@ -295,8 +296,11 @@ void FrmMain::CmdRnd_Click() {
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
         for (const core::CellText& cell : core::GridFill(sample)) {
-            frmSub.FGkekka->SetTextMatrix(cell.cell.row, cell.cell.column,
-                                          QString::fromStdString(cell.text));
+            const auto [row, column] = cell.cell;
+            frmSub.FGkekka->SetTextMatrix(row, column, QString::fromStdString(cell.text));
+            frmSub.FGkekka->SetCellDescription(
+                row, column,
+                QString::fromStdString(core::OrdinalText(core::OrdinalOf(row, column))));
         }
     });
     Attempt([&] { AdvanceProgress(7); });

@@ -12,10 +12,11 @@ namespace {
 const QString kUnknown = QStringLiteral(" 不明");
 const QString kUnknownTip = QStringLiteral("この環境ではキーの状態を取得できません");
 
-QLabel* AddPanel(QStatusBar* bar, const QString& name, const QStringList& possibleTexts,
-                 int stretch = 0) {
+QLabel* AddPanel(QStatusBar* bar, const QString& name, const QString& accessibleName,
+                 const QStringList& possibleTexts, int stretch = 0) {
     auto* panel = new QLabel(bar);
     panel->setObjectName(name);
+    panel->setAccessibleName(accessibleName);
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
@@ -41,13 +42,16 @@ void ShowLock(QLabel* panel, const QString& name, std::optional<bool> on) {
 StatusPanels::StatusPanels(QStatusBar* bar, const app::LockStates& lockStates)
     : QObject(bar),
       lockStates_(lockStates),
-      date_(AddPanel(bar, QStringLiteral("DatePanel"), {QStringLiteral("0000/00/00")})),
-      time_(AddPanel(bar, QStringLiteral("TimePanel"), {QStringLiteral("00:00")})),
-      capsLock_(
-          AddPanel(bar, QStringLiteral("CapsLockPanel"), {QStringLiteral("CAPS") + kUnknown})),
-      numLock_(AddPanel(bar, QStringLiteral("NumLockPanel"), {QStringLiteral("NUM") + kUnknown})),
+      date_(AddPanel(bar, QStringLiteral("DatePanel"), QStringLiteral("日付"),
+                     {QStringLiteral("0000/00/00")})),
+      time_(AddPanel(bar, QStringLiteral("TimePanel"), QStringLiteral("時刻"),
+                     {QStringLiteral("00:00")})),
+      capsLock_(AddPanel(bar, QStringLiteral("CapsLockPanel"), QStringLiteral("Caps Lock"),
+                         {QStringLiteral("CAPS") + kUnknown})),
+      numLock_(AddPanel(bar, QStringLiteral("NumLockPanel"), QStringLiteral("Num Lock"),
+                        {QStringLiteral("NUM") + kUnknown})),
       timer_(new QTimer(this)) {
-    AddPanel(bar, QStringLiteral("TextPanel"), {}, 1);
+    AddPanel(bar, QStringLiteral("TextPanel"), QStringLiteral("ステータス"), {}, 1);
     connect(timer_, &QTimer::timeout, this, &StatusPanels::Refresh);
     timer_->start(250);  // lock keys send no event to an unfocused window: look often
     Refresh();

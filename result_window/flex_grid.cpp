@@ -87,6 +87,11 @@ void FlexGrid::SetTextMatrix(int row, int column, const QString& text) {
     cell->setText(text);
 }
 
+void FlexGrid::SetCellDescription(int row, int column, const QString& description) {
+    if (item(row, column) == nullptr) SetTextMatrix(row, column, QString());
+    item(row, column)->setData(Qt::AccessibleDescriptionRole, description);
+}
+
 QTableWidgetItem* FlexGrid::CurrentItem() {
     if (item(row_, col_) == nullptr) SetTextMatrix(row_, col_, QString());
     return item(row_, col_);

@@ -19,6 +19,8 @@ public:
     int Col() const { return col_; }
     QString Text() const;  // of the current cell
     void SetTextMatrix(int row, int column, const QString& text);
+    // What a screen reader says of a cell beside its text.
+    void SetCellDescription(int row, int column, const QString& description);
     // Per-cell look of the current cell.
     void SetCellForeColor(const QColor& colour);
     void SetCellFontBold(bool bold);

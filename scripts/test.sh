@@ -11,10 +11,16 @@ cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/gcc -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"
+figures() {  # what the long tests measured, from CTest's log of the run
+    grep -hE '^(soak:|monkey seed|round [0-9]+:|end to end:|package declares|second copy)' \
+        "$1/Testing/Temporary/LastTest.log" | sed "s|^|$(basename "$1"): |" || true
+}
+figures build/gcc
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+figures build/sanitize
 
 # Half a minute at a developer's desk; four minutes in continuous integration.
 fuzz_seconds=30

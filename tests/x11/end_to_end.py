@@ -70,6 +70,11 @@ def main(program):
         run = find(main_frame, "push button", "乱\u3000数\u3000発\u3000生")
         wait_for("focus in the lot size", lambda: has_state(lot, pyatspi.STATE_FOCUSED))
         check(not has_state(run, pyatspi.STATE_ENABLED), "the run button starts enabled")
+        status_bar = find(main_frame, "status bar")
+        names = [panel.name for panel in status_bar]
+        check(names == ["日付", "時刻", "Caps Lock", "Num Lock", "ステータス"],
+              "status panels are named %s" % names)
+        check(find(main_frame, "progress bar", "進行状況") is not None, "progress bar unnamed")
 
         # A whole run from the keyboard.
         keys("1", "0", "0", "Return", "1", "0")
@@ -81,6 +86,8 @@ def main(program):
         check(numbers == sorted(set(numbers)) and 1 <= numbers[0] and numbers[-1] <= 100,
               "row 0 is not ten ascending numbers: %s" % numbers)
         check(grid.getAccessibleAt(1, 0).name == "", "row 1 is not empty")
+        check(grid.getAccessibleAt(0, 9).description == "抜き取り 10 個目",
+              "cell (0, 9) is described as %r" % grid.getAccessibleAt(0, 9).description)
         check(text_of(lot) == "100" and text_of(sample) == "10", "fields lost their texts")
 
         keys("ctrl+a", "ctrl+c")
