@@ -1,6 +1,9 @@
 #include "app/appearance.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QtMath>
+#include <algorithm>
 #include <QStringList>
 
 namespace app {

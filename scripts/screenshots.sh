@@ -43,6 +43,16 @@ sleep 0.3
 import -window "$(frame_of "$result")" "$out/result_window.png"
 echo "wrote docs/result_window.png"
 
+# The input window again at a scale factor of 2.
+(cd build/gcc/app && QT_SCALE_FACTOR=2 exec ./tolbek) &
+scaled=$!
+started_pids+=("$scaled")
+kill -9 "$program"
+scaled_window=$(wait_for_window "$scaled" "Kivomar Ver1.8")
+sleep 0.5
+import -window "$(frame_of "$scaled_window")" "$out/main_window_scale2.png"
+echo "wrote docs/main_window_scale2.png"
+
 # The busy state is caught from inside a run, under the X server for the same fonts.
 build/gcc/tools/busy_state_picture "$out/busy_state.png"
 echo "wrote docs/busy_state.png"
