@@ -4,16 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run
 
-cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/gcc -j "$(nproc)"
+cmake -S . -B build/app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF >/dev/null
+cmake --build build/app -j "$(nproc)" --target tolbek
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     cat >&2 <<'MESSAGE'
 No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).
 Start the tool from a terminal inside a desktop session, or connect with "ssh -X",
-or run it on a virtual display:  xvfb-run -a scripts/run.sh
+or point DISPLAY at a running X server (for example DISPLAY=:0).
 MESSAGE
     exit 1
 fi
 # The help command looks for Help.txt in the current folder; the build puts it beside the program.
-cd build/gcc/app
+cd build/app/app
 exec ./tolbek
