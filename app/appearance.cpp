@@ -2,9 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QStringList>
 #include <QtMath>
 #include <algorithm>
-#include <QStringList>
 
 namespace app {
 

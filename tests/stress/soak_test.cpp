@@ -12,10 +12,19 @@
 
 #include "tests/main_window/main_window_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps the heap itself, so glibc's figures read zero; its runtime tells instead.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     return mallinfo2().uordblks;
+#endif
 }
 
 class Soak : public MainWindowFixture {};
