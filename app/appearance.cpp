@@ -19,6 +19,11 @@ QFont JapaneseFont(const QStringList& families, QFont::StyleHint hint, qreal poi
     return font;
 }
 
+// Pixel art grows by whole pixels, so it stays crisp where smooth scaling would blur it.
+QPixmap Enlarged(const QPixmap& art, int factor) {
+    return art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 }  // namespace
 
 QFont MinchoFont(qreal pointSize, bool bold) {
@@ -36,11 +41,18 @@ QFont GothicFont(qreal pointSize, bool bold) {
 }
 
 QIcon FishIcon() {
-    return QIcon(QStringLiteral(":/images/fish.xpm"));
+    const QPixmap fish(QStringLiteral(":/images/fish.xpm"));
+    QIcon icon(fish);
+    for (const int factor : {2, 3, 4}) icon.addPixmap(Enlarged(fish, factor));
+    return icon;
 }
 
 QCursor RainbowPointer() {
-    return QCursor(QPixmap(QStringLiteral(":/images/rainbow_arrow.xpm")), 2, 4);
+    const QPixmap arrow(QStringLiteral(":/images/rainbow_arrow.xpm"));
+    const int factor = std::max(1, qCeil(qApp->devicePixelRatio()));
+    QPixmap sized = Enlarged(arrow, factor);
+    sized.setDevicePixelRatio(factor);
+    return QCursor(sized, 2, 4);  // the hot spot in the art's own pixels
 }
 
 }  // namespace app
