@@ -104,6 +104,9 @@ struct InclusionCase {
     int runs;
     int buckets;  // numbers grouped into equal ranges
     double critical;
+    friend void PrintTo(const InclusionCase& c, std::ostream* os) {
+        *os << "N=" << c.lotSize << " n=" << c.sampleCount << " runs=" << c.runs;
+    }
 };
 
 class InclusionFrequency : public ::testing::TestWithParam<InclusionCase> {};

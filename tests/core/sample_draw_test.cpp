@@ -46,6 +46,9 @@ TEST(LiteralDraw, KeepsPicksInTextOrderUntilTheNumericSort) {
 struct Size {
     std::int16_t lotSize;
     std::int16_t sampleCount;
+    friend void PrintTo(const Size& s, std::ostream* os) {
+        *os << "N=" << s.lotSize << " n=" << s.sampleCount;
+    }
 };
 
 class SameAsLiteralDraw : public ::testing::TestWithParam<Size> {};

@@ -85,6 +85,7 @@ struct Edit {
     const char* kensa;
     const char* nukitori;
     bool enabled;
+    friend void PrintTo(const Edit& e, std::ostream* os) { *os << e.name; }
 };
 
 class EnablingRule : public FrmMainTest, public ::testing::WithParamInterface<Edit> {};

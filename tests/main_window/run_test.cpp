@@ -139,6 +139,7 @@ struct Rejected {
     const char* sampleCount;
     const char* message;
     const char* title;
+    friend void PrintTo(const Rejected& r, std::ostream* os) { *os << r.name; }
 };
 
 class RejectedRun : public RunTest, public ::testing::WithParamInterface<Rejected> {};

@@ -118,6 +118,7 @@ TEST_F(FrmSubTest, OtherKeysNeitherCloseNorMove) {
 struct Closing {
     const char* name;
     std::function<void(FrmSub&)> close;
+    friend void PrintTo(const Closing& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClosingTest : public FrmSubTest, public ::testing::WithParamInterface<Closing> {};
