@@ -10,7 +10,6 @@
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <exception>
-#include <stdexcept>
 
 #include "app/appearance.h"
 #include "app/key_ascii.h"
@@ -73,13 +72,12 @@ FrmMain::~FrmMain() = default;
 void FrmMain::CreateControls() {
     auto* surface = new QWidget(this);
     surface->setFixedSize(Px(6165), Px(2625));
-    surface->setCursor(app::RainbowPointer());
     surface->setAutoFillBackground(true);
     QPalette palette = surface->palette();
     palette.setColor(QPalette::Window, kBackColour);
     surface->setPalette(palette);
     setCentralWidget(surface);
-    setCursor(app::RainbowPointer());
+    setCursor(app::RainbowPointer());  // the surface shows it; the controls keep their own
 
     const QFont entryFont = app::MinchoFont(12, true);
     const QFont buttonFont = app::GothicFont(9.75, true);
@@ -195,7 +193,9 @@ void FrmMain::Form_Load() {
                 loaded_ = false;
                 return;
             case app::InstanceGuard::Status::kFailed:
-                throw std::runtime_error(platform_.instanceGuard.ErrorText().toStdString());
+                app::ShowStartupFailure(platform_.messageBoxes, this,
+                                        platform_.instanceGuard.ErrorText());
+                return;
         }
     } catch (const std::exception& failure) {
         app::ShowStartupFailure(platform_.messageBoxes, this,
@@ -347,5 +347,5 @@ void FrmMain::LeaveBusyState() {
     Label3->hide();
     for (QWidget* control : InputControls()) control->show();
     PBarSyori->hide();
-    centralWidget()->setCursor(app::RainbowPointer());
+    centralWidget()->unsetCursor();  // back to the window's own pointer
 }

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 #include "app/platform.h"
@@ -21,10 +20,8 @@ class MessageBoxes final : public app::MessageBoxes {
 public:
     void Critical(QWidget*, const QString& text, const QString& title) override {
         shown.push_back({text, title.isEmpty() ? app::ApplicationTitle() : title});
-        if (onShow) onShow();
     }
     std::vector<ShownBox> shown;
-    std::function<void()> onShow;  // runs while the box would be open
 };
 
 class LockStates final : public app::LockStates {

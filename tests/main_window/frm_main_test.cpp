@@ -74,8 +74,8 @@ TEST_F(FrmMainTest, StatusBarShowsDateTimeAndLockStates) {
 
     platform_.lockStates.capsLock = true;
     platform_.lockStates.numLock = false;
-    QTest::qWait(300);  // the panels look again at least this often
-    EXPECT_EQ(panels[2]->text(), QStringLiteral("CAPS"));
+    // The panels look again a few times a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels[2]->text() == QStringLiteral("CAPS"); }));
     EXPECT_TRUE(panels[2]->isEnabled());
     EXPECT_FALSE(panels[3]->isEnabled());
 }

@@ -12,7 +12,6 @@ count_windows() {  # mapped windows with this exact title, of any process
     xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
 
-survivor=""
 for round in $(seq "$rounds"); do
     gate="$work_dir/gate.$round"
     pids=()
@@ -32,20 +31,20 @@ for round in $(seq "$rounds"); do
     running=$(count_windows "Kivomar Ver1.8")
     refused=$(count_windows "Tolbek")
     [[ "$running" == 1 ]] || fail "round $round: $running input windows"
-    if [[ "$refused" != $((copies - 1)) ]]; then
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "copy $pid ended with $?"; }; done
-        cat "$work_dir"/copy.$round.*.log
-        fail "round $round: $refused refusal boxes"
-    fi
+    [[ "$refused" == $((copies - 1)) ]] ||
+        fail "round $round: $refused refusal boxes: $(cat "$work_dir"/copy.$round.*.log)"
 
     for box in $(xdotool search --all --onlyvisible --name "^Tolbek\$"); do
         xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
     done
-    alive=()
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; [[ $(count_windows "Tolbek") == 0 ]] && break; sleep 0.1; done
+    # The refused copies end once their box is acknowledged.
+    for _ in $(seq 100); do
+        running=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running=$((running + 1)); done
+        [[ $running -le 1 ]] && break
+        sleep 0.1
     done
-    sleep 0.5
+    alive=()
     for copy in $(seq "$copies"); do
         pid=${pids[$((copy - 1))]}
         if kill -0 "$pid" 2>/dev/null; then
