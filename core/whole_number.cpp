@@ -7,9 +7,9 @@ namespace core {
 
 namespace {
 
-// Exponents beyond this saturate: the scale then stays far from int64 overflow for texts of any
-// length, and no two values a person can write differ only past it.
-constexpr std::int64_t kExponentLimit = 1'000'000'000'000'000'000;
+// Exponents of up to this many digits are kept in the int64 scale, with room left for the
+// digit count of any text that fits in memory; longer ones are kept as decimal text.
+constexpr std::size_t kSmallExponentDigits = 17;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -25,8 +25,10 @@ public:
         ++pos_;
         return true;
     }
+    // A line break or tab at either end is what a pasted spreadsheet cell brings; inside a
+    // number none of them is a blank.
     void SkipBlanks() {
-        while (Take(' ')) {
+        while (Take(' ') || Take('\t') || Take('\r') || Take('\n')) {
         }
     }
     std::string_view TakeWhile(bool (*accept)(char)) {
@@ -60,12 +62,34 @@ std::optional<std::string> IntegerDigits(std::string_view part) {
     return digits;
 }
 
-std::int64_t SaturatedExponent(std::string_view digits, bool negative) {
+std::int64_t SmallValue(std::string_view digits) {
     std::int64_t value = 0;
-    for (const char c : digits) {
-        value = value >= kExponentLimit / 10 ? kExponentLimit : value * 10 + (c - '0');
+    for (const char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+// digits + offset for a number of more digits than any offset has; the result stays positive.
+std::string AddToDecimal(std::string digits, std::int64_t offset) {
+    const bool subtract = offset < 0;
+    auto rest = static_cast<std::uint64_t>(subtract ? -(offset + 1) : offset) + (subtract ? 1 : 0);
+    int carry = 0;
+    for (auto it = digits.rbegin(); it != digits.rend() && (rest > 0 || carry != 0); ++it) {
+        const int step = static_cast<int>(rest % 10) + carry;
+        rest /= 10;
+        int digit = (*it - '0') + (subtract ? -step : step);
+        carry = 0;
+        if (digit < 0) {
+            digit += 10;
+            carry = 1;
+        } else if (digit > 9) {
+            digit -= 10;
+            carry = 1;
+        }
+        *it = static_cast<char>('0' + digit);
     }
-    return negative ? -value : value;
+    if (carry != 0) digits.insert(digits.begin(), '1');  // only when adding
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    return digits;
 }
 
 // Adds one to a string of decimal digits; returns whether a new leading digit appeared.
@@ -95,12 +119,21 @@ std::optional<WholeNumber> WholeNumber::FromNumericText(std::string_view text) {
     if (scan.Take('.')) fraction = scan.TakeWhile(IsDigit);
     if (integerPart->empty() && fraction.empty()) return std::nullopt;
     std::int64_t exponent = 0;
+    std::string_view hugeExponent;  // more digits than the scale can hold
+    bool negativeExponent = false;
     if (scan.Take('e') || scan.Take('E')) {
-        const bool negativeExponent = scan.Take('-');
+        negativeExponent = scan.Take('-');
         if (!negativeExponent) scan.Take('+');
-        const std::string_view exponentDigits = scan.TakeWhile(IsDigit);
+        std::string_view exponentDigits = scan.TakeWhile(IsDigit);
         if (exponentDigits.empty()) return std::nullopt;
-        exponent = SaturatedExponent(exponentDigits, negativeExponent);
+        exponentDigits.remove_prefix(
+            std::min(exponentDigits.find_first_not_of('0'), exponentDigits.size()));
+        if (exponentDigits.size() <= kSmallExponentDigits) {
+            exponent = SmallValue(exponentDigits);
+            if (negativeExponent) exponent = -exponent;
+        } else {
+            hugeExponent = exponentDigits;
+        }
     }
     scan.SkipBlanks();
     if (!scan.AtEnd()) return std::nullopt;
@@ -113,10 +146,19 @@ std::optional<WholeNumber> WholeNumber::FromNumericText(std::string_view text) {
     digits.erase(0, leadingZeros);
     scale -= static_cast<std::int64_t>(leadingZeros);
     digits.erase(digits.find_last_not_of('0') + 1);
+
+    WholeNumber whole;
+    if (!hugeExponent.empty()) {
+        // So far below one that it rounds to zero, or so large that no rounding is left to do.
+        if (negativeExponent || digits.empty()) return whole;
+        whole.negative_ = negative;
+        whole.digits_ = std::move(digits);
+        whole.hugeScale_ = AddToDecimal(std::string(hugeExponent), scale);
+        return whole;
+    }
     scale += exponent;
 
     // Round to a whole number, ties to even.
-    WholeNumber whole;
     if (digits.empty() || scale < 0) return whole;
     if (scale < static_cast<std::int64_t>(digits.size())) {
         const auto integerCount = static_cast<std::size_t>(scale);
@@ -141,7 +183,7 @@ WholeNumber WholeNumber::FromInt(std::int64_t value) {
 }
 
 std::optional<std::int16_t> WholeNumber::ToInt16() const {
-    if (scale_ > 5) return std::nullopt;
+    if (!hugeScale_.empty() || scale_ > 5) return std::nullopt;
     std::int32_t magnitude = 0;
     for (std::int64_t i = 0; i < scale_; ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -159,7 +201,10 @@ std::strong_ordering operator<=>(const WholeNumber& a, const WholeNumber& b) {
     if (const auto bySign = sign(a) <=> sign(b); bySign != 0) return bySign;
     // Same sign: compare magnitudes, then flip for negatives. Without trailing zeros, plain text
     // order of the digits orders equal scales.
-    auto magnitude = a.scale_ <=> b.scale_;
+    // A scale kept as text is larger than any kept as a number.
+    auto magnitude = a.hugeScale_.size() <=> b.hugeScale_.size();
+    if (magnitude == 0) magnitude = a.hugeScale_.compare(b.hugeScale_) <=> 0;
+    if (magnitude == 0) magnitude = a.scale_ <=> b.scale_;
     if (magnitude == 0) magnitude = a.digits_.compare(b.digits_) <=> 0;
     return a.negative_ ? 0 <=> magnitude : magnitude;
 }

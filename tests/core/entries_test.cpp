@@ -54,8 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"TrailingSign", "100-", "10", R1}, EntryCase{"Parentheses", "(100)", "10", R1},
         EntryCase{"DecimalComma", "10,00", "1", R1}, EntryCase{"LeadingComma", ",100", "1", R1},
         EntryCase{"TrailingComma", "100,", "1", R1},
+        EntryCase{"FirstGroupOfFour", "1000,000", "1", R1},
         EntryCase{"CommaInFraction", "1.0,00", "1", R1},
-        EntryCase{"ArabicIndicDigits", "١٠٠", "10", R1}, EntryCase{"Tab", "\t100", "10", R1},
+        EntryCase{"ArabicIndicDigits", "١٠٠", "10", R1}, EntryCase{"TabInside", "1\t00", "10", R1},
+        EntryCase{"LineBreakInside", "1\n00", "10", R1},
         EntryCase{"ControlCharacter", "10\x01", "1", R1},
         EntryCase{"NulInside", std::string("1\0", 2), "1", R1},
         EntryCase{"InvalidUtf8", "\xEF\xBC", "1", R1},
@@ -83,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CarryIntoNewDigit", "999.5", "999.6", R3},
         // Accepted spellings.
         EntryCase{"Blanks", " 12 ", "3", Pass(12, 3)},
+        EntryCase{"PastedCell", "12\r\n", "\t3\n", Pass(12, 3)},
         EntryCase{"ThousandsSeparator", "1,000", "10", Pass(1000, 10)},
         EntryCase{"Separators", "32,736", "1,000", Pass(32736, 1000)},
         EntryCase{"PlusSign", "+100", "+10", Pass(100, 10)},
@@ -101,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"TinyRoundsToZero", "1e-400", "1", R2},
         EntryCase{"ExponentBeyondInt64", "1e99999999999999999999999", "5", R4},
         EntryCase{"NegativeExponentBeyondInt64", "5e-99999999999999999999999", "1", R2},
+        EntryCase{"ZeroWithHugeExponent", "0e99999999999999999999999", "1", R2},
+        EntryCase{"HugeExponentsDiffer", "1e2000000000000000000", "1e1000000000000000000", R4},
+        EntryCase{"HugeExponentsDifferReversed", "1e1000000000000000000", "1e2000000000000000000",
+                  R3},
+        EntryCase{"HugeExponentsEqualValues", "10e1000000000000000000", "1e1000000000000000001",
+                  R3},
+        EntryCase{"HugeExponentsDigitsShiftScale", "0.001e1000000000000000000",
+                  "1e999999999999999997", R3},
+        EntryCase{"HugeExponentsCarryAcrossDigits",
+                  "1" + std::string(30, '0') + "e999999999999999999999", "1e1000000000000000000000",
+                  R4},
+        EntryCase{"HugeExponentBorrowsAcrossDigits",
+                  "0." + std::string(20, '0') + "1e100000000000000000000", "1e99999999999999999978",
+                  R4},
         EntryCase{"LongDigitsDifferInLastPlace", "1" + std::string(1000, '0') + "1",
                   "1" + std::string(1001, '0'), R4},
         EntryCase{"LongDigitsEqual", std::string(1000, '7'), std::string(1000, '7'), R3}),
@@ -113,10 +130,12 @@ TEST(CheckEntries, ReturnsNarrowedTextsWhateverTheOutcome) {
     EXPECT_EQ(check.outcome, Outcome{R1});
 }
 
-TEST(CheckEntries, MegabyteOfDigitsIsComparedExactly) {
+TEST(CheckEntries, MegabyteOfDigitsOrOfExponentIsComparedExactly) {
     const std::string huge(1 << 20, '9');
     EXPECT_EQ(CheckEntries(huge, "10").outcome, Outcome{R4});
     EXPECT_EQ(CheckEntries("10", huge).outcome, Outcome{R3});
+    EXPECT_EQ(CheckEntries("1e" + huge, "1e" + huge.substr(1)).outcome, Outcome{R4});
+    EXPECT_EQ(CheckEntries("1e" + huge.substr(1), "1e" + huge).outcome, Outcome{R3});
 }
 
 TEST(Narrow, MapsEveryFullWidthFormAndKeepsTheRest) {
