@@ -14,6 +14,7 @@
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
+#include "ui/appearance.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ BENCHMARK(EmptyResultWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ui::UseJapaneseThroughout(application);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,4 +4,4 @@
 source "$(dirname "$0")/../tests/x11/x11_session.sh"
 build=$1
 start_x_server
-"$build/bench/startup_bench" "${2:-20}" "$build/app/tolbek" "$build/bench/bare_window"
+"$build/bench/startup_bench" "${2:-20}" "$build/programs/tolbek/tolbek" "$build/bench/bare_window"

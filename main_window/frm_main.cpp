@@ -2,28 +2,33 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
+#include <algorithm>
 #include <exception>
+#include <limits>
 
-#include "app/appearance.h"
-#include "app/key_ascii.h"
-#include "app/shared_values.h"
-#include "app/startup_failure.h"
 #include "core/entries.h"
 #include "core/result_layout.h"
 #include "core/sample_draw.h"
+#include "main_window/frm_help.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
+#include "ui/appearance.h"
+#include "ui/key_ascii.h"
+#include "ui/shared_values.h"
+#include "ui/startup_failure.h"
 
-using app::Px;
+using ui::Px;
 
 namespace {
 
@@ -52,18 +57,19 @@ QRect Twips(int left, int top, int width, int height) {
 
 }  // namespace
 
-FrmMain::FrmMain(const app::Platform& platform) : platform_(platform) {
+FrmMain::FrmMain(const ui::Platform& platform) : platform_(platform) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Kivomar Ver1.8"));
-    setWindowIcon(app::FishIcon());
+    setWindowIcon(ui::FishIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     CreateControls();
     CreateMenus();
     ConnectEvents();
-    // The client area is 6165 x 2865 twips including the status bar; the menu bar comes on top.
-    setFixedSize(Px(6165), menuBar()->sizeHint().height() + Px(2865));
+    // The client area is 6165 x 2865 twips including the status bar, more where the status bar's
+    // font needs it; the menu bar comes on top.
+    setFixedSize(Px(6165), menuBar()->sizeHint().height() + Px(2625) + StatusBar1->maximumHeight());
     move(Px(585), Px(975));
 }
 
@@ -77,10 +83,10 @@ void FrmMain::CreateControls() {
     palette.setColor(QPalette::Window, kBackColour);
     surface->setPalette(palette);
     setCentralWidget(surface);
-    setCursor(app::RainbowPointer());  // the surface shows it; the controls keep their own
+    setCursor(ui::RainbowPointer());  // the surface shows it; the controls keep their own
 
-    const QFont entryFont = app::MinchoFont(12, true);
-    const QFont buttonFont = app::GothicFont(9.75, true);
+    const QFont entryFont = ui::MinchoFont(12, true);
+    const QFont buttonFont = ui::GothicFont(9.75, true);
     const auto place = [surface](QWidget* widget, const char* name, const QRect& geometry) {
         widget->setObjectName(QString::fromLatin1(name));
         widget->setParent(surface);
@@ -89,6 +95,7 @@ void FrmMain::CreateControls() {
     const auto button = [&](const char* name, const QString& caption, const QRect& geometry) {
         auto* command = new QPushButton(caption);
         command->setFont(buttonFont);
+        command->setAutoDefault(true);  // Enter presses the focused button, as Space does
         command->setCursor(Qt::ArrowCursor);
         place(command, name, geometry);
         return command;
@@ -97,6 +104,8 @@ void FrmMain::CreateControls() {
                              const QRect& geometry) {
         auto* box = new TextBox;
         box->setFont(entryFont);
+        // No limit of length: a cut text could pass as another number than the one entered.
+        box->setMaxLength(std::numeric_limits<int>::max());
         box->setToolTip(tip);
         box->setAccessibleName(accessibleName);
         place(box, name, geometry);
@@ -129,7 +138,8 @@ void FrmMain::CreateControls() {
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(Px(240));
+    // 240 twips, or taller where the font's line would not fit in the panels.
+    StatusBar1->setFixedHeight(std::max(Px(240), StatusPanels::BarHeight(StatusBar1)));
     StatusBar1->setCursor(Qt::ArrowCursor);
     setStatusBar(StatusBar1);
 
@@ -185,21 +195,21 @@ void FrmMain::Form_Load() {
         new StatusPanels(StatusBar1, platform_.lockStates);
 
         switch (platform_.instanceGuard.Claim()) {
-            case app::InstanceGuard::Status::kOnlyCopy:
+            case ui::InstanceGuard::Status::kOnlyCopy:
                 break;
-            case app::InstanceGuard::Status::kAnotherCopyRunning:
+            case ui::InstanceGuard::Status::kAnotherCopyRunning:
                 platform_.messageBoxes.Critical(
                     nullptr, QStringLiteral("既に起動しています。二重起動はできません"));
                 loaded_ = false;
                 return;
-            case app::InstanceGuard::Status::kFailed:
-                app::ShowStartupFailure(platform_.messageBoxes, this,
-                                        platform_.instanceGuard.ErrorText());
+            case ui::InstanceGuard::Status::kFailed:
+                ui::ShowStartupFailure(platform_.messageBoxes, this,
+                                       platform_.instanceGuard.ErrorText());
                 return;
         }
     } catch (const std::exception& failure) {
-        app::ShowStartupFailure(platform_.messageBoxes, this,
-                                QString::fromStdString(failure.what()));
+        ui::ShowStartupFailure(platform_.messageBoxes, this,
+                               QString::fromStdString(failure.what()));
     }
 }
 
@@ -213,12 +223,29 @@ void FrmMain::MenuQuit_Click() {
 
 void FrmMain::MenuHelp_Click() {
     if (QFileInfo(QDir::current(), kHelpFile).isFile()) {
-        platform_.helpViewer.Open(kHelpFile);
+        platform_.helpViewer.Open(kHelpFile, [window = QPointer<FrmMain>(this)] {
+            if (window) window->ShowHelpHere();
+        });
     } else {
         platform_.messageBoxes.Critical(
             this, QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"),
             QStringLiteral("File not Found"));
     }
+}
+
+// No viewer could show the help: show it here, or say plainly why not.
+void FrmMain::ShowHelpHere() {
+    QFile file(kHelpFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral("Help.txt を読み込めません。ヘルプを表示できません！\n（詳細: %1）")
+                .arg(file.errorString()),
+            QStringLiteral("ヘルプ"));
+        return;
+    }
+    auto* help = new FrmHelp(QString::fromUtf8(file.readAll()), this);
+    help->show();
 }
 
 void FrmMain::TxtKensa_Change() {
@@ -235,20 +262,20 @@ void FrmMain::FollowEntries() {
 }
 
 void FrmMain::TxtKensa_KeyPress(int& keyAscii) {
-    if (keyAscii == app::kKeyEnter) {
+    if (keyAscii == ui::kKeyEnter) {
         keyAscii = 0;
         if (!TxtKensa->text().isEmpty()) TxtNukitori->setFocus();
     }
 }
 
 void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
-    if (keyAscii == app::kKeyEnter) {
+    if (keyAscii == ui::kKeyEnter) {
         // Starts a run even while CmdRnd is disabled; an empty TxtKensa then ends in rejection.
         keyAscii = 0;
         if (!TxtNukitori->text().isEmpty()) CmdRnd_Click();
         return;
     }
-    if (keyAscii == app::kKeyBackspace && TxtNukitori->text().isEmpty()) {
+    if (keyAscii == ui::kKeyBackspace && TxtNukitori->text().isEmpty()) {
         keyAscii = 0;
         TxtKensa->setFocus();
     }

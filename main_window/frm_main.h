@@ -15,7 +15,7 @@
 #include <array>
 #include <memory>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 class QLabel;
 class QProgressBar;
@@ -28,7 +28,7 @@ class FrmMain final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit FrmMain(const app::Platform& platform);
+    explicit FrmMain(const ui::Platform& platform);
     ~FrmMain() override;
     FrmMain(const FrmMain&) = delete;
     FrmMain& operator=(const FrmMain&) = delete;
@@ -48,6 +48,7 @@ private:
     void Form_Activate();
     void MenuQuit_Click();
     void MenuHelp_Click();
+    void ShowHelpHere();
     void TxtKensa_Change();
     void TxtNukitori_Change();
     void TxtKensa_KeyPress(int& keyAscii);
@@ -63,7 +64,7 @@ private:
 
     void FollowEntries();  // the enabling rule of CmdRnd
 
-    app::Platform platform_;
+    ui::Platform platform_;
     bool loaded_ = false;
     bool running_ = false;
     std::unique_ptr<FrmSub> frmSub_;

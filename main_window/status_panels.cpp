@@ -5,21 +5,25 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 namespace {
 
 const QString kUnknown = QStringLiteral(" 不明");
 const QString kUnknownTip = QStringLiteral("この環境ではキーの状態を取得できません");
 
+void ShapePanel(QLabel* panel) {
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+}
+
 QLabel* AddPanel(QStatusBar* bar, const QString& name, const QString& accessibleName,
                  const QStringList& possibleTexts, int stretch = 0) {
     auto* panel = new QLabel(bar);
     panel->setObjectName(name);
     panel->setAccessibleName(accessibleName);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
+    ShapePanel(panel);
     panel->setCursor(Qt::ArrowCursor);
     int widest = 0;
     for (const QString& text : possibleTexts) {
@@ -39,7 +43,7 @@ void ShowLock(QLabel* panel, const QString& name, std::optional<bool> on) {
 
 }  // namespace
 
-StatusPanels::StatusPanels(QStatusBar* bar, const app::LockStates& lockStates)
+StatusPanels::StatusPanels(QStatusBar* bar, const ui::LockStates& lockStates)
     : QObject(bar),
       lockStates_(lockStates),
       date_(AddPanel(bar, QStringLiteral("DatePanel"), QStringLiteral("日付"),
@@ -55,6 +59,17 @@ StatusPanels::StatusPanels(QStatusBar* bar, const app::LockStates& lockStates)
     connect(timer_, &QTimer::timeout, this, &StatusPanels::Refresh);
     timer_->start(250);  // lock keys send no event to an unfocused window: look often
     Refresh();
+}
+
+int StatusPanels::BarHeight(const QStatusBar* bar) {
+    // A bar of the same font with one panel, laid out by QStatusBar itself.
+    QStatusBar probe;
+    probe.setFont(bar->font());
+    probe.setSizeGripEnabled(false);
+    auto* panel = new QLabel(QStringLiteral("0000/00/00 CAPS"));
+    ShapePanel(panel);
+    probe.addWidget(panel);
+    return probe.sizeHint().height();
 }
 
 void StatusPanels::Refresh() {

@@ -6,7 +6,7 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 
-namespace app {
+namespace ui {
 class LockStates;
 }
 
@@ -16,12 +16,15 @@ class StatusPanels final : public QObject {
     Q_OBJECT
 
 public:
-    StatusPanels(QStatusBar* bar, const app::LockStates& lockStates);
+    StatusPanels(QStatusBar* bar, const ui::LockStates& lockStates);
+
+    // How tall the bar must be for the panels' text to show whole in the bar's font.
+    static int BarHeight(const QStatusBar* bar);
 
 private:
     void Refresh();
 
-    const app::LockStates& lockStates_;
+    const ui::LockStates& lockStates_;
     QLabel* date_;
     QLabel* time_;
     QLabel* capsLock_;

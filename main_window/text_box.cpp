@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "app/key_ascii.h"
+#include "ui/key_ascii.h"
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
-    if (app::SwallowedBy(*event, [this](int& keyAscii) { emit KeyPress(keyAscii); })) {
+    if (ui::SwallowedBy(*event, [this](int& keyAscii) { emit KeyPress(keyAscii); })) {
         event->accept();
         return;
     }

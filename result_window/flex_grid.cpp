@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
-#include "app/key_ascii.h"
 #include "core/result_layout.h"
+#include "ui/key_ascii.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void FlexGrid::CopySelection() const {
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
-    if (app::SwallowedBy(*event, [this](int& keyAscii) { emit KeyPress(keyAscii); })) {
+    if (ui::SwallowedBy(*event, [this](int& keyAscii) { emit KeyPress(keyAscii); })) {
         event->accept();
         return;
     }

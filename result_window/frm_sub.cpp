@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <exception>
 
-#include "app/appearance.h"
-#include "app/key_ascii.h"
-#include "app/shared_values.h"
-#include "app/startup_failure.h"
 #include "core/result_layout.h"
 #include "result_window/flex_grid.h"
+#include "ui/appearance.h"
+#include "ui/key_ascii.h"
+#include "ui/shared_values.h"
+#include "ui/startup_failure.h"
 
-using app::Px;
+using ui::Px;
 
 namespace {
 
@@ -23,12 +23,12 @@ QString Title(int ordinal) {
 
 }  // namespace
 
-FrmSub::FrmSub(app::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent)
+FrmSub::FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent)
     : QDialog(parent), messageBoxes_(messageBoxes), main_(main) {
     setObjectName(QStringLiteral("FrmSub"));
     setWindowTitle(QStringLiteral("結果表示"));
-    setWindowIcon(app::FishIcon());
-    setCursor(app::RainbowPointer());
+    setWindowIcon(ui::FishIcon());
+    setCursor(ui::RainbowPointer());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
@@ -39,7 +39,7 @@ FrmSub::FrmSub(app::MessageBoxes& messageBoxes, const MainWindowEntries& main, Q
     FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
     FGkekka->setObjectName(QStringLiteral("FGkekka"));
     FGkekka->setGeometry(Px(-45), Px(-45), Px(9330), Px(5505));
-    FGkekka->setFont(app::GothicFont(9, false));
+    FGkekka->setFont(ui::GothicFont(9, false));
     FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
 
@@ -57,7 +57,7 @@ void FrmSub::Form_Load() {
         FGkekka->SetCellForeColor(QColor(255, 0, 0));
         FGkekka->SetCellFontBold(true);
     } catch (const std::exception& failure) {
-        app::ShowStartupFailure(messageBoxes_, this, QString::fromStdString(failure.what()));
+        ui::ShowStartupFailure(messageBoxes_, this, QString::fromStdString(failure.what()));
     }
 }
 
@@ -102,7 +102,7 @@ void FrmSub::FGkekka_LeaveCell() {
 }
 
 void FrmSub::FGkekka_KeyPress(int& keyAscii) {
-    if (keyAscii == app::kKeyEscape || keyAscii == app::kKeyBackspace) {
+    if (keyAscii == ui::kKeyEscape || keyAscii == ui::kKeyBackspace) {
         keyAscii = 0;
         close();
     }

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 class FlexGrid;
 class QLineEdit;
@@ -25,7 +25,7 @@ class FrmSub final : public QDialog {
 
 public:
     // Loading: builds the window from its layout and runs Form_Load.
-    FrmSub(app::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent);
+    FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent);
     FrmSub(const FrmSub&) = delete;
     FrmSub& operator=(const FrmSub&) = delete;
 
@@ -43,7 +43,7 @@ private:
 
     void MarkCurrentCell();  // title and red bold for the current cell
 
-    app::MessageBoxes& messageBoxes_;
+    ui::MessageBoxes& messageBoxes_;
     MainWindowEntries main_;
     bool unloaded_ = false;
 };

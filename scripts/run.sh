@@ -15,5 +15,5 @@ MESSAGE
     exit 1
 fi
 # The help command looks for Help.txt in the current folder; the build puts it beside the program.
-cd build/app/app
+cd build/app/programs/tolbek
 exec ./tolbek

@@ -24,7 +24,7 @@ frame_of() {
     if [[ "$parent" != "$(xwininfo -root | awk '/Window id/ {print $4}')" ]]; then echo "$parent"; else echo "$id"; fi
 }
 
-(cd build/gcc/app && exec ./tolbek) &
+(cd build/gcc/programs/tolbek && exec ./tolbek) &
 program=$!
 started_pids+=("$program")
 main=$(wait_for_window "$program" "Kivomar Ver1.8")
@@ -44,7 +44,7 @@ import -window "$(frame_of "$result")" "$out/result_window.png"
 echo "wrote docs/result_window.png"
 
 # The input window again at a scale factor of 2.
-(cd build/gcc/app && QT_SCALE_FACTOR=2 exec ./tolbek) &
+(cd build/gcc/programs/tolbek && QT_SCALE_FACTOR=2 exec ./tolbek) &
 scaled=$!
 started_pids+=("$scaled")
 kill -9 "$program"

@@ -10,9 +10,11 @@
 
 #include "main_window/frm_main.h"
 #include "tests/fakes/fake_platform.h"
+#include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    ui::UseJapaneseThroughout(application);
     if (argc != 2) return 2;
     fakes::Platform platform;
     FrmMain window(platform.Lend());

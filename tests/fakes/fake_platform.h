@@ -1,13 +1,13 @@
 #pragma once
 
 // Stand-ins for the platform: message boxes are recorded instead of shown, so no test blocks on
-// one; lock states are set by the test; help opening is recorded.
+// one; lock states are set by the test; help opening is recorded, and fails when told to.
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
 namespace fakes {
 
@@ -16,15 +16,15 @@ struct ShownBox {
     QString title;  // as the box shows it, the application title when none was named
 };
 
-class MessageBoxes final : public app::MessageBoxes {
+class MessageBoxes final : public ui::MessageBoxes {
 public:
     void Critical(QWidget*, const QString& text, const QString& title) override {
-        shown.push_back({text, title.isEmpty() ? app::ApplicationTitle() : title});
+        shown.push_back({text, title.isEmpty() ? ui::ApplicationTitle() : title});
     }
     std::vector<ShownBox> shown;
 };
 
-class LockStates final : public app::LockStates {
+class LockStates final : public ui::LockStates {
 public:
     std::optional<bool> CapsLock() const override { return capsLock; }
     std::optional<bool> NumLock() const override { return numLock; }
@@ -32,16 +32,17 @@ public:
     std::optional<bool> numLock = true;
 };
 
-class HelpViewer final : public app::HelpViewer {
+class HelpViewer final : public ui::HelpViewer {
 public:
-    bool Open(const QString& fileName) override {
+    void Open(const QString& fileName, std::function<void()> failed) override {
         opened << fileName;
-        return true;
+        if (fails) failed();
     }
     QStringList opened;
+    bool fails = false;
 };
 
-class InstanceGuard final : public app::InstanceGuard {
+class InstanceGuard final : public ui::InstanceGuard {
 public:
     Status Claim() override { return status; }
     QString ErrorText() const override { return QStringLiteral("lock folder is read-only"); }
@@ -54,7 +55,7 @@ struct Platform {
     LockStates lockStates;
     HelpViewer helpViewer;
     InstanceGuard instanceGuard;
-    app::Platform Lend() { return {messageBoxes, lockStates, helpViewer, instanceGuard}; }
+    ui::Platform Lend() { return {messageBoxes, lockStates, helpViewer, instanceGuard}; }
 };
 
 }  // namespace fakes

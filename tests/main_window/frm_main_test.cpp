@@ -1,9 +1,12 @@
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -186,6 +189,88 @@ TEST_F(HelpTest, TellsWhenTheCurrentFolderHasNone) {
     EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("File not Found"));
 }
 
+TEST_F(HelpTest, ShowsTheTextItselfWhenNoViewerCan) {
+    QFile file(current_.filePath(QStringLiteral("Help.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("使い方\n");
+    file.close();
+    platform_.helpViewer.fails = true;
+    Press(Qt::Key_H, Qt::AltModifier);
+    auto* help = window_->findChild<QDialog*>(QStringLiteral("FrmHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    auto* text = help->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("使い方\n"));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(platform_.messageBoxes.shown.empty());
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->findChild<QDialog*>("FrmHelp"); }));
+}
+
+TEST_F(HelpTest, SaysWhyWhenTheFileCannotBeRead) {
+    WriteHelp(current_);
+    QFile::setPermissions(current_.filePath(QStringLiteral("Help.txt")), {});
+    if (QFile(current_.filePath(QStringLiteral("Help.txt"))).open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "this user reads files whatever their permissions";
+    }
+    platform_.helpViewer.fails = true;
+    Menu("MenuHelp")->trigger();
+    EXPECT_EQ(window_->findChild<QDialog*>(QStringLiteral("FrmHelp")), nullptr);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.startsWith(
+        QStringLiteral("Help.txt を読み込めません。")));
+}
+
+TEST_F(FrmMainTest, EnterPressesTheFocusedButtonAsSpaceDoes) {
+    TxtKensa()->setText(QStringLiteral("abc"));
+    TxtNukitori()->setText(QStringLiteral("1"));
+    auto* clear = Find<QPushButton>("CmdClear");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        TxtKensa()->setText(QStringLiteral("abc"));
+        clear->setFocus();
+        Press(key);
+        EXPECT_TRUE(TxtKensa()->text().isEmpty()) << key;
+    }
+    // On the run button Enter starts a run: here it ends in the R1 box.
+    TxtKensa()->setText(QStringLiteral("abc"));
+    TxtNukitori()->setText(QStringLiteral("1"));
+    CmdRnd()->setFocus();
+    Press(Qt::Key_Return);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("エラー"));
+}
+
+TEST_F(FrmMainTest, FieldsKeepTextOfAnyLength) {
+    const QString longText =
+        QStringLiteral("5") + QString(40000, QLatin1Char(' ')) + QStringLiteral("a");
+    TxtKensa()->setText(longText);
+    EXPECT_EQ(TxtKensa()->text(), longText);
+    TxtNukitori()->setFocus();
+    TxtNukitori()->setText(QString(40000, QLatin1Char(' ')));
+    Type(QStringLiteral("1"));
+    EXPECT_EQ(TxtNukitori()->text().size(), 40001);
+}
+
+TEST_F(FrmMainTest, StatusPanelsShowTheirTextWhole) {
+    for (const QLabel* panel : window_->statusBar()->findChildren<QLabel*>()) {
+        EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height())
+            << panel->objectName().toStdString();
+        EXPECT_LE(panel->geometry().bottom(), window_->statusBar()->rect().bottom())
+            << panel->objectName().toStdString();
+    }
+    EXPECT_EQ(window_->height(), window_->menuBar()->height() + window_->centralWidget()->height() +
+                                     window_->statusBar()->height());
+}
+
+TEST_F(FrmMainTest, MenusAndStatusBarUseTheGothicFace) {
+    const QString family = QFontInfo(window_->statusBar()->font()).family();
+    EXPECT_TRUE(family.contains(QStringLiteral("Gothic")) ||
+                family.contains(QStringLiteral("ゴシック")))
+        << family.toStdString();
+    EXPECT_EQ(QFontInfo(window_->menuBar()->font()).family(), family);
+}
+
 TEST_F(FrmMainTest, QuitClosesTheWindow) {
     Press(Qt::Key_Q, Qt::AltModifier);
     EXPECT_FALSE(window_->isVisible());
@@ -193,7 +278,7 @@ TEST_F(FrmMainTest, QuitClosesTheWindow) {
 
 TEST(FrmMainLoad, RefusesASecondCopyBeforeShowingAnything) {
     fakes::Platform platform;
-    platform.instanceGuard.status = app::InstanceGuard::Status::kAnotherCopyRunning;
+    platform.instanceGuard.status = ui::InstanceGuard::Status::kAnotherCopyRunning;
     FrmMain window(platform.Lend());
     EXPECT_FALSE(window.Load());
     EXPECT_FALSE(window.isVisible());
@@ -205,7 +290,7 @@ TEST(FrmMainLoad, RefusesASecondCopyBeforeShowingAnything) {
 
 TEST(FrmMainLoad, ReportsAFailureAndGoesOn) {
     fakes::Platform platform;
-    platform.instanceGuard.status = app::InstanceGuard::Status::kFailed;
+    platform.instanceGuard.status = ui::InstanceGuard::Status::kFailed;
     FrmMain window(platform.Lend());
     EXPECT_TRUE(window.Load());
     ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
-#include "app/shared_values.h"
 #include "main_window/frm_main.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
+#include "ui/shared_values.h"
 
 class MainWindowFixture : public ::testing::Test {
 protected:

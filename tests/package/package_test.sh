@@ -2,7 +2,8 @@
 # Builds the Debian package, checks what it declares, installs it (for real when run as root,
 # into a scratch root otherwise), starts the installed program under Xvfb from the folder its
 # desktop entry names, checks its window title, and, as root, removes it and checks that
-# nothing of it is left.
+# nothing of it is left. It also installs the build with cmake --install into a scratch folder
+# and checks the install manifest.
 #   package_test.sh BUILD_DIR
 source "$(dirname "$0")/../x11/x11_session.sh"
 build=$1
@@ -11,9 +12,22 @@ cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpa
     { cat "$work_dir/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work_dir"/package/tolbek_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 qt6-qpa-plugins fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
+for needed in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-mincho \
+    fonts-ipafont-gothic xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
 done
+# Installed without a package, every file stands in the manifest that uninstalling reads, and the
+# icon lies where icon lookup looks.
+DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
+    { cat "$work_dir/install.log"; fail "cmake --install failed"; }
+for file in bin/tolbek share/tolbek/Help.txt share/applications/tolbek.desktop \
+    share/icons/hicolor/32x32/apps/tolbek.xpm; do
+    [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
+    grep -qx "/usr/local/$file" "$build/install_manifest.txt" || fail "$file is not in the install manifest"
+done
+grep -qx "Path=/usr/local/share/tolbek" "$work_dir/staged/usr/local/share/applications/tolbek.desktop" ||
+    fail "the desktop entry does not start in the folder of Help.txt"
+
 apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
     { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
 

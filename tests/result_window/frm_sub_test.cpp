@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/shared_values.h"
 #include "result_window/flex_grid.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
+#include "ui/shared_values.h"
 
 namespace {
 
@@ -46,15 +46,18 @@ protected:
         const QRect cell = grid()->visualRect(grid()->model()->index(row, column));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    // The cells drawn in red bold; the current cell should be the only one.
+    // The cells drawn in red or in bold; the current cell should be the only one, and in both.
     std::vector<std::pair<int, int>> RedCells() const {
         std::vector<std::pair<int, int>> red;
         for (int row = 0; row < grid()->rowCount(); ++row) {
             for (int column = 0; column < grid()->columnCount(); ++column) {
                 const QTableWidgetItem* cell = grid()->item(row, column);
-                if (cell != nullptr && cell->foreground().color() == kRed && cell->font().bold()) {
-                    red.emplace_back(row, column);
-                }
+                if (cell == nullptr) continue;
+                const bool isRed = cell->foreground().color() == kRed;
+                const bool isBold = cell->font().bold();
+                if (!isRed && !isBold) continue;
+                EXPECT_TRUE(isRed && isBold) << "cell " << row << ", " << column;
+                red.emplace_back(row, column);
             }
         }
         return red;

@@ -18,10 +18,10 @@
 #include <functional>
 #include <random>
 
-#include "app/desktop_platform.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
+#include "ui/desktop_platform.h"
 
 namespace {
 
@@ -203,10 +203,9 @@ private:
 class MonkeyTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(MonkeyTest, NothingBreaks) {
-    app::DesktopMessageBoxes realBoxes;
+    ui::DesktopMessageBoxes realBoxes;
     fakes::Platform fakes;
-    const app::Platform platform{realBoxes, fakes.lockStates, fakes.helpViewer,
-                                 fakes.instanceGuard};
+    const ui::Platform platform{realBoxes, fakes.lockStates, fakes.helpViewer, fakes.instanceGuard};
     FrmMain window(platform);
     ASSERT_TRUE(window.Load());
     window.show();

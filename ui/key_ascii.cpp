@@ -1,8 +1,8 @@
-#include "app/key_ascii.h"
+#include "ui/key_ascii.h"
 
 #include <QKeyEvent>
 
-namespace app {
+namespace ui {
 
 int KeyAsciiOf(const QKeyEvent& event) {
     switch (event.key()) {
@@ -18,4 +18,4 @@ int KeyAsciiOf(const QKeyEvent& event) {
     }
 }
 
-}  // namespace app
+}  // namespace ui

@@ -1,9 +1,9 @@
-#include "app/shared_values.h"
+#include "ui/shared_values.h"
 
-app::SharedValue Kensa;
-app::SharedValue Nukitori;
+ui::SharedValue Kensa;
+ui::SharedValue Nukitori;
 
-namespace app {
+namespace ui {
 
 bool SharedValue::IsEmpty() const {
     return Text().isEmpty();
@@ -20,4 +20,4 @@ std::optional<std::int16_t> SharedValue::Number() const {
     return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace ui

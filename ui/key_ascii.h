@@ -2,7 +2,7 @@
 
 class QKeyEvent;
 
-namespace app {
+namespace ui {
 
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyEnter = 13;
@@ -23,4 +23,4 @@ bool SwallowedBy(const QKeyEvent& event, KeyPress&& keyPress) {
     return keyAscii == 0;
 }
 
-}  // namespace app
+}  // namespace ui

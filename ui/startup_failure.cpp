@@ -1,8 +1,8 @@
-#include "app/startup_failure.h"
+#include "ui/startup_failure.h"
 
-#include "app/platform.h"
+#include "ui/platform.h"
 
-namespace app {
+namespace ui {
 
 void ShowStartupFailure(MessageBoxes& boxes, QWidget* parent, const QString& detail) {
     boxes.Critical(parent,
@@ -13,4 +13,4 @@ void ShowStartupFailure(MessageBoxes& boxes, QWidget* parent, const QString& det
                    QStringLiteral("実行時エラー"));
 }
 
-}  // namespace app
+}  // namespace ui

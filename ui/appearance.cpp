@@ -1,18 +1,31 @@
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QStringList>
+#include <QTranslator>
 #include <QtMath>
 #include <algorithm>
 
-namespace app {
+namespace ui {
 
 namespace {
 
+// The first installed family of the list: a family that is not installed would send fontconfig
+// looking for fallbacks each time text is laid out. Where none is, the list is left to Qt.
 QFont JapaneseFont(const QStringList& families, QFont::StyleHint hint, qreal pointSize, bool bold) {
     QFont font;
-    font.setFamilies(families);
+    const auto installed = std::find_if(families.begin(), families.end(), [](const QString& f) {
+        return QFontDatabase::hasFamily(f);
+    });
+    if (installed != families.end()) {
+        font.setFamily(*installed);
+    } else {
+        font.setFamilies(families);
+    }
     font.setStyleHint(hint);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
@@ -40,6 +53,18 @@ QFont GothicFont(qreal pointSize, bool bold) {
                         QFont::SansSerif, pointSize, bold);
 }
 
+void UseJapaneseThroughout(QApplication& application) {
+    // Qt's own texts: the fields' context menus, the file and print dialogs, the message boxes.
+    auto* qtTexts = new QTranslator(&application);
+    if (qtTexts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(qtTexts);
+    }
+    // Menus, tool tips, the status bar and message boxes in the Gothic face, so that digits and
+    // kana come from one face; controls that set their own faces keep them.
+    QApplication::setFont(GothicFont(QApplication::font().pointSizeF(), false));
+}
+
 QIcon FishIcon() {
     const QPixmap fish(QStringLiteral(":/images/fish.xpm"));
     QIcon icon(fish);
@@ -55,4 +80,4 @@ QCursor RainbowPointer() {
     return QCursor(sized, 2, 4);  // the hot spot in the art's own pixels
 }
 
-}  // namespace app
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "app/x11_lock_states.h"
+#include "ui/x11_lock_states.h"
 
 #include <QGuiApplication>
 
@@ -6,7 +6,7 @@
 #include <X11/XKBlib.h>
 #endif
 
-namespace app {
+namespace ui {
 
 std::optional<bool> X11Indicator(const char* name) {
 #if QT_CONFIG(xcb)
@@ -25,4 +25,4 @@ std::optional<bool> X11Indicator(const char* name) {
 #endif
 }
 
-}  // namespace app
+}  // namespace ui

@@ -4,11 +4,12 @@
 // code is the same on every platform and tests can stand in for each piece.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
-namespace app {
+namespace ui {
 
 // The title of every message box that names none of its own.
 inline QString ApplicationTitle() {
@@ -32,10 +33,12 @@ public:
 };
 
 // Starts the platform's plain-text viewer on a file of the current directory without waiting.
+// When the viewer cannot show the file (no viewer, the file unreadable, the viewer failing),
+// failed is called, at once or later from the event loop, so that the caller can show it itself.
 class HelpViewer {
 public:
     virtual ~HelpViewer() = default;
-    virtual bool Open(const QString& fileName) = 0;
+    virtual void Open(const QString& fileName, std::function<void()> failed) = 0;
 };
 
 // Tells whether another copy of the program is running for this user.
@@ -54,4 +57,4 @@ struct Platform {
     InstanceGuard& instanceGuard;
 };
 
-}  // namespace app
+}  // namespace ui

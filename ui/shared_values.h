@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-namespace app {
+namespace ui {
 
 class SharedValue final {
 public:
@@ -26,8 +26,8 @@ private:
     std::variant<std::monostate, QString, std::int16_t> value_;
 };
 
-}  // namespace app
+}  // namespace ui
 
 // Lot size N and sample count n.
-extern app::SharedValue Kensa;
-extern app::SharedValue Nukitori;
+extern ui::SharedValue Kensa;
+extern ui::SharedValue Nukitori;

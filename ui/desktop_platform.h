@@ -1,0 +1,47 @@
+#pragma once
+
+// The real platform: Qt's message boxes, the lock states from Xkb (X11) or GetKeyState
+// (Windows), the desktop's opener for text files, and a per-user lock file.
+
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+#include "ui/platform.h"
+
+namespace ui {
+
+class DesktopMessageBoxes final : public MessageBoxes {
+public:
+    void Critical(QWidget* parent, const QString& text, const QString& title) override;
+};
+
+class DesktopLockStates final : public LockStates {
+public:
+    std::optional<bool> CapsLock() const override;
+    std::optional<bool> NumLock() const override;
+};
+
+// The viewer runs as a child watched from the event loop, never waited for: its exit status tells
+// whether it could show the file. A viewer still open when the program ends is ended with it.
+class DesktopHelpViewer final : public QObject, public HelpViewer {
+public:
+    void Open(const QString& fileName, std::function<void()> failed) override;
+};
+
+// A lock file in a folder of the user's own: the runtime folder, or else a folder named for the
+// user id in the temporary folder, used only while it is a real folder that the user alone owns
+// and may enter. Creating the lock is atomic, so of two copies started at once exactly one wins;
+// a lock left by a crashed copy is taken over because its process is gone, and one that cannot
+// be read (what a power loss leaves) counts as stale.
+class LockFileGuard final : public InstanceGuard {
+public:
+    Status Claim() override;
+    QString ErrorText() const override;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    QString error_;
+};
+
+}  // namespace ui
