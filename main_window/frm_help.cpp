@@ -1,5 +1,6 @@
 #include "main_window/frm_help.h"
 
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -15,8 +16,10 @@ FrmHelp::FrmHelp(const QString& text, QWidget* parent) : QDialog(parent) {
     page->setAccessibleName(QStringLiteral("ヘルプ"));
     page->setReadOnly(true);
     page->setFont(ui::GothicFont(10.5, false));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+    layout->addWidget(buttons);
     resize(560, 420);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "ui/platform.h"
@@ -37,9 +38,11 @@ public:
     void Open(const QString& fileName, std::function<void()> failed) override {
         opened << fileName;
         if (fails) failed();
+        laterFailure = std::move(failed);
     }
     QStringList opened;
-    bool fails = false;
+    bool fails = false;                 // at once
+    std::function<void()> laterFailure;  // a test may call it as a viewer failing later would
 };
 
 class InstanceGuard final : public ui::InstanceGuard {

@@ -210,12 +210,10 @@ TEST_F(HelpTest, ShowsTheTextItselfWhenNoViewerCan) {
 
 TEST_F(HelpTest, SaysWhyWhenTheFileCannotBeRead) {
     WriteHelp(current_);
-    QFile::setPermissions(current_.filePath(QStringLiteral("Help.txt")), {});
-    if (QFile(current_.filePath(QStringLiteral("Help.txt"))).open(QIODevice::ReadOnly)) {
-        GTEST_SKIP() << "this user reads files whatever their permissions";
-    }
-    platform_.helpViewer.fails = true;
     Menu("MenuHelp")->trigger();
+    // The viewer fails after the file has gone.
+    ASSERT_TRUE(QFile::remove(current_.filePath(QStringLiteral("Help.txt"))));
+    platform_.helpViewer.laterFailure();
     EXPECT_EQ(window_->findChild<QDialog*>(QStringLiteral("FrmHelp")), nullptr);
     ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(platform_.messageBoxes.shown[0].text.startsWith(

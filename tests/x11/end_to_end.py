@@ -58,9 +58,28 @@ def has_state(accessible, state):
     return accessible.getState().contains(state)
 
 
+def set_clipboard(text):
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text, text=True, check=True)
+
+
+def close_box(app, title, message):
+    box = wait_for("the box " + title, lambda: find(app, "alert", title) or find(app, "dialog", title))
+    check(find(box, "label", message) is not None, "the box %s does not say %r" % (title, message))
+    keys("Return")
+    wait_for("the box to close", lambda: find(app, "alert") is None and find(app, "dialog") is None)
+
+
 def main(program):
     desktop = pyatspi.Registry.getDesktop(0)
-    process = subprocess.Popen([program], cwd=os.path.dirname(program))
+    # A help opener that finds no viewer, as on a desktop without a text editor.
+    opener_dir = os.path.join(os.environ["XDG_RUNTIME_DIR"], "bin")
+    os.makedirs(opener_dir)
+    with open(os.path.join(opener_dir, "xdg-open"), "w") as opener:
+        opener.write("#!/bin/sh\nexit 3\n")
+    os.chmod(os.path.join(opener_dir, "xdg-open"), 0o755)
+    environment = dict(os.environ, PATH=opener_dir + ":" + os.environ["PATH"])
+    lock = os.path.join(os.environ["XDG_RUNTIME_DIR"], "tolbek.lock")
+    process = subprocess.Popen([program], cwd=os.path.dirname(program), env=environment)
     try:
         app = wait_for("the program on the bus",
                        lambda: next((a for a in desktop if a and a.name == "tolbek"), None))
@@ -75,6 +94,8 @@ def main(program):
         check(names == ["日付", "時刻", "Caps Lock", "Num Lock", "ステータス"],
               "status panels are named %s" % names)
         check(find(main_frame, "progress bar", "進行状況") is not None, "progress bar unnamed")
+        check(os.path.exists(lock), "no lock while the program runs")
+
 
         # A whole run from the keyboard.
         keys("1", "0", "0", "Return", "1", "0")
@@ -115,9 +136,48 @@ def main(program):
                  and text_of(lot) == "" and text_of(sample) == ""
                  and has_state(lot, pyatspi.STATE_FOCUSED))
 
+        # Enter on the focused run button runs, as Space does.
+        keys("5", "0", "Return", "5", "Tab", "Return")
+        wait_for("the result window from the button",
+                 lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 50\u3000抜き取り数 ＝ 5\u3000抜き取り 1 個目"))
+        keys("Escape")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+
+        # A pasted spreadsheet cell brings a line break, which counts as a blank.
+        set_clipboard("12\n")
+        keys("ctrl+v", "Return", "3", "Return")
+        wait_for("the result window from a pasted cell",
+                 lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 12\u3000抜き取り数 ＝ 3\u3000抜き取り 1 個目"))
+        keys("Escape")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+
+        # Text past Qt's default limit of 32767 characters is kept whole, so the letter at its end
+        # makes it not a number.
+        set_clipboard("5" + " " * 40000 + "a")
+        keys("ctrl+v")
+        wait_for("the long text in the field", lambda: lot.queryText().characterCount == 40002)
+        keys("Return", "1", "Return")
+        close_box(app, "エラー", "不正な値を入力しました。すべての項目に数字（正の整数）を入力してください")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+
+        # Help that no viewer can show is shown by the tool itself.
+        keys("alt+h")
+        help_window = wait_for("the help window", lambda: find(app, "dialog", "ヘルプ - Help.txt"))
+        help_text = find(help_window, "text", "ヘルプ")
+        check(help_text is not None and "抜き取り検査" in text_of(help_text),
+              "the help window does not show Help.txt")
+        # Qt's own texts are Japanese: the standard button reads 閉じる, not Close.
+        check(find(help_window, "push button", "閉じる") is not None,
+              "Qt's own texts are not Japanese: %s" % [b.name for b in descendants(help_window)
+                                                       if b.getRoleName() == "push button"])
+        keys("Escape")
+        wait_for("the help window to close", lambda: find(app, "dialog") is None)
+
         keys("alt+q")
         check(process.wait(timeout=10) == 0, "the program did not end cleanly")
-        print("end to end: run, copy, close and rejection all as a person sees them")
+        check(not os.path.exists(lock), "the lock is left after the program ended")
+        print("end to end: run, copy, close, rejection, Japanese menus, Enter on a button, pasted "
+              "cells, long text, help without a viewer and the lock all as a person sees them")
     finally:
         if process.poll() is None:
             process.kill()
