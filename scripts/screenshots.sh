@@ -43,6 +43,17 @@ sleep 0.3
 import -window "$(frame_of "$result")" "$out/result_window.png"
 echo "wrote docs/result_window.png"
 
+# The R1 box: its text on one line.
+xdotool windowfocus --sync "$result" key Escape
+sleep 0.3
+xdotool windowfocus --sync "$main" type --delay 50 "12a"
+xdotool key --delay 50 Return type --delay 50 "1"
+xdotool key Return
+box=$(wait_for_window "$program" "エラー")
+sleep 0.3
+import -window "$(frame_of "$box")" "$out/rejection_box.png"
+echo "wrote docs/rejection_box.png"
+
 # The input window again at a scale factor of 2.
 (cd build/gcc/programs/tolbek && QT_SCALE_FACTOR=2 exec ./tolbek) &
 scaled=$!
