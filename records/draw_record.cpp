@@ -1,0 +1,62 @@
+#include "records/draw_record.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+namespace records {
+
+QString MomentText(const QDateTime& moment) {
+    const int offset = moment.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString OriginText(Origin origin) {
+    return origin == Origin::kCommandLine ? QStringLiteral("command line")
+                                          : QStringLiteral("window");
+}
+
+QString OriginLabel(Origin origin) {
+    return origin == Origin::kCommandLine ? QStringLiteral("コマンドライン")
+                                          : QStringLiteral("入力画面");
+}
+
+QString PlanText(const std::optional<Plan>& plan) {
+    if (!plan) return {};
+    return QStringList{plan->level, plan->aql.isEmpty() ? QStringLiteral("-") : plan->aql,
+                       plan->letter, QString::number(plan->acceptance),
+                       QString::number(plan->rejection)}
+        .join(QLatin1Char(' '));
+}
+
+QString SampleText(const std::vector<std::int16_t>& sample) {
+    QStringList numbers;
+    numbers.reserve(static_cast<qsizetype>(sample.size()));
+    for (const std::int16_t number : sample) numbers << QString::number(number);
+    return numbers.join(QLatin1Char(' '));
+}
+
+QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash) {
+    return QStringLiteral(
+               "tolbek record\nnumber=%1\ndrawn_at=%2\nlot_size=%3\nsample_count=%4\nsample=%5\n"
+               "origin=%6\nversion=%7\nplan=%8\nprevious=%9\n")
+        .arg(number)
+        .arg(MomentText(draw.drawnAt))
+        .arg(draw.lotSize)
+        .arg(draw.sampleCount)
+        .arg(SampleText(draw.sample), OriginText(draw.origin), draw.version, PlanText(draw.plan),
+             previousHash)
+        .toUtf8();
+}
+
+QString HashOf(qint64 number, const Draw& draw, const QString& previousHash) {
+    return QString::fromLatin1(QCryptographicHash::hash(CanonicalText(number, draw, previousHash),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+}  // namespace records
