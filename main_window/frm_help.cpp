@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "faces/japanese_faces.h"
 #include "ui/appearance.h"
 
 FrmHelp::FrmHelp(const QString& text, QWidget* parent) : QDialog(parent) {
@@ -15,7 +16,7 @@ FrmHelp::FrmHelp(const QString& text, QWidget* parent) : QDialog(parent) {
     page->setObjectName(QStringLiteral("HelpText"));
     page->setAccessibleName(QStringLiteral("ヘルプ"));
     page->setReadOnly(true);
-    page->setFont(ui::GothicFont(10.5, false));
+    page->setFont(faces::GothicFont(10.5, false));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

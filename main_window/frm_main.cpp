@@ -23,6 +23,7 @@
 #include "main_window/text_box.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
+#include "faces/japanese_faces.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
@@ -85,8 +86,8 @@ void FrmMain::CreateControls() {
     setCentralWidget(surface);
     setCursor(ui::RainbowPointer());  // the surface shows it; the controls keep their own
 
-    const QFont entryFont = ui::MinchoFont(12, true);
-    const QFont buttonFont = ui::GothicFont(9.75, true);
+    const QFont entryFont = faces::MinchoFont(12, true);
+    const QFont buttonFont = faces::GothicFont(9.75, true);
     const auto place = [surface](QWidget* widget, const char* name, const QRect& geometry) {
         widget->setObjectName(QString::fromLatin1(name));
         widget->setParent(surface);

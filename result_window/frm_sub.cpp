@@ -7,6 +7,7 @@
 
 #include "core/result_layout.h"
 #include "result_window/flex_grid.h"
+#include "faces/japanese_faces.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
@@ -39,7 +40,7 @@ FrmSub::FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QW
     FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
     FGkekka->setObjectName(QStringLiteral("FGkekka"));
     FGkekka->setGeometry(Px(-45), Px(-45), Px(9330), Px(5505));
-    FGkekka->setFont(ui::GothicFont(9, false));
+    FGkekka->setFont(faces::GothicFont(9, false));
     FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
 

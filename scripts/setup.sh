@@ -5,13 +5,13 @@
 set -euo pipefail
 
 run_packages=(
-    cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libx11-dev
+    cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libx11-dev
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils
 )
 test_packages=(
     clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool openbox x11-utils dbus dbus-x11 at-spi2-core python3-pyatspi xclip
-    dpkg-dev file
+    dpkg-dev file sqlite3 poppler-utils
 )
 
 packages=("${run_packages[@]}")

@@ -1,7 +1,6 @@
 #include "ui/appearance.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -10,27 +9,11 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "faces/japanese_faces.h"
+
 namespace ui {
 
 namespace {
-
-// The first installed family of the list: a family that is not installed would send fontconfig
-// looking for fallbacks each time text is laid out. Where none is, the list is left to Qt.
-QFont JapaneseFont(const QStringList& families, QFont::StyleHint hint, qreal pointSize, bool bold) {
-    QFont font;
-    const auto installed = std::find_if(families.begin(), families.end(), [](const QString& f) {
-        return QFontDatabase::hasFamily(f);
-    });
-    if (installed != families.end()) {
-        font.setFamily(*installed);
-    } else {
-        font.setFamilies(families);
-    }
-    font.setStyleHint(hint);
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Pixel art grows by whole pixels, so it stays crisp where smooth scaling would blur it.
 QPixmap Enlarged(const QPixmap& art, int factor) {
@@ -38,20 +21,6 @@ QPixmap Enlarged(const QPixmap& art, int factor) {
 }
 
 }  // namespace
-
-QFont MinchoFont(qreal pointSize, bool bold) {
-    return JapaneseFont({QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("MS PMincho"),
-                         QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
-                         QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAPGothic")},
-                        QFont::Serif, pointSize, bold);
-}
-
-QFont GothicFont(qreal pointSize, bool bold) {
-    return JapaneseFont({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                         QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                         QStringLiteral("Noto Sans CJK JP")},
-                        QFont::SansSerif, pointSize, bold);
-}
 
 void UseJapaneseThroughout(QApplication& application) {
     // Qt's own texts: the fields' context menus, the file and print dialogs, the message boxes.
@@ -62,7 +31,7 @@ void UseJapaneseThroughout(QApplication& application) {
     }
     // Menus, tool tips, the status bar and message boxes in the Gothic face, so that digits and
     // kana come from one face; controls that set their own faces keep them.
-    QApplication::setFont(GothicFont(QApplication::font().pointSizeF(), false));
+    QApplication::setFont(faces::GothicFont(QApplication::font().pointSizeF(), false));
 }
 
 QIcon FishIcon() {

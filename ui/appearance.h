@@ -1,7 +1,7 @@
 #pragma once
 
-// The look the windows share: the Japanese faces, Qt's own texts in Japanese, the fish icon and the
-// rainbow pointer.
+// The look the windows share: Qt's own texts in Japanese, the fish icon and the rainbow pointer;
+// the faces themselves are in faces/.
 
 #include <QCursor>
 #include <QFont>
@@ -10,12 +10,6 @@
 class QApplication;
 
 namespace ui {
-
-// "ＭＳ Ｐ明朝" where it is installed, else the IPA face that stands in for it, else another
-// Japanese face: listing Japanese faces first keeps kanji from being drawn in a Chinese face.
-QFont MinchoFont(qreal pointSize, bool bold);
-// "ＭＳ Ｐゴシック" with its stand-ins in the same way.
-QFont GothicFont(qreal pointSize, bool bold);
 
 // Qt's Japanese translations and the Gothic face as the application font; called once, before the
 // first window is made.

@@ -1,0 +1,32 @@
+#pragma once
+
+// The printed form of a draw, the same on paper and in a PDF file: A4 portrait, a heading, what
+// the draw was (record number, date and time, N, n, program, plan), the numbers ten to a row with
+// a box to tick beside each, and a footer with the page and the start of the record's hash, so
+// that a paper copy can be matched to its record. Pages break between rows only.
+
+#include <QString>
+
+#include "records/draw_record.h"
+
+class QPagedPaintDevice;
+
+namespace report {
+
+// Rows of ten that fit the first page and each page after it.
+inline constexpr int kRowsOnFirstPage = 24;
+inline constexpr int kRowsPerPage = 30;
+int PageCount(const records::Record& record);
+
+// Sets the device to A4 portrait with the page's margins; the caller may still change them (a
+// print dialog does).
+void PrepareA4(QPagedPaintDevice& device);
+// Paints every page on a device that has a page set; a record numbered 0 was not recorded.
+void PaintPages(QPagedPaintDevice& device, const records::Record& record);
+// Writes the pages as a PDF file with the faces embedded; false with the reason when it cannot.
+bool WritePdf(const QString& path, const records::Record& record, QString& error);
+
+// "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
+QString SuggestedFileName(const records::Record& record);
+
+}  // namespace report
