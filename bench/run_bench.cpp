@@ -66,14 +66,14 @@ void RunToPaintedResult(benchmark::State& state) {
 }
 
 void EmptyResultWindow(benchmark::State& state) {
-    fakes::MessageBoxes boxes;
+    fakes::Platform platform;
     QLineEdit lotSize;
     QLineEdit sampleCount;
     QPushButton run;
     for (auto _ : state) {
         FirstPaint watch;
         const Clock::time_point start = Clock::now();
-        FrmSub result(boxes, {&lotSize, &sampleCount, &run}, nullptr);
+        FrmSub result(platform.Lend(), {&lotSize, &sampleCount, &run}, nullptr);
         result.exec();
         state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
     }

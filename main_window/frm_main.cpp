@@ -1,5 +1,6 @@
 #include "main_window/frm_main.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -18,12 +19,13 @@
 #include "core/entries.h"
 #include "core/result_layout.h"
 #include "core/sample_draw.h"
+#include "faces/japanese_faces.h"
 #include "main_window/frm_help.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
+#include "records/record_store.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
-#include "faces/japanese_faces.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
@@ -332,8 +334,20 @@ void FrmMain::CmdRnd_Click() {
         }
     });
     Attempt([&] { AdvanceProgress(7); });
+    // Committed before the result window opens; a draw the store cannot take is still shown.
+    records::Record record;
+    records::Appended appended;
+    Attempt([&] {
+        record.draw = DrawOf(entries, std::move(sample));
+        appended = platform_.store.Append(record.draw);
+        if (appended.record) record = *appended.record;
+    });
     Attempt([&] { LeaveBusyState(); });
-    Attempt([&] { LoadedFrmSub().exec(); });
+    Attempt([&] { TellOfTheRecord(appended); });
+    Attempt([&] {
+        LoadedFrmSub().SetRecord(std::move(record));
+        LoadedFrmSub().exec();
+    });
     frmSub_.reset();  // unloaded: the next run loads it afresh
     // Window managers hand activation back to the owner of a closed dialog, but not every
     // platform does; asking again is harmless where it already happened.
@@ -342,10 +356,42 @@ void FrmMain::CmdRnd_Click() {
 
 FrmSub& FrmMain::LoadedFrmSub() {
     if (!frmSub_) {
-        frmSub_ = std::make_unique<FrmSub>(platform_.messageBoxes,
+        frmSub_ = std::make_unique<FrmSub>(platform_,
                                            MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
     }
     return *frmSub_;
+}
+
+records::Draw FrmMain::DrawOf(const core::Entries& entries,
+                              std::vector<std::int16_t> sample) const {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = entries.lotSize;
+    draw.sampleCount = entries.sampleCount;
+    draw.sample = std::move(sample);
+    draw.origin = records::Origin::kInputWindow;
+    return draw;
+}
+
+void FrmMain::TellOfTheRecord(const records::Appended& appended) {
+    if (!appended.movedAside.isEmpty()) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral(
+                "記録ファイルが壊れていたため、\n%1\nに移して新しい記録ファイルを始めまし"
+                "た。この抽出は新しい記録ファイルに記録しました。")
+                .arg(appended.movedAside),
+            QStringLiteral("記録ファイル"));
+    }
+    if (!appended.record) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral(
+                "この抽出は記録されませんでした。\n%1\n\n番号は次の画面で確認・印刷・保存"
+                "できます。")
+                .arg(appended.error),
+            QStringLiteral("記録エラー"));
+    }
 }
 
 void FrmMain::EnterBusyState() {

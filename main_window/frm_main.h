@@ -9,12 +9,16 @@
 //
 // A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
 // until the result window is shown: it paints its busy state and progress synchronously, and
-// input made meanwhile waits, to meet the modal result window once it is open.
+// input made meanwhile waits, to meet the modal result window once it is open. Each draw is
+// committed to the record store before the result window opens; a draw the store cannot take is
+// shown all the same, after a box that says why it was not recorded.
 
 #include <QMainWindow>
 #include <array>
 #include <memory>
 
+#include "core/entries.h"
+#include "records/draw_record.h"
 #include "ui/platform.h"
 
 class QLabel;
@@ -23,6 +27,10 @@ class QPushButton;
 class QStatusBar;
 class FrmSub;
 class TextBox;
+
+namespace records {
+struct Appended;
+}
 
 class FrmMain final : public QMainWindow {
     Q_OBJECT
@@ -61,6 +69,8 @@ private:
     void LeaveBusyState();
     void AdvanceProgress(int value);
     FrmSub& LoadedFrmSub();  // the first access in a run loads it
+    records::Draw DrawOf(const core::Entries& entries, std::vector<std::int16_t> sample) const;
+    void TellOfTheRecord(const records::Appended& appended);  // when it went wrong
 
     void FollowEntries();  // the enabling rule of CmdRnd
 

@@ -210,7 +210,12 @@ bool RecordStore::Migrate() {
         }
         QThread::msleep(5);
     }
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) return failed();
+    // An append touches a few pages at the end of the file: a page cache of 32 KiB keeps a store
+    // of any size from growing the heap of a long-running window.
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !query.exec(QStringLiteral("PRAGMA cache_size=-32"))) {
+        return failed();
+    }
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "report/record_pages.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include "faces/japanese_faces.h"
+#include "records/csv.h"
 
 namespace report {
 
@@ -145,11 +146,20 @@ void PaintPages(QPagedPaintDevice& device, const records::Record& record) {
     }
 }
 
-bool WritePdf(const QString& path, const records::Record& record, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1 に書き込めません（%2）").arg(path, file.errorString());
+Format FormatOf(const QString& path) {
+    return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? Format::kCsv : Format::kPdf;
+}
+
+bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error) {
+    QSaveFile file(path);
+    const auto failed = [&] {
+        error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failed();
+    if (format == Format::kCsv) {
+        file.write(records::CsvOf(record));
+        return file.commit() || failed();
     }
     QPdfWriter writer(&file);
     writer.setResolution(600);
@@ -157,7 +167,7 @@ bool WritePdf(const QString& path, const records::Record& record, QString& error
     writer.setTitle(QStringLiteral("抜き取り検査　抽出番号一覧　") + RecordLabel(record));
     PrepareA4(writer);
     PaintPages(writer, record);
-    return true;
+    return file.commit() || failed();
 }
 
 QString SuggestedFileName(const records::Record& record) {

@@ -23,8 +23,11 @@ int PageCount(const records::Record& record);
 void PrepareA4(QPagedPaintDevice& device);
 // Paints every page on a device that has a page set; a record numbered 0 was not recorded.
 void PaintPages(QPagedPaintDevice& device, const records::Record& record);
-// Writes the pages as a PDF file with the faces embedded; false with the reason when it cannot.
-bool WritePdf(const QString& path, const records::Record& record, QString& error);
+// A record as a file: its pages as PDF with the faces embedded, or its CSV text.
+enum class Format { kPdf, kCsv };
+Format FormatOf(const QString& path);  // CSV where the name ends in .csv
+// Writes the file whole or not at all; false with the reason, in Japanese, when it cannot.
+bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error);
 
 // "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
 QString SuggestedFileName(const records::Record& record);

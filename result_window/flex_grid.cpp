@@ -46,16 +46,10 @@ FlexGrid::FlexGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, 
     colours.setColor(QPalette::HighlightedText, Qt::black);
     setPalette(colours);
 
-    auto* copy = new QAction(QStringLiteral("コピー"), this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, &FlexGrid::CopySelection);
-    auto* selectAll = new QAction(QStringLiteral("すべて選択"), this);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
-    connect(selectAll, &QAction::triggered, this, &QTableWidget::selectAll);
-    addAction(copy);
-    addAction(selectAll);
+    connect(AddCommand(QStringLiteral("コピー"), QKeySequence::Copy), &QAction::triggered, this,
+            &FlexGrid::CopySelection);
+    connect(AddCommand(QStringLiteral("すべて選択"), QKeySequence::SelectAll), &QAction::triggered,
+            this, &QTableWidget::selectAll);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     setCurrentCell(0, 0);
@@ -70,6 +64,14 @@ void FlexGrid::FollowCurrentCell(int row, int column) {
     col_ = column;
     emit EnterCell();
     emit SelChange();
+}
+
+QAction* FlexGrid::AddCommand(const QString& text, const QKeySequence& key) {
+    auto* command = new QAction(text, this);
+    command->setShortcut(key);
+    command->setShortcutContext(Qt::WidgetShortcut);
+    addAction(command);
+    return command;
 }
 
 QString FlexGrid::Text() const {

@@ -5,7 +5,7 @@
 // LeaveCell (Row and Col still name the cell being left), then EnterCell and SelChange.
 // Typed characters are offered to KeyPress first; setting keyAscii to 0 swallows them.
 // Ctrl+C copies the selected cells as spreadsheet text, Ctrl+A selects all, and the context
-// menu offers both.
+// menu offers both, and the commands its window adds.
 
 #include <QTableWidget>
 
@@ -26,6 +26,8 @@ public:
     void SetCellFontBold(bool bold);
 
     QString SelectedText() const;
+    // A command of the context menu, with its key while the grid has the focus.
+    QAction* AddCommand(const QString& text, const QKeySequence& key);
 
 signals:
     void LeaveCell();

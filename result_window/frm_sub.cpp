@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "core/result_layout.h"
-#include "result_window/flex_grid.h"
 #include "faces/japanese_faces.h"
+#include "result_window/flex_grid.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
@@ -24,8 +24,8 @@ QString Title(int ordinal) {
 
 }  // namespace
 
-FrmSub::FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent)
-    : QDialog(parent), messageBoxes_(messageBoxes), main_(main) {
+FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWidget* parent)
+    : QDialog(parent), platform_(platform), main_(main) {
     setObjectName(QStringLiteral("FrmSub"));
     setWindowTitle(QStringLiteral("結果表示"));
     setWindowIcon(ui::FishIcon());
@@ -48,6 +48,10 @@ FrmSub::FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QW
     connect(FGkekka, &FlexGrid::EnterCell, this, &FrmSub::FGkekka_EnterCell);
     connect(FGkekka, &FlexGrid::SelChange, this, &FrmSub::FGkekka_SelChange);
     connect(FGkekka, &FlexGrid::KeyPress, this, &FrmSub::FGkekka_KeyPress);
+    connect(FGkekka->AddCommand(QStringLiteral("印刷..."), QKeySequence::Print),
+            &QAction::triggered, this, &FrmSub::MenuPrint_Click);
+    connect(FGkekka->AddCommand(QStringLiteral("保存..."), QKeySequence::Save), &QAction::triggered,
+            this, &FrmSub::MenuSave_Click);
     Form_Load();
 }
 
@@ -58,7 +62,8 @@ void FrmSub::Form_Load() {
         FGkekka->SetCellForeColor(QColor(255, 0, 0));
         FGkekka->SetCellFontBold(true);
     } catch (const std::exception& failure) {
-        ui::ShowStartupFailure(messageBoxes_, this, QString::fromStdString(failure.what()));
+        ui::ShowStartupFailure(platform_.messageBoxes, this,
+                               QString::fromStdString(failure.what()));
     }
 }
 
@@ -100,6 +105,14 @@ void FrmSub::MarkCurrentCell() {
 void FrmSub::FGkekka_LeaveCell() {
     FGkekka->SetCellForeColor(QColor(0, 0, 0));
     FGkekka->SetCellFontBold(false);
+}
+
+void FrmSub::MenuPrint_Click() {
+    platform_.recordOutput.Print(this, record_);
+}
+
+void FrmSub::MenuSave_Click() {
+    platform_.recordOutput.Save(this, record_);
 }
 
 void FrmSub::FGkekka_KeyPress(int& keyAscii) {

@@ -3,10 +3,12 @@
 // The modal result window: the sorted sample in the grid FGkekka, ten to a row. The title and
 // the red bold cell follow the grid's current cell; Escape, Backspace or the close box unload
 // the window, and every way of closing passes through Form_Unload, which empties the main
-// window for the next run. It is made afresh for each run and destroyed after it.
+// window for the next run. Ctrl+P and Ctrl+S (and the grid's context menu) print and save the
+// draw. It is made afresh for each run and destroyed after it.
 
 #include <QDialog>
 
+#include "records/draw_record.h"
 #include "ui/platform.h"
 
 class FlexGrid;
@@ -25,11 +27,13 @@ class FrmSub final : public QDialog {
 
 public:
     // Loading: builds the window from its layout and runs Form_Load.
-    FrmSub(ui::MessageBoxes& messageBoxes, const MainWindowEntries& main, QWidget* parent);
+    FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWidget* parent);
     FrmSub(const FrmSub&) = delete;
     FrmSub& operator=(const FrmSub&) = delete;
 
     FlexGrid* FGkekka;
+    // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
+    void SetRecord(records::Record record) { record_ = std::move(record); }
 
     void done(int result) override;
 
@@ -40,10 +44,13 @@ private:
     void FGkekka_EnterCell();
     void FGkekka_SelChange();
     void FGkekka_KeyPress(int& keyAscii);
+    void MenuPrint_Click();
+    void MenuSave_Click();
 
     void MarkCurrentCell();  // title and red bold for the current cell
 
-    ui::MessageBoxes& messageBoxes_;
+    ui::Platform platform_;
     MainWindowEntries main_;
+    records::Record record_;
     bool unloaded_ = false;
 };

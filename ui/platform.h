@@ -9,6 +9,11 @@
 
 class QWidget;
 
+namespace records {
+struct Record;
+class RecordStore;
+}  // namespace records
+
 namespace ui {
 
 // The title of every message box that names none of its own.
@@ -50,11 +55,22 @@ public:
     virtual QString ErrorText() const = 0;  // why Claim failed
 };
 
+// A draw on paper or in a file: the print preview with the print dialog, and the save dialog
+// with the writing of the file. Each returns when the user has finished with its dialog.
+class RecordOutput {
+public:
+    virtual ~RecordOutput() = default;
+    virtual void Print(QWidget* parent, const records::Record& record) = 0;
+    virtual void Save(QWidget* parent, const records::Record& record) = 0;
+};
+
 struct Platform {
     MessageBoxes& messageBoxes;
     LockStates& lockStates;
     HelpViewer& helpViewer;
     InstanceGuard& instanceGuard;
+    RecordOutput& recordOutput;
+    records::RecordStore& store;  // a real file everywhere, a scratch one in tests
 };
 
 }  // namespace ui

@@ -97,7 +97,9 @@ int Show(records::RecordStore& store, qint64 number, bool csv, const QString& pd
     }
     if (!pdf.isEmpty()) {
         QString error;
-        return report::WritePdf(pdf, *record, error) ? kDone : Fail(kRefused, error);
+        return report::SaveRecord(pdf, *record, report::Format::kPdf, error)
+                   ? kDone
+                   : Fail(kRefused, error);
     }
     if (csv) {
         Out().flush();

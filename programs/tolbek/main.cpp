@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "main_window/frm_main.h"
+#include "records/record_store.h"
 #include "ui/appearance.h"
 #include "ui/desktop_platform.h"
+#include "ui/desktop_record_output.h"
 
 namespace {
 
@@ -39,13 +41,18 @@ int main(int argc, char* argv[]) {
     const QtMessageHandler standardHandler = qInstallMessageHandler(NoDisplay);
     QApplication application(argc, argv);
     qInstallMessageHandler(standardHandler);
+    QApplication::setApplicationName(QStringLiteral("tolbek"));  // the records' folder
+    QApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
     ui::UseJapaneseThroughout(application);
 
     ui::DesktopMessageBoxes messageBoxes;
     ui::DesktopLockStates lockStates;
     ui::DesktopHelpViewer helpViewer;
     ui::LockFileGuard instanceGuard;
-    const ui::Platform platform{messageBoxes, lockStates, helpViewer, instanceGuard};
+    ui::DesktopRecordOutput recordOutput(messageBoxes);
+    records::RecordStore store(records::RecordStore::DefaultPath());
+    const ui::Platform platform{messageBoxes,  lockStates,   helpViewer,
+                                instanceGuard, recordOutput, store};
 
     FrmMain frmMain(platform);
     if (!frmMain.Load()) return 0;

@@ -1,13 +1,16 @@
 #pragma once
 
 // Stand-ins for the platform: message boxes are recorded instead of shown, so no test blocks on
-// one; lock states are set by the test; help opening is recorded, and fails when told to.
+// one; lock states are set by the test; help opening is recorded, and fails when told to;
+// printing and saving are recorded. The record store is the real one, on a scratch file.
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
+#include "records/record_store.h"
 #include "ui/platform.h"
 
 namespace fakes {
@@ -41,7 +44,7 @@ public:
         laterFailure = std::move(failed);
     }
     QStringList opened;
-    bool fails = false;                 // at once
+    bool fails = false;                  // at once
     std::function<void()> laterFailure;  // a test may call it as a viewer failing later would
 };
 
@@ -52,13 +55,27 @@ public:
     Status status = Status::kOnlyCopy;
 };
 
-// One of each, lent to the window under test.
+// What would have been printed and saved.
+class RecordOutput final : public ui::RecordOutput {
+public:
+    void Print(QWidget*, const records::Record& record) override { printed.push_back(record); }
+    void Save(QWidget*, const records::Record& record) override { saved.push_back(record); }
+    std::vector<records::Record> printed;
+    std::vector<records::Record> saved;
+};
+
+// One of each, lent to the window under test, with a real record store in a scratch folder.
 struct Platform {
     MessageBoxes messageBoxes;
     LockStates lockStates;
     HelpViewer helpViewer;
     InstanceGuard instanceGuard;
-    ui::Platform Lend() { return {messageBoxes, lockStates, helpViewer, instanceGuard}; }
+    RecordOutput recordOutput;
+    QTemporaryDir storeFolder;
+    records::RecordStore store{storeFolder.filePath(QStringLiteral("tolbek/records.sqlite3"))};
+    ui::Platform Lend() {
+        return {messageBoxes, lockStates, helpViewer, instanceGuard, recordOutput, store};
+    }
 };
 
 }  // namespace fakes

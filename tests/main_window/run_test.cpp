@@ -2,13 +2,17 @@
 // modal result window is inspected from inside its own event loop, and boxes are recorded.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
+#include "records/record_store.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
 #include "tests/main_window/main_window_fixture.h"
@@ -220,6 +224,89 @@ TEST_F(RunTest, EachRunLoadsAFreshResultWindow) {
     EXPECT_TRUE(first.isNull());  // destroyed when it closed
     Find<QLineEdit>("TxtKensa")->setFocus();
     run();  // starts again at row 0, checked inside
+}
+
+// The grid's numbers, in order.
+std::vector<std::int16_t> Shown(const FrmSub& result) {
+    std::vector<std::int16_t> numbers;
+    for (int k = 0; k < 1000; ++k) {
+        const QTableWidgetItem* cell = result.FGkekka->item(k / 10, k % 10);
+        if (cell == nullptr) break;
+        numbers.push_back(cell->text().toShort());
+    }
+    return numbers;
+}
+
+TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowOpens) {
+    for (int round = 1; round <= 2; ++round) {
+        EnterBoth(QStringLiteral("500"), QStringLiteral("23"));
+        RunAndInspect([&] { Press(Qt::Key_Return); },
+                      [&](FrmSub& result) {
+                          // Read through a connection of its own, as another process would.
+                          records::RecordStore reader(platform_.store.Path());
+                          const std::vector<records::Record> newest = reader.Newest(0, 1);
+                          ASSERT_EQ(newest.size(), 1u);
+                          EXPECT_EQ(newest[0].number, round);
+                          EXPECT_EQ(newest[0].draw.lotSize, 500);
+                          EXPECT_EQ(newest[0].draw.origin, records::Origin::kInputWindow);
+                          EXPECT_EQ(newest[0].draw.sample, Shown(result));
+                          QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+                      });
+        Find<QLineEdit>("TxtKensa")->setFocus();
+    }
+    ASSERT_EQ(platform_.recordOutput.printed.size(), 2u);
+    EXPECT_EQ(platform_.recordOutput.printed[1].number, 2);
+    EXPECT_TRUE(platform_.messageBoxes.shown.empty());
+    EXPECT_TRUE(records::RecordStore(platform_.store.Path()).Verify().Holds());
+}
+
+// The store is given a path it cannot use, or a damaged file: the result window opens all the
+// same, after a box that says what became of the record.
+class RunWithBadStoreTest : public RunTest {
+protected:
+    void Use(const QString& path) {
+        store_ = std::make_unique<records::RecordStore>(path);
+        ui::Platform platform = platform_.Lend();
+        window_ = std::make_unique<FrmMain>(
+            ui::Platform{platform.messageBoxes, platform.lockStates, platform.helpViewer,
+                         platform.instanceGuard, platform.recordOutput, *store_});
+        ASSERT_TRUE(window_->Load());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    std::unique_ptr<records::RecordStore> store_;
+    QTemporaryDir folder_;
+};
+
+TEST_F(RunWithBadStoreTest, ADrawThatCannotBeRecordedIsStillShown) {
+    QFile blocker(folder_.filePath(QStringLiteral("tolbek")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    Use(folder_.filePath(QStringLiteral("tolbek/records.sqlite3")));
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    std::vector<std::int16_t> shown;
+    const bool opened = RunAndInspect([&] { Press(Qt::Key_Return); },
+                                      [&](FrmSub& result) { shown = Shown(result); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown.size(), 10u);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("記録エラー"));
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.startsWith(
+        QStringLiteral("この抽出は記録されませんでした。")));
+}
+
+TEST_F(RunWithBadStoreTest, ADamagedStoreIsMovedAsideAndTheDrawRecordedAnew) {
+    QDir().mkpath(folder_.filePath(QStringLiteral("tolbek")));
+    QFile damaged(folder_.filePath(QStringLiteral("tolbek/records.sqlite3")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("garbage").repeated(1000));
+    damaged.close();
+    Use(damaged.fileName());
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    EXPECT_TRUE(RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {}));
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("記録ファイル"));
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral(".damaged-")));
+    EXPECT_EQ(store_->Count(), 1);
 }
 
 }  // namespace

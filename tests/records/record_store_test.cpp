@@ -249,6 +249,29 @@ TEST_F(RecordStoreTest, AppendsFromManyConnectionsAtOnceStayUniqueAndChained) {
     EXPECT_EQ(verification.count, kWriters * kEach);
 }
 
+// kill -9 in the middle of appends: what was committed stays, and the file stays whole.
+TEST_F(RecordStoreTest, AKilledWriterLeavesEveryCommittedRecordAndAWholeFile) {
+    qint64 lastCommitted = 0;
+    for (int round = 1; round <= 5; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(APPEND_FOREVER), {Path()});
+        ASSERT_TRUE(writer.waitForStarted());
+        // Killed at a point that differs from round to round: after a few dozen more commits.
+        const qint64 until = lastCommitted + 20 + round * 7;
+        while (lastCommitted < until) {
+            ASSERT_TRUE(writer.waitForReadyRead(30000)) << "the writer stopped";
+            while (writer.canReadLine()) lastCommitted = writer.readLine().trimmed().toLongLong();
+        }
+        writer.kill();
+        writer.waitForFinished();
+        EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const Verification verification = RecordStore(Path()).Verify();
+        EXPECT_TRUE(verification.Holds()) << "round " << round;
+        EXPECT_GE(verification.count, lastCommitted) << "round " << round;
+        lastCommitted = verification.count;
+    }
+}
+
 TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     Record record;
     record.number = 42;

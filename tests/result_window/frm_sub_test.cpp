@@ -31,7 +31,7 @@ protected:
         txtNukitori_.setText(QString::number(sampleCount));
         cmdRnd_.setEnabled(true);
         window_ = std::make_unique<FrmSub>(
-            boxes_, MainWindowEntries{&txtKensa_, &txtNukitori_, &cmdRnd_}, nullptr);
+            platform_.Lend(), MainWindowEntries{&txtKensa_, &txtNukitori_, &cmdRnd_}, nullptr);
         for (int k = 0; k < sampleCount; ++k) {
             grid()->SetTextMatrix(k / 10, k % 10, QString::number(11 + k));
         }
@@ -70,7 +70,7 @@ protected:
         EXPECT_TRUE(Nukitori.IsEmpty());
     }
 
-    fakes::MessageBoxes boxes_;
+    fakes::Platform platform_;
     QLineEdit txtKensa_;
     QLineEdit txtNukitori_;
     QPushButton cmdRnd_;
@@ -162,10 +162,26 @@ TEST_F(FrmSubTest, CopiesTheSelectionAsSpreadsheetText) {
                (k % 10 == 9 || k == 22 ? QStringLiteral("\n") : QStringLiteral("\t"));
     }
     EXPECT_EQ(QApplication::clipboard()->text(), all);
+}
 
+TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
+    Open(3);
+    records::Record record;
+    record.number = 7;
+    record.draw.sample = {11, 12, 13};
+    window_->SetRecord(record);
     QStringList menu;
     for (const QAction* action : grid()->actions()) menu << action->text();
-    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択"}));
+    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択", "印刷...", "保存..."}));
+
+    Press(Qt::Key_P, Qt::ControlModifier);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    grid()->actions()[2]->trigger();
+    ASSERT_EQ(platform_.recordOutput.printed.size(), 2u);
+    ASSERT_EQ(platform_.recordOutput.saved.size(), 1u);
+    EXPECT_EQ(platform_.recordOutput.printed[0].number, 7);
+    EXPECT_EQ(platform_.recordOutput.saved[0].draw.sample, record.draw.sample);
+    EXPECT_TRUE(window_->isVisible());
 }
 
 }  // namespace

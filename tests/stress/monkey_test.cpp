@@ -205,7 +205,8 @@ class MonkeyTest : public ::testing::TestWithParam<unsigned> {};
 TEST_P(MonkeyTest, NothingBreaks) {
     ui::DesktopMessageBoxes realBoxes;
     fakes::Platform fakes;
-    const ui::Platform platform{realBoxes, fakes.lockStates, fakes.helpViewer, fakes.instanceGuard};
+    const ui::Platform platform{realBoxes,           fakes.lockStates,   fakes.helpViewer,
+                                fakes.instanceGuard, fakes.recordOutput, fakes.store};
     FrmMain window(platform);
     ASSERT_TRUE(window.Load());
     window.show();

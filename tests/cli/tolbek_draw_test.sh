@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The command-line draw end to end: draws and their checks, exit statuses, the store it writes,
+# listing, showing, CSV and PDF, the chain found broken after a change made with sqlite3, damaged
+# and unusable stores, and twenty draws at once.
+#   tolbek_draw_test.sh PROGRAM
+set -euo pipefail
+draw=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+store="$XDG_DATA_HOME/tolbek/records.sqlite3"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Runs the program, keeping its output, error text and status.
+run() {
+    status=0
+    "$draw" "$@" >"$work/out" 2>"$work/err" || status=$?
+}
+expect_status() { [[ $status -eq $1 ]] || fail "$2: status $status, not $1: $(cat "$work/err")"; }
+
+# A draw: n distinct numbers in 1..N, ascending, one per line; recorded.
+run 100 10
+expect_status 0 "a draw"
+[[ $(wc -l <"$work/out") -eq 10 ]] || fail "not ten lines: $(cat "$work/out")"
+sort -n -u -c "$work/out" || fail "not ascending and distinct"
+awk '$1 < 1 || $1 > 100 { exit 1 }' "$work/out" || fail "a number outside 1..100"
+[[ -f "$store" ]] || fail "the draw was not recorded"
+[[ $(stat -c %a "$store") == 600 && $(stat -c %a "$(dirname "$store")") == 700 ]] ||
+    fail "the store is not the user's alone"
+first=$(cat "$work/out")
+
+# The input window's rules, and ten to a line.
+run ３２７３６ 1,000 --columns 10
+expect_status 0 "the largest pair in full-width digits"
+[[ $(wc -l <"$work/out") -eq 100 ]] || fail "1000 numbers are not 100 lines of ten"
+[[ $(head -n1 "$work/out" | awk -F'\t' '{ print NF }') -eq 10 ]] || fail "not ten to a line"
+for entries in "10 10:検査数以上の抜き取り数を指定することは出来ません:エラー" \
+    "12a 5:不正な値を入力しました。すべての項目に数字（正の整数）を入力してください:エラー" \
+    "32737 10:検査数は32737以上、抜き取り数は1001以上の数字は入力できません。:処理遅延対策"; do
+    IFS=: read -r pair message title <<<"$entries"
+    # shellcheck disable=SC2086
+    run $pair
+    expect_status 1 "rejected $pair"
+    grep -qF "$message" "$work/err" && grep -qF "$title" "$work/err" ||
+        fail "$pair: the rejection does not say '$title' '$message': $(cat "$work/err")"
+done
+for usage in "" "100" "100 10 5" "--columns 0 100 10" "--show x" "--csv" "--bogus"; do
+    # shellcheck disable=SC2086
+    run $usage
+    expect_status 2 "usage '$usage'"
+done
+run --help
+expect_status 0 "--help"
+grep -q -- "--verify" "$work/out" || fail "--help does not list --verify"
+run --version
+grep -qx "tolbek-draw 1.8" "$work/out" || fail "--version says $(cat "$work/out")"
+
+run --no-record 50 5
+expect_status 0 "a draw without recording"
+
+# Listing and showing: two records, the newest first.
+run --list
+expect_status 0 "--list"
+[[ $(wc -l <"$work/out") -eq 2 ]] || fail "not two records: $(cat "$work/out")"
+[[ $(cut -f1,3,4,5 "$work/out" | head -n1) == $'2\t32736\t1000\tcommand line' ]] ||
+    fail "the newest record is listed as $(head -n1 "$work/out")"
+run --list 1
+[[ $(wc -l <"$work/out") -eq 1 ]] || fail "--list 1 lists $(wc -l <"$work/out")"
+run --show 1
+expect_status 0 "--show 1"
+[[ $(tail -n +3 "$work/out" | tr '\t' '\n') == "$first" ]] || fail "record 1 holds other numbers"
+run --show 9
+expect_status 1 "--show of a record that is not there"
+run --show 1 --csv
+[[ $(head -c3 "$work/out" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "the CSV has no byte order mark"
+[[ $(tail -n +2 "$work/out" | tr -d '\r' | cut -d, -f6) == "$first" ]] || fail "the CSV holds other numbers"
+
+# The PDF: its text read back holds the heading, the record and every number, on four pages.
+run --show 2 --pdf "$work/record2.pdf"
+expect_status 0 "--pdf"
+pdftotext "$work/record2.pdf" "$work/record2.txt"
+grep -q "抜き取り検査" "$work/record2.txt" && grep -q "記録番号 2" "$work/record2.txt" ||
+    fail "the PDF has no heading"
+"$draw" --show 2 | tail -n +3 | tr '\t' '\n' >"$work/numbers2"
+missing=$(grep -o -w -E '[0-9]+' "$work/record2.txt" | sort -u | comm -13 - <(sort -u "$work/numbers2") | head -n3)
+[[ -z "$missing" ]] || fail "the PDF lacks numbers: $missing"
+[[ $(pdfinfo "$work/record2.pdf" | awk '/^Pages:/ { print $2 }') -eq 4 ]] || fail "1000 numbers are not on four pages"
+pdffonts "$work/record2.pdf" | grep -q " yes " || fail "the PDF's faces are not embedded"
+
+# The chain: intact, then broken by a change made behind the store's back.
+run --verify
+expect_status 0 "--verify"
+[[ $(cat "$work/out") == 2 ]] || fail "--verify counts $(cat "$work/out")"
+sqlite3 "$store" "UPDATE draws SET lot_size = 101 WHERE number = 1"
+run --verify
+expect_status 1 "--verify after a change"
+[[ $(cat "$work/out") == 1 ]] || fail "--verify names $(cat "$work/out"), not record 1"
+
+# A damaged store is moved aside and a new one started; an unusable one loses no numbers.
+printf 'not a database%.0s' {1..100} >"$store"
+run 20 3
+expect_status 0 "a draw into a damaged store"
+grep -q "records.sqlite3.damaged-" "$work/err" || fail "no word of the moved file: $(cat "$work/err")"
+ls "$store".damaged-* >/dev/null || fail "the damaged file is gone"
+[[ $("$draw" --list | wc -l) -eq 1 ]] || fail "the new store does not hold the one draw"
+rm -rf "$XDG_DATA_HOME"
+touch "$work/data"  # a file where the data folder should be
+run 20 3
+expect_status 3 "a draw that cannot be recorded"
+[[ $(wc -l <"$work/out") -eq 3 ]] || fail "the unrecorded numbers were not printed"
+grep -q "記録されませんでした" "$work/err" || fail "no word of why: $(cat "$work/err")"
+rm "$work/data"
+
+# Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
+pids=()
+for _ in $(seq 20); do
+    "$draw" 1000 50 >/dev/null &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || fail "a draw of twenty at once failed"; done
+[[ $("$draw" --list | cut -f1 | sort -n | tr '\n' ' ') == "$(seq -s ' ' 20) " ]] ||
+    fail "twenty draws at once are numbered $("$draw" --list | cut -f1 | tr '\n' ' ')"
+run --verify
+expect_status 0 "--verify after twenty draws at once"
+echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores and twenty at once"
