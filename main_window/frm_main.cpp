@@ -20,6 +20,7 @@
 #include "core/result_layout.h"
 #include "core/sample_draw.h"
 #include "faces/japanese_faces.h"
+#include "history_window/frm_rireki.h"
 #include "main_window/frm_help.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
@@ -163,17 +164,20 @@ void FrmMain::CreateControls() {
 }
 
 void FrmMain::CreateMenus() {
-    // Two commands right on the bar, no drop-downs.
+    // Commands right on the bar, no drop-downs.
     MenuQuit = menuBar()->addAction(QStringLiteral("終了(&Q)"));
     MenuQuit->setObjectName(QStringLiteral("MenuQuit"));
     MenuHelp = menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
     MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+    MenuRireki = menuBar()->addAction(QStringLiteral("履歴(&R)"));
+    MenuRireki->setObjectName(QStringLiteral("MenuRireki"));
     menuBar()->setCursor(Qt::ArrowCursor);
 }
 
 void FrmMain::ConnectEvents() {
     connect(MenuQuit, &QAction::triggered, this, &FrmMain::MenuQuit_Click);
     connect(MenuHelp, &QAction::triggered, this, &FrmMain::MenuHelp_Click);
+    connect(MenuRireki, &QAction::triggered, this, &FrmMain::MenuRireki_Click);
     connect(TxtKensa, &QLineEdit::textChanged, this, &FrmMain::TxtKensa_Change);
     connect(TxtNukitori, &QLineEdit::textChanged, this, &FrmMain::TxtNukitori_Change);
     connect(TxtKensa, &TextBox::KeyPress, this, &FrmMain::TxtKensa_KeyPress);
@@ -234,6 +238,11 @@ void FrmMain::MenuHelp_Click() {
             this, QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"),
             QStringLiteral("File not Found"));
     }
+}
+
+void FrmMain::MenuRireki_Click() {
+    FrmRireki history(platform_, this);
+    history.exec();
 }
 
 // No viewer could show the help: show it here, or say plainly why not.

@@ -57,6 +57,7 @@ private:
     void MenuQuit_Click();
     void MenuHelp_Click();
     void ShowHelpHere();
+    void MenuRireki_Click();
     void TxtKensa_Change();
     void TxtNukitori_Change();
     void TxtKensa_KeyPress(int& keyAscii);
@@ -90,4 +91,5 @@ private:
     QLabel* Label3;
     QAction* MenuQuit;
     QAction* MenuHelp;
+    QAction* MenuRireki;
 };

@@ -1,0 +1,182 @@
+#include "history_window/frm_rireki.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "core/result_layout.h"
+#include "faces/japanese_faces.h"
+#include "history_window/record_list_model.h"
+#include "result_window/flex_grid.h"
+#include "ui/appearance.h"
+#include "ui/key_ascii.h"
+
+using ui::Px;
+
+FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
+    : QDialog(parent), platform_(platform) {
+    setObjectName(QStringLiteral("FrmRireki"));
+    setWindowTitle(QStringLiteral("履歴"));
+    setWindowIcon(ui::FishIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    CreateControls();
+    ConnectEvents();
+    Form_Load();
+}
+
+// The background check holds only the store's path, never this window.
+FrmRireki::~FrmRireki() = default;
+
+void FrmRireki::CreateControls() {
+    LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
+    LabelKensyo->setObjectName(QStringLiteral("LabelKensyo"));
+    LabelKensyo->setFont(faces::GothicFont(9, false));
+    LabelKensyo->setAccessibleName(QStringLiteral("記録の確認"));
+    LabelKensyo->setWordWrap(true);
+
+    model_ = new RecordListModel(platform_.store, this);
+    GridRireki = new QTableView(this);
+    GridRireki->setObjectName(QStringLiteral("GridRireki"));
+    GridRireki->setAccessibleName(QStringLiteral("記録の一覧"));
+    GridRireki->setFont(faces::GothicFont(9, false));
+    GridRireki->setModel(model_);
+    GridRireki->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridRireki->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridRireki->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridRireki->setTabKeyNavigation(false);
+    GridRireki->setWordWrap(false);
+    GridRireki->verticalHeader()->hide();
+    // Fixed row heights: the view then never asks every row for its size.
+    GridRireki->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GridRireki->verticalHeader()->setDefaultSectionSize(GridRireki->fontMetrics().height() + 6);
+    GridRireki->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    GridRireki->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    GridRireki->horizontalHeader()->resizeSection(
+        1, GridRireki->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+    GridRireki->setFixedHeight(Px(3000));
+    GridRireki->installEventFilter(this);
+
+    FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
+    FGkekka->setObjectName(QStringLiteral("FGkekka"));
+    FGkekka->setFont(faces::GothicFont(9, false));
+    FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
+    FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
+    FGkekka->setFixedSize(Px(9330), Px(5505));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LabelKensyo);
+    layout->addWidget(GridRireki);
+    layout->addWidget(FGkekka);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FrmRireki::ConnectEvents() {
+    connect(GridRireki->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FrmRireki::GridRireki_SelChange);
+    connect(FGkekka, &FlexGrid::KeyPress, this, &FrmRireki::FGkekka_KeyPress);
+    // Print and save work on the chosen record from the list and from its sample alike.
+    const auto command = [this](const QString& text, QKeySequence::StandardKey key) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(key);
+        GridRireki->addAction(action);
+        FGkekka->addAction(action);
+        return action;
+    };
+    connect(command(QStringLiteral("印刷..."), QKeySequence::Print), &QAction::triggered, this,
+            &FrmRireki::MenuPrint_Click);
+    connect(command(QStringLiteral("保存..."), QKeySequence::Save), &QAction::triggered, this,
+            &FrmRireki::MenuSave_Click);
+    GridRireki->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(&verification_, &QFutureWatcher<records::Verification>::finished, this,
+            &FrmRireki::Kensyo_Done);
+}
+
+void FrmRireki::Form_Load() {
+    if (model_->rowCount() == 0) {
+        LabelKensyo->setText(platform_.store.Error().isEmpty()
+                                 ? QStringLiteral("記録はまだありません")
+                                 : platform_.store.Error());
+        return;
+    }
+    GridRireki->setCurrentIndex(model_->index(0, 0));
+    GridRireki->setFocus();
+    const QString path = platform_.store.Path();
+    verification_.setFuture(
+        QtConcurrent::run([path] { return records::RecordStore(path).Verify(); }));
+}
+
+const records::Record* FrmRireki::Chosen() const {
+    return model_->RecordAt(GridRireki->currentIndex().row());
+}
+
+void FrmRireki::GridRireki_SelChange() {
+    FGkekka->clearContents();
+    const records::Record* record = Chosen();
+    if (record == nullptr) return;
+    for (const core::CellText& cell : core::GridFill(record->draw.sample)) {
+        const auto [row, column] = cell.cell;
+        FGkekka->SetTextMatrix(row, column, QString::fromStdString(cell.text));
+        FGkekka->SetCellDescription(
+            row, column, QString::fromStdString(core::OrdinalText(core::OrdinalOf(row, column))));
+    }
+    setWindowTitle(QStringLiteral("履歴　記録番号 %1　最大数 ＝ %2　抜き取り数 ＝ %3")
+                       .arg(record->number)
+                       .arg(record->draw.lotSize)
+                       .arg(record->draw.sampleCount));
+}
+
+bool FrmRireki::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == GridRireki && event->type() == QEvent::KeyPress &&
+        ui::SwallowedBy(*static_cast<QKeyEvent*>(event),
+                        [this](int& keyAscii) { GridRireki_KeyPress(keyAscii); })) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmRireki::GridRireki_KeyPress(int& keyAscii) {
+    if (keyAscii == ui::kKeyEnter) {
+        keyAscii = 0;
+        FGkekka->setFocus();
+    }
+}
+
+void FrmRireki::FGkekka_KeyPress(int& keyAscii) {
+    if (keyAscii == ui::kKeyEscape) {
+        keyAscii = 0;
+        close();
+    }
+}
+
+void FrmRireki::MenuPrint_Click() {
+    if (const records::Record* record = Chosen()) platform_.recordOutput.Print(this, *record);
+}
+
+void FrmRireki::MenuSave_Click() {
+    if (const records::Record* record = Chosen()) platform_.recordOutput.Save(this, *record);
+}
+
+void FrmRireki::Kensyo_Done() {
+    const records::Verification verification = verification_.result();
+    if (!verification.error.isEmpty()) {
+        LabelKensyo->setText(verification.error);
+    } else if (verification.firstBad) {
+        LabelKensyo->setText(
+            QStringLiteral(
+                "記録番号 %1 が元の記録と一致しません。改変・削除・入れ替えの疑いがあります。")
+                .arg(*verification.firstBad));
+        QPalette alarm = LabelKensyo->palette();
+        alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
+        LabelKensyo->setPalette(alarm);
+    } else {
+        LabelKensyo->setText(
+            QStringLiteral("全 %1 件の記録が元のままです（改変・削除・入れ替えなし）")
+                .arg(verification.count));
+    }
+}

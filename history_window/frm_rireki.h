@@ -1,0 +1,54 @@
+#pragma once
+
+// The history window: every record of the store, newest first, in GridRireki; the record chosen
+// shows its sample in FGkekka in the result window's look, and prints, saves and copies as the
+// result window does. LabelKensyo tells whether the chain holds over all records, which is
+// checked in the background so that the window opens at once whatever the store's size.
+//
+// Keys: arrows move through the records, Enter goes to the sample, Esc closes.
+
+#include <QDialog>
+#include <QFutureWatcher>
+
+#include "records/record_store.h"
+#include "ui/platform.h"
+
+class FlexGrid;
+class QLabel;
+class QTableView;
+class RecordListModel;
+
+class FrmRireki final : public QDialog {
+    Q_OBJECT
+
+public:
+    FrmRireki(const ui::Platform& platform, QWidget* parent);
+    ~FrmRireki() override;
+    FrmRireki(const FrmRireki&) = delete;
+    FrmRireki& operator=(const FrmRireki&) = delete;
+
+    QTableView* GridRireki;
+    FlexGrid* FGkekka;
+    QLabel* LabelKensyo;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectEvents();
+
+    void Form_Load();
+    void GridRireki_SelChange();
+    void GridRireki_KeyPress(int& keyAscii);
+    void FGkekka_KeyPress(int& keyAscii);
+    void MenuPrint_Click();
+    void MenuSave_Click();
+    void Kensyo_Done();
+
+    const records::Record* Chosen() const;
+
+    ui::Platform platform_;
+    RecordListModel* model_ = nullptr;
+    QFutureWatcher<records::Verification> verification_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The records of a store as table rows, newest first, read a page at a time as the view asks, so
+// that a store of a hundred thousand records opens and scrolls like one of ten.
+
+#include <QAbstractTableModel>
+#include <map>
+#include <vector>
+
+#include "records/draw_record.h"
+
+namespace records {
+class RecordStore;
+}
+
+class RecordListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    RecordListModel(records::RecordStore& store, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The record of a row, or nothing when it cannot be read.
+    const records::Record* RecordAt(int row) const;
+
+private:
+    static constexpr int kPageRows = 200;
+    static constexpr std::size_t kPagesKept = 16;
+
+    records::RecordStore& store_;
+    int rows_;
+    mutable std::map<int, std::vector<records::Record>> pages_;
+};
