@@ -37,7 +37,6 @@ void FrmRireki::CreateControls() {
     LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
     LabelKensyo->setObjectName(QStringLiteral("LabelKensyo"));
     LabelKensyo->setFont(faces::GothicFont(9, false));
-    LabelKensyo->setAccessibleName(QStringLiteral("記録の確認"));
     LabelKensyo->setWordWrap(true);
 
     model_ = new RecordListModel(platform_.store, this);

@@ -12,16 +12,16 @@ cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpa
     { cat "$work_dir/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work_dir"/package/tolbek_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-mincho \
-    fonts-ipafont-gothic xdg-utils; do
+for needed in libqt6widgets6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+    fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
 done
 # Installed without a package, every file stands in the manifest that uninstalling reads, and the
 # icon lies where icon lookup looks.
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
     { cat "$work_dir/install.log"; fail "cmake --install failed"; }
-for file in bin/tolbek share/tolbek/Help.txt share/applications/tolbek.desktop \
-    share/icons/hicolor/32x32/apps/tolbek.xpm; do
+for file in bin/tolbek bin/tolbek-draw share/man/man1/tolbek-draw.1 share/tolbek/Help.txt \
+    share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm; do
     [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
     grep -qx "/usr/local/$file" "$build/install_manifest.txt" || fail "$file is not in the install manifest"
 done
@@ -48,6 +48,8 @@ folder=$(sed -n 's/^Path=//p' "$desktop")
 [[ -f "$root$folder/Help.txt" ]] || fail "the desktop entry's folder $folder holds no Help.txt"
 
 start_x_server
+[[ $("$root/usr/bin/tolbek-draw" --version) == "tolbek-draw 1.8" ]] || fail "the installed tolbek-draw does not run"
+[[ $("$root/usr/bin/tolbek-draw" 100 10 | wc -l) -eq 10 ]] || fail "the installed tolbek-draw does not draw"
 (cd "$root$folder" && exec "$root/usr/bin/tolbek") >"$work_dir/program.log" 2>&1 &
 program=$!
 started_pids+=("$program")

@@ -69,7 +69,16 @@ def close_box(app, title, message):
     wait_for("the box to close", lambda: find(app, "alert") is None and find(app, "dialog") is None)
 
 
-def main(program):
+def newest_record():
+    """The newest record's number and sample, read with the sqlite3 tool."""
+    store = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "records.sqlite3")
+    row = subprocess.run(["sqlite3", store, "SELECT number, sample FROM draws ORDER BY number DESC LIMIT 1"],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    number, sample = row.split("|")
+    return int(number), [int(n) for n in sample.split()]
+
+
+def main(program, command_line_draw):
     desktop = pyatspi.Registry.getDesktop(0)
     # A help opener that finds no viewer, as on a desktop without a text editor.
     opener_dir = os.path.join(os.environ["XDG_RUNTIME_DIR"], "bin")
@@ -110,6 +119,7 @@ def main(program):
         check(grid.getAccessibleAt(0, 9).description == "抜き取り 10 個目",
               "cell (0, 9) is described as %r" % grid.getAccessibleAt(0, 9).description)
         check(text_of(lot) == "100" and text_of(sample) == "10", "fields lost their texts")
+        check(newest_record() == (1, numbers), "the record holds %s, the grid %s" % (newest_record(), numbers))
 
         keys("ctrl+a", "ctrl+c")
         copied = wait_for("the clipboard", lambda: subprocess.run(
@@ -136,12 +146,35 @@ def main(program):
                  and text_of(lot) == "" and text_of(sample) == ""
                  and has_state(lot, pyatspi.STATE_FOCUSED))
 
-        # Enter on the focused run button runs, as Space does.
-        keys("5", "0", "Return", "5", "Tab", "Return")
+        # Enter on the focused run button runs, as Space does; twenty command-line draws at
+        # once record beside it.
+        keys("5", "0", "Return", "5", "Tab")
+        others = [subprocess.Popen([command_line_draw, "1000", "30"], stdout=subprocess.DEVNULL)
+                  for _ in range(20)]
+        keys("Return")
         wait_for("the result window from the button",
                  lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 50\u3000抜き取り数 ＝ 5\u3000抜き取り 1 個目"))
         keys("Escape")
         wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+
+        check(all(other.wait(timeout=60) == 0 for other in others), "a command-line draw failed")
+        listed = subprocess.run([command_line_draw, "--list"], capture_output=True, text=True,
+                                check=True).stdout.splitlines()
+        check(sorted(int(line.split("\t")[0]) for line in listed) == list(range(1, 23)),
+              "22 draws are not numbered 1 to 22: %s" % listed)
+        check(sum(line.endswith("\twindow") for line in listed) == 2, "not two draws of the window")
+        check(subprocess.run([command_line_draw, "--verify"], capture_output=True).returncode == 0,
+              "the chain does not hold after draws at once")
+
+        # The history window lists them all, newest first.
+        keys("alt+r")
+        history = wait_for("the history window", lambda: next(
+            (d for d in descendants(app) if d.getRoleName() == "dialog" and d.name.startswith("履歴")), None))
+        # The chain's state is the label's own text, which a screen reader reads.
+        wait_for("the chain checked",
+                 lambda: find(history, "label", "全 22 件の記録が元のままです（改変・削除・入れ替えなし）"))
+        keys("Escape")
+        wait_for("the history window to close", lambda: find(app, "dialog") is None)
 
         # A pasted spreadsheet cell brings a line break, which counts as a blank.
         set_clipboard("12\n")
@@ -176,8 +209,9 @@ def main(program):
         keys("alt+q")
         check(process.wait(timeout=10) == 0, "the program did not end cleanly")
         check(not os.path.exists(lock), "the lock is left after the program ended")
-        print("end to end: run, copy, close, rejection, Japanese menus, Enter on a button, pasted "
-              "cells, long text, help without a viewer and the lock all as a person sees them")
+        print("end to end: run and its record, copy, close, rejection, Japanese menus, Enter on a "
+              "button, twenty command-line draws beside the window, history, pasted cells, long "
+              "text, help without a viewer and the lock all as a person sees them")
     finally:
         if process.poll() is None:
             process.kill()
@@ -185,4 +219,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

@@ -1,5 +1,5 @@
-# Sourced by the X11 tests: a private X server (and window manager when asked), a private
-# runtime folder, and clean-up of everything started, whatever way the test ends.
+# Sourced by the X11 tests: a private X server (and window manager when asked), private runtime
+# and data folders, and clean-up of everything started, whatever way the test ends.
 set -euo pipefail
 
 started_pids=()
@@ -29,6 +29,7 @@ start_x_server() {
     export DISPLAY=":$(head -n1 "$work_dir/display")"
     export XDG_RUNTIME_DIR="$work_dir/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export XDG_DATA_HOME="$work_dir/data"  # the records of these runs, not the user's
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
