@@ -7,9 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <chrono>
 
+#include "bench/first_paint.h"
 #include "bench/ratio_reporter.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
@@ -17,35 +16,6 @@
 #include "ui/appearance.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Notes when a result window has finished its first paint, then closes it.
-class FirstPaint final : public QObject {
-public:
-    FirstPaint() { qApp->installEventFilter(this); }
-    ~FirstPaint() override { qApp->removeEventFilter(this); }
-    Clock::time_point painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && !seen_ && widget != nullptr &&
-            qobject_cast<FrmSub*>(widget->window()) != nullptr) {
-            seen_ = true;
-            QWidget* window = widget->window();
-            // Queued, so it runs once this paint and the ones beside it are done.
-            QTimer::singleShot(0, window, [this, window] {
-                painted = Clock::now();
-                window->close();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool seen_ = false;
-};
 
 void RunToPaintedResult(benchmark::State& state) {
     fakes::Platform platform;
@@ -58,7 +28,7 @@ void RunToPaintedResult(benchmark::State& state) {
     for (auto _ : state) {
         lotSize->setText(QString::number(state.range(0)));
         sampleCount->setText(QString::number(state.range(1)));
-        FirstPaint watch;
+        FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
         run->click();  // returns once the result window has closed
         state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
@@ -71,7 +41,7 @@ void EmptyResultWindow(benchmark::State& state) {
     QLineEdit sampleCount;
     QPushButton run;
     for (auto _ : state) {
-        FirstPaint watch;
+        FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
         FrmSub result(platform.Lend(), {&lotSize, &sampleCount, &run}, nullptr);
         result.exec();

@@ -30,8 +30,11 @@ FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
     Form_Load();
 }
 
-// The background check holds only the store's path, never this window.
-FrmRireki::~FrmRireki() = default;
+// The background check is stopped and waited for: it must not outlive the application.
+FrmRireki::~FrmRireki() {
+    verification_.cancel();
+    verification_.waitForFinished();
+}
 
 void FrmRireki::CreateControls() {
     LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
@@ -44,7 +47,6 @@ void FrmRireki::CreateControls() {
     GridRireki->setObjectName(QStringLiteral("GridRireki"));
     GridRireki->setAccessibleName(QStringLiteral("記録の一覧"));
     GridRireki->setFont(faces::GothicFont(9, false));
-    GridRireki->setModel(model_);
     GridRireki->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridRireki->setSelectionMode(QAbstractItemView::SingleSelection);
     GridRireki->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,6 +56,8 @@ void FrmRireki::CreateControls() {
     // Fixed row heights: the view then never asks every row for its size.
     GridRireki->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     GridRireki->verticalHeader()->setDefaultSectionSize(GridRireki->fontMetrics().height() + 6);
+    // The model comes after the headers are set: set before, they lay out no row one by one.
+    GridRireki->setModel(model_);
     GridRireki->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     GridRireki->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     GridRireki->horizontalHeader()->resizeSection(
@@ -162,6 +166,7 @@ void FrmRireki::MenuSave_Click() {
 }
 
 void FrmRireki::Kensyo_Done() {
+    if (verification_.isCanceled() || verification_.future().resultCount() == 0) return;
     const records::Verification verification = verification_.result();
     if (!verification.error.isEmpty()) {
         LabelKensyo->setText(verification.error);

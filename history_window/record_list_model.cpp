@@ -5,7 +5,8 @@
 RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
     : QAbstractTableModel(parent),
       store_(store),
-      rows_(static_cast<int>(std::min<qint64>(store.Count(), std::numeric_limits<int>::max()))) {}
+      rows_(static_cast<int>(
+          std::min<qint64>(store.NewestNumber(), std::numeric_limits<int>::max()))) {}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;

@@ -1,10 +1,13 @@
 #include "records/record_store.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -210,6 +213,14 @@ bool RecordStore::Migrate() {
         }
         QThread::msleep(5);
     }
+    // Each command-line draw is a process of its own: leaving the checkpoint to SQLite's
+    // automatic one, not one at every close, saves it three syncs. What is committed is in the
+    // synced WAL file either way.
+    if (const QVariant handle = Database().driver()->handle();
+        handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3_db_config(*static_cast<sqlite3* const*>(handle.data()),
+                          SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     // An append touches a few pages at the end of the file: a page cache of 32 KiB keeps a store
     // of any size from growing the heap of a long-running window.
     if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
@@ -322,10 +333,11 @@ std::optional<Record> RecordStore::Fetch(qint64 number) {
     return std::move(found.front());
 }
 
-qint64 RecordStore::Count() {
+qint64 RecordStore::NewestNumber() {
     if (!Open(Mode::kRead)) return 0;
     QSqlQuery query(Database());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM draws")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT coalesce(max(number), 0) FROM draws")) ||
+        !query.next()) {
         error_ = QStringLiteral("記録ファイル %1 を読めません（%2）")
                      .arg(path_, Detail(query.lastError()));
         return 0;
@@ -333,7 +345,7 @@ qint64 RecordStore::Count() {
     return query.value(0).toLongLong();
 }
 
-Verification RecordStore::Verify() {
+Verification RecordStore::Verify(const std::function<bool()>& stop) {
     Verification verification;
     if (!Open(Mode::kRead)) {
         verification.error = error_;
@@ -349,6 +361,7 @@ Verification RecordStore::Verify() {
     }
     QString previous = kFirstPreviousHash;
     while (query.next()) {
+        if (verification.count % 1024 == 0 && stop()) break;
         const Record record = RecordOf(query);
         ++verification.count;
         const bool holds = record.number == verification.count && record.previousHash == previous &&

@@ -16,6 +16,7 @@
 // the user.
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,11 @@ public:
     // Newest first; offset 0 is the newest record.
     std::vector<Record> Newest(qint64 offset, qint64 count);
     std::optional<Record> Fetch(qint64 number);
-    qint64 Count();
-    Verification Verify();
+    // The newest record's number, which is the count of records while the chain holds; found
+    // at once however large the store.
+    qint64 NewestNumber();
+    // Walks the whole chain; `stop`, asked now and then, ends the walk early (count is then short).
+    Verification Verify(const std::function<bool()>& stop = [] { return false; });
     // Why the last read found nothing; empty when it simply found no records.
     const QString& Error() const { return error_; }
 

@@ -1,223 +1,168 @@
 // tolbek-draw: draws, records and lists from the command line with the input window's rules.
 //
+// A draw needs only the core; Qt and the record store come in a module loaded when the draw is
+// recorded or the records are read, so that a draw starts as fast as a shell's own tools.
+//
 // Exit status: 0 done; 1 the entries were rejected, a record was not found, or the chain does
-// not hold; 2 a usage error; 3 drawn but not recorded.
+// not hold; 2 a usage error; 3 drawn and printed but not recorded.
 
-#include <QCommandLineParser>
-#include <QGuiApplication>
-#include <QTextStream>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
 #include <cstdio>
-#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/entries.h"
 #include "core/sample_draw.h"
-#include "records/csv.h"
-#include "records/record_store.h"
-#include "report/record_pages.h"
+#include "programs/tolbek-draw/records_module.h"
 
 namespace {
 
 enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3 };
 
-QTextStream& Out() {
-    static QTextStream out(stdout);
-    return out;
+constexpr const char* kRecordsModule = "tolbek-draw-records.so";
+constexpr const char* kPdfModule = "tolbek-draw-pdf.so";
+
+struct DrawRequest {
+    std::string lotSize;
+    std::string sampleCount;
+    int columns = 1;
+    bool record = true;
+};
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "%s\nTry 'tolbek-draw --help'.\n", why);
+    return kUsage;
 }
 
-int Fail(int status, const QString& message) {
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
-    return status;
+// A number such as -3 is an entry, not an option: the checks reject it as the window would.
+bool IsOption(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '-' &&
+           !(argument[1] >= '0' && argument[1] <= '9') && argument[1] != '.';
 }
 
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+std::optional<int> Columns(std::string_view text) {
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > 1000) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (text.empty() || value < 1 || value > 1000) return std::nullopt;
+    return value;
 }
 
-void PrintNumbers(const std::vector<std::int16_t>& sample, int columns) {
+// A draw as it is asked for, or nothing when the arguments ask for something else, which the
+// records module then reads. Sets `usage` when they ask for a draw in a way that is wrong.
+std::optional<DrawRequest> DrawRequested(int argc, char* argv[], const char*& usage) {
+    DrawRequest request;
+    std::vector<std::string_view> entries;
+    bool onlyEntries = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        std::optional<std::string_view> columns;
+        if (onlyEntries || !IsOption(argument)) {
+            entries.push_back(argument);
+        } else if (argument == "--") {
+            onlyEntries = true;
+        } else if (argument == "--no-record") {
+            request.record = false;
+        } else if (argument == "--columns") {
+            if (i + 1 == argc)
+                return usage = "--columns takes a whole number from 1 to 1000", request;
+            columns = argv[++i];
+        } else if (argument.starts_with("--columns=")) {
+            columns = argument.substr(10);
+        } else {
+            return std::nullopt;
+        }
+        if (columns) {
+            const std::optional<int> perLine = Columns(*columns);
+            if (!perLine) return usage = "--columns takes a whole number from 1 to 1000", request;
+            request.columns = *perLine;
+        }
+    }
+    if (entries.size() != 2) return usage = "give the lot size N and the sample count n", request;
+    request.lotSize = entries[0];
+    request.sampleCount = entries[1];
+    return request;
+}
+
+void Print(const std::vector<std::int16_t>& sample, int columns) {
+    std::string text;
+    text.reserve(sample.size() * 6);
     for (std::size_t i = 0; i < sample.size(); ++i) {
+        text += std::to_string(sample[i]);
         const bool lineEnds =
             (i + 1) % static_cast<std::size_t>(columns) == 0 || i + 1 == sample.size();
-        Out() << sample[i] << (lineEnds ? '\n' : '\t');
+        text += lineEnds ? '\n' : '\t';
     }
-    Out().flush();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
-int Draw(const QStringList& entries, int columns, bool record) {
-    const core::EntryCheck check =
-        core::CheckEntries(entries[0].toStdString(), entries[1].toStdString());
+// The module beside the program in a build, or in its library folder when installed.
+void* Module(const char* name) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return nullptr;
+    std::string folder(self, static_cast<std::size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
+    for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
+        if (void* module = dlopen((place + name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            return module;
+        }
+    }
+    std::fprintf(stderr, "tolbek-draw: cannot load its records module: %s\n", dlerror());
+    return nullptr;
+}
+
+template <typename Entry>
+Entry Find(void* module, const char* name) {
+    return module == nullptr ? nullptr : reinterpret_cast<Entry>(dlsym(module, name));
+}
+
+int Draw(const DrawRequest& request) {
+    const core::EntryCheck check = core::CheckEntries(request.lotSize, request.sampleCount);
     if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
         const core::RejectionBox box = core::BoxOf(*rejection);
-        return Fail(kRefused, Utf8(box.title) + QStringLiteral(": ") + Utf8(box.message));
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(box.title.size()), box.title.data(),
+                     static_cast<int>(box.message.size()), box.message.data());
+        return kRefused;
     }
-    const auto entered = std::get<core::Entries>(check.outcome);
-    records::Draw draw;
-    draw.drawnAt = QDateTime::currentDateTime();
-    draw.lotSize = entered.lotSize;
-    draw.sampleCount = entered.sampleCount;
-    draw.sample = core::DrawSample(entered.lotSize, entered.sampleCount, [] {});
-    draw.origin = records::Origin::kCommandLine;
+    const auto entries = std::get<core::Entries>(check.outcome);
+    const auto drawnAt = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const std::vector<std::int16_t> sample =
+        core::DrawSample(entries.lotSize, entries.sampleCount, [] {});
     // The numbers come out whatever becomes of the record: the draw is never lost to the store.
-    PrintNumbers(draw.sample, columns);
-    if (!record) return kDone;
-    records::RecordStore store(records::RecordStore::DefaultPath());
-    const records::Appended appended = store.Append(draw);
-    if (!appended.movedAside.isEmpty()) {
-        Fail(kDone, QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
-                        .arg(appended.movedAside));
+    Print(sample, request.columns);
+    if (!request.record) return kDone;
+    const auto record = Find<TolbekRecordDraw>(Module(kRecordsModule), kTolbekRecordDraw);
+    if (record == nullptr) {
+        std::fputs("この抽出は記録されませんでした: 記録の部品を読み込めません\n", stderr);
+        return kNotRecorded;
     }
-    if (!appended.record) {
-        return Fail(kNotRecorded,
-                    QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
-    }
-    return kDone;
-}
-
-QString RecordLine(const records::Record& record) {
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5")
-        .arg(record.number)
-        .arg(records::MomentText(record.draw.drawnAt))
-        .arg(record.draw.lotSize)
-        .arg(record.draw.sampleCount)
-        .arg(records::OriginText(record.draw.origin));
-}
-
-int List(records::RecordStore& store, qint64 count) {
-    for (const records::Record& record : store.Newest(0, count))
-        Out() << RecordLine(record) << '\n';
-    Out().flush();
-    return store.Error().isEmpty() ? kDone : Fail(kRefused, store.Error());
-}
-
-int Show(records::RecordStore& store, qint64 number, bool csv, const QString& pdf) {
-    const std::optional<records::Record> record = store.Fetch(number);
-    if (!record) {
-        return Fail(kRefused, store.Error().isEmpty()
-                                  ? QStringLiteral("記録番号 %1 の記録はありません").arg(number)
-                                  : store.Error());
-    }
-    if (!pdf.isEmpty()) {
-        QString error;
-        return report::SaveRecord(pdf, *record, report::Format::kPdf, error)
-                   ? kDone
-                   : Fail(kRefused, error);
-    }
-    if (csv) {
-        Out().flush();
-        std::fwrite(records::CsvOf(*record).constData(), 1, records::CsvOf(*record).size(), stdout);
-        return kDone;
-    }
-    Out() << RecordLine(*record) << '\n';
-    if (record->draw.plan) Out() << "plan\t" << records::PlanText(record->draw.plan) << '\n';
-    Out() << "hash\t" << record->hash << '\n';
-    PrintNumbers(record->draw.sample, 10);
-    return kDone;
-}
-
-int Verify(records::RecordStore& store) {
-    const records::Verification verification = store.Verify();
-    if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
-    if (verification.firstBad) {
-        Out() << *verification.firstBad << '\n';
-        Out().flush();
-        return Fail(
-            kRefused,
-            QStringLiteral("記録番号 %1 が元の記録と一致しません（改変・削除・入れ替えの疑い）")
-                .arg(*verification.firstBad));
-    }
-    Out() << verification.count << '\n';
-    Out().flush();
-    return Fail(kDone, QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
-}
-
-// A whole number of at least `least`, or nothing.
-std::optional<qint64> Count(const QString& text, qint64 least) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok || value < least) return std::nullopt;
-    return value;
+    const TolbekDrawnSample drawn{entries.lotSize, entries.sampleCount, sample.data(),
+                                  sample.size(), static_cast<long long>(drawnAt)};
+    return record(&drawn);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Only a PDF needs fonts, and even then no display.
+    const char* usage = nullptr;
+    const std::optional<DrawRequest> request = DrawRequested(argc, argv, usage);
+    if (usage != nullptr) return Usage(usage);
+    if (request) return Draw(*request);
     bool pdf = false;
     for (int i = 1; i < argc; ++i) pdf = pdf || std::string_view(argv[i]).starts_with("--pdf");
-    std::unique_ptr<QCoreApplication> application;
-    if (pdf) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QCoreApplication::setApplicationName(QStringLiteral("tolbek"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Draws n distinct numbers from 1..N for a sampling inspection and records the draw.\n"
-        "抜き取り検査の番号を 1〜N から重複なく n 個選び、記録します。"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("N n"),
-                                 QStringLiteral("lot size and sample count"));
-    const QCommandLineOption columns(
-        QStringLiteral("columns"), QStringLiteral("Print the numbers K to a line, tab-separated."),
-        QStringLiteral("K"));
-    const QCommandLineOption noRecord(QStringLiteral("no-record"),
-                                      QStringLiteral("Draw without recording."));
-    const QCommandLineOption list(
-        QStringLiteral("list"), QStringLiteral("List the records, newest first (COUNT of them)."));
-    const QCommandLineOption show(QStringLiteral("show"), QStringLiteral("Print one record."),
-                                  QStringLiteral("NUMBER"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("With --show: as CSV."));
-    const QCommandLineOption pdfFile(QStringLiteral("pdf"),
-                                     QStringLiteral("With --show: write its pages as PDF."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption verify(QStringLiteral("verify"),
-                                    QStringLiteral("Check that no record was changed, deleted or "
-                                                   "reordered."));
-    parser.addOptions({columns, noRecord, list, show, csv, pdfFile, verify});
-    if (!parser.parse(QCoreApplication::arguments())) return Fail(kUsage, parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        Out() << parser.helpText();
-        return kDone;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        Out() << "tolbek-draw " << TOLBEK_VERSION << '\n';
-        return kDone;
-    }
-    const QStringList arguments = parser.positionalArguments();
-    const auto usage = [&](const QString& why) {
-        return Fail(kUsage,
-                    why + QStringLiteral("\n") + QStringLiteral("Try 'tolbek-draw --help'."));
-    };
-
-    records::RecordStore store(records::RecordStore::DefaultPath());
-    if (parser.isSet(verify)) {
-        return arguments.isEmpty() ? Verify(store)
-                                   : usage(QStringLiteral("--verify takes no arguments"));
-    }
-    if (parser.isSet(list)) {
-        if (arguments.size() > 1) return usage(QStringLiteral("--list takes at most a COUNT"));
-        const std::optional<qint64> count =
-            arguments.isEmpty() ? std::optional<qint64>(-1) : Count(arguments[0], 1);
-        return count ? List(store, *count)
-                     : usage(QStringLiteral("COUNT is a whole number from 1"));
-    }
-    if (parser.isSet(show)) {
-        const std::optional<qint64> number = Count(parser.value(show), 1);
-        if (!number || !arguments.isEmpty())
-            return usage(QStringLiteral("--show takes a record NUMBER"));
-        return Show(store, *number, parser.isSet(csv), parser.value(pdfFile));
-    }
-    if (parser.isSet(csv) || parser.isSet(pdfFile)) {
-        return usage(QStringLiteral("--csv and --pdf go with --show"));
-    }
-    if (arguments.size() != 2)
-        return usage(QStringLiteral("give the lot size N and the sample count n"));
-    std::optional<qint64> perLine = parser.isSet(columns) ? Count(parser.value(columns), 1) : 1;
-    if (!perLine || *perLine > 1000)
-        return usage(QStringLiteral("--columns takes a whole number from 1 to 1000"));
-    return Draw(arguments, static_cast<int>(*perLine), !parser.isSet(noRecord));
+    const auto records =
+        Find<TolbekRecordsMain>(Module(pdf ? kPdfModule : kRecordsModule), kTolbekRecordsMain);
+    return records == nullptr ? kUsage : records(argc, argv);
 }

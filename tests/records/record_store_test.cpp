@@ -57,7 +57,7 @@ protected:
 
 TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     RecordStore store(Path());
-    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.NewestNumber(), 0);
     EXPECT_FALSE(QFile::exists(Path())) << "reading created the store";
 
     Draw planned = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
@@ -71,7 +71,7 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     EXPECT_EQ(second.record->previousHash, first.record->hash);
 
     RecordStore reader(Path());  // a second connection, as another process would have
-    EXPECT_EQ(reader.Count(), 2);
+    EXPECT_EQ(reader.NewestNumber(), 2);
     const std::vector<Record> newest = reader.Newest(0, 10);
     ASSERT_EQ(newest.size(), 2u);
     EXPECT_EQ(newest[0].number, 2);

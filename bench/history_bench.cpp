@@ -1,0 +1,102 @@
+// Opening the history window (built, shown and painted) over a store of 100,000 records beside
+// one of 10, in the same run. Offscreen, so the figures are the program's own work.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "bench/first_paint.h"
+#include "bench/ratio_reporter.h"
+#include "history_window/frm_rireki.h"
+#include "records/record_store.h"
+#include "tests/fakes/fake_platform.h"
+#include "ui/appearance.h"
+
+namespace {
+
+records::Draw TenNumbers(int k) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 32736;
+    draw.sampleCount = 10;
+    for (int i = 0; i < 10; ++i)
+        draw.sample.push_back(static_cast<std::int16_t>(k % 3000 + i * 3000 + 1));
+    return draw;
+}
+
+// A store of `count` chained records, written in one transaction rather than one sync each.
+void Fill(const QString& path, int count) {
+    {
+        records::RecordStore store(path);
+        store.Append(TenNumbers(1));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), path);
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT hash FROM draws"));
+    query.next();
+    QString previous = query.value(0).toString();
+    db.transaction();
+    query.prepare(QStringLiteral(
+        "INSERT INTO draws (number, drawn_at, lot_size, sample_count, sample, origin, version, "
+        "previous_hash, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int number = 2; number <= count; ++number) {
+        const records::Draw draw = TenNumbers(number);
+        const QString hash = records::HashOf(number, draw, previous);
+        for (const QVariant& value :
+             {QVariant(number), QVariant(records::MomentText(draw.drawnAt)), QVariant(draw.lotSize),
+              QVariant(draw.sampleCount), QVariant(records::SampleText(draw.sample)),
+              QVariant(records::OriginText(draw.origin)), QVariant(draw.version),
+              QVariant(previous), QVariant(hash)}) {
+            query.addBindValue(value);
+        }
+        query.exec();
+        previous = hash;
+    }
+    db.commit();
+    query = QSqlQuery();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(path);
+}
+
+void OpenHistory(benchmark::State& state, const QString& path) {
+    fakes::Platform fakes;
+    records::RecordStore store(path);
+    const ui::Platform platform{fakes.messageBoxes,  fakes.lockStates,   fakes.helpViewer,
+                                fakes.instanceGuard, fakes.recordOutput, store};
+    for (auto _ : state) {
+        FirstPaint<FrmRireki> watch;
+        const Clock::time_point start = Clock::now();
+        FrmRireki history(platform, nullptr);
+        history.exec();
+        state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ui::UseJapaneseThroughout(application);
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("10/records.sqlite3"));
+    const QString large = folder.filePath(QStringLiteral("100000/records.sqlite3"));
+    Fill(small, 10);
+    Fill(large, 100000);
+    benchmark::Initialize(&argc, argv);
+    for (const auto& [name, path] :
+         {std::pair{"HistoryWindow/10", small}, {"HistoryWindow/100000", large}}) {
+        benchmark::RegisterBenchmark(
+            name, [path = path](benchmark::State& state) { OpenHistory(state, path); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("HistoryWindow/100000/manual_time", "HistoryWindow/10/manual_time");
+}
