@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh run
 
 cmake -S . -B build/app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF >/dev/null
-cmake --build build/app -j "$(nproc)" --target tolbek
+cmake --build build/app -j "$(nproc)" --target tolbek tolbek-draw
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     cat >&2 <<'MESSAGE'
 No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).

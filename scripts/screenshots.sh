@@ -10,7 +10,7 @@ if ! command -v import >/dev/null; then
     "${sudo[@]}" apt-get install -y -q --no-install-recommends imagemagick
 fi
 cmake -S . -B build/gcc >/dev/null
-cmake --build build/gcc -j "$(nproc)" --target tolbek busy_state_picture
+cmake --build build/gcc -j "$(nproc)" --target tolbek tolbek-draw busy_state_picture
 
 source tests/x11/x11_session.sh
 start_x_server
@@ -53,6 +53,27 @@ box=$(wait_for_window "$program" "エラー")
 sleep 0.3
 import -window "$(frame_of "$box")" "$out/rejection_box.png"
 echo "wrote docs/rejection_box.png"
+
+# The history window over the two runs and a few command-line draws.
+xdotool windowfocus --sync "$box" key Return
+sleep 0.3
+for pair in "1200 80" "32736 1000" "90 13"; do
+    # shellcheck disable=SC2086
+    build/gcc/programs/tolbek-draw/tolbek-draw $pair >/dev/null
+done
+xdotool windowfocus --sync "$main" key alt+r
+history=$(wait_for_window "$program" "履歴.*")
+sleep 0.5
+xdotool windowfocus --sync "$history" key Down Down
+sleep 0.5
+import -window "$(frame_of "$history")" "$out/history_window.png"
+echo "wrote docs/history_window.png"
+xdotool windowfocus --sync "$history" key Escape
+
+# A printed page: the first of the four pages of record 3, the 1000 numbers drawn above.
+build/gcc/programs/tolbek-draw/tolbek-draw --show 3 --pdf "$work_dir/record.pdf"
+pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$work_dir/record.pdf" "$out/printed_page"
+echo "wrote docs/printed_page.png"
 
 # The input window again at a scale factor of 2.
 (cd build/gcc/programs/tolbek && QT_SCALE_FACTOR=2 exec ./tolbek) &

@@ -9,8 +9,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
-#include <thread>
+#include <memory>
 
 #include "records/csv.h"
 #include "tests/qt_print.h"
@@ -232,18 +233,20 @@ TEST_F(RecordStoreTest, AFullDiskLosesNothingAlreadyRecorded) {
 TEST_F(RecordStoreTest, AppendsFromManyConnectionsAtOnceStayUniqueAndChained) {
     constexpr int kWriters = 8;
     constexpr int kEach = 25;
-    std::vector<std::thread> writers;
+    // Qt's threads, not std::thread: Qt keeps data for a thread it did not start until exit.
+    std::vector<std::unique_ptr<QThread>> writers;
     for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
+        writers.emplace_back(QThread::create([&, w] {
             RecordStore store(Path());
             for (int i = 0; i < kEach; ++i) {
                 const Appended appended =
                     store.Append(MakeDraw(100, {static_cast<std::int16_t>(w + 1)}));
                 EXPECT_TRUE(appended.record) << appended.error.toStdString();
             }
-        });
+        }));
+        writers.back()->start();
     }
-    for (std::thread& writer : writers) writer.join();
+    for (const auto& writer : writers) writer->wait();
     const Verification verification = RecordStore(Path()).Verify();
     EXPECT_TRUE(verification.Holds());
     EXPECT_EQ(verification.count, kWriters * kEach);
