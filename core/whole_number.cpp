@@ -194,6 +194,17 @@ std::optional<std::int16_t> WholeNumber::ToInt16() const {
     return static_cast<std::int16_t>(value);
 }
 
+std::optional<std::int64_t> WholeNumber::ToInt64() const {
+    // 18 digits always fit; beyond that only the few values near the limits would.
+    if (!hugeScale_.empty() || scale_ > 18) return std::nullopt;
+    std::int64_t magnitude = 0;
+    for (std::int64_t i = 0; i < scale_; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        magnitude = magnitude * 10 + (index < digits_.size() ? digits_[index] - '0' : 0);
+    }
+    return negative_ ? -magnitude : magnitude;
+}
+
 std::strong_ordering operator<=>(const WholeNumber& a, const WholeNumber& b) {
     const auto sign = [](const WholeNumber& w) {
         return w.digits_.empty() ? 0 : w.negative_ ? -1 : 1;

@@ -20,8 +20,9 @@ public:
     static std::optional<WholeNumber> FromNumericText(std::string_view text);
     static WholeNumber FromInt(std::int64_t value);
 
-    // The value when it fits a signed 16-bit integer.
+    // The value when it fits a signed 16-bit integer, or 64-bit one.
     std::optional<std::int16_t> ToInt16() const;
+    std::optional<std::int64_t> ToInt64() const;
 
     friend std::strong_ordering operator<=>(const WholeNumber& a, const WholeNumber& b);
     friend bool operator==(const WholeNumber& a, const WholeNumber& b) = default;

@@ -168,7 +168,14 @@ int Main(int argc, char* argv[]) {
     const QCommandLineOption verify(QStringLiteral("verify"),
                                     QStringLiteral("Check that no record was changed, deleted or "
                                                    "reordered."));
-    parser.addOptions({columns, noRecord, list, show, csv, pdfFile, verify});
+    const QCommandLineOption plan(
+        QStringLiteral("plan"),
+        QStringLiteral("Print the sampling plan of a lot of N items at an "
+                       "inspection LEVEL and an AQL (JIS Z 9015-1 / ISO "
+                       "2859-1): code letter, letter used, sample size, "
+                       "Ac, Re, 100%."),
+        QStringLiteral("N LEVEL [AQL]"));
+    parser.addOptions({columns, noRecord, list, show, csv, pdfFile, verify, plan});
     if (!parser.parse(QCoreApplication::arguments())) return Fail(kUsage, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         Out() << parser.helpText();

@@ -111,6 +111,21 @@ expect_status 3 "a draw that cannot be recorded"
 grep -q "記録されませんでした" "$work/err" || fail "no word of why: $(cat "$work/err")"
 rm "$work/data"
 
+# Sampling plans: one line, tab-separated; equal AQLs are one column; bad arguments are usage.
+for plan in "500 II 1.0:H	H	50	1	2	" "500 II 1:H	H	50	1	2	" "500 II:H	H	50			" \
+    "８ II 0.065:A	L	200	0	1	100%" "600000 III 10:R	K	125	21	22	" "2 III:B	B	3			100%"; do
+    IFS=: read -r arguments expected <<<"$plan"
+    # shellcheck disable=SC2086
+    run --plan $arguments
+    expect_status 0 "--plan $arguments"
+    [[ $(cat "$work/out") == "$expected" ]] || fail "--plan $arguments gives '$(cat "$work/out")'"
+done
+for wrong in "1 II" "500 IV" "500 II 0.3" "500" "500 II 1.0 x" "abc II"; do
+    # shellcheck disable=SC2086
+    run --plan $wrong
+    expect_status 2 "--plan $wrong"
+done
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for _ in $(seq 20); do
@@ -122,4 +137,4 @@ for pid in "${pids[@]}"; do wait "$pid" || fail "a draw of twenty at once failed
     fail "twenty draws at once are numbered $("$draw" --list | cut -f1 | tr '\n' ' ')"
 run --verify
 expect_status 0 "--verify after twenty draws at once"
-echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores and twenty at once"
+echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores, plans and twenty at once"

@@ -1,0 +1,53 @@
+#pragma once
+
+// How many to draw, from the sampling standard for inspection by attributes (ISO 2859-1, the same
+// tables as JIS Z 9015-1): the sample-size code letter from the lot size and the inspection level
+// (Table I), and for single sampling under normal inspection the plan of an AQL (Table II-A),
+// following the table's arrows to the letter whose plan is used.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace core {
+
+enum class InspectionLevel { kS1, kS2, kS3, kS4, kI, kII, kIII };
+
+// "S-1" .. "S-4", "I", "II", "III".
+std::optional<InspectionLevel> LevelOf(std::string_view text);
+std::string_view LevelText(InspectionLevel level);
+
+// The AQL columns of Table II-A, in percent nonconforming.
+inline constexpr int kAqlColumns = 12;
+std::string_view AqlText(int column);  // "0.065", ..., "1.0", ..., "10"
+// The column of an AQL written as a number: "1", "1.0" and "1.00" are the same column.
+std::optional<int> AqlColumnOf(std::string_view text);
+
+struct SamplingPlan {
+    char codeLetter;  // from Table I
+    char letterUsed;  // after the arrows; the code letter without an AQL
+    int sampleSize;   // of the letter used
+    // Accept with at most `acceptance` nonconforming items, reject from `rejection` on; only
+    // with an AQL.
+    std::optional<int> acceptance;
+    std::optional<int> rejection;
+    bool fullInspection;  // the sample size reaches the lot size: inspect every item
+};
+
+struct NoPlan {
+    char codeLetter;
+    std::string reason;  // in Japanese
+};
+
+// The plan for a lot of `lotSize` items (at least 2); an AQL column from AqlColumnOf, or none.
+// Nothing when an arrow leads off the table.
+std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLevel level,
+                                           std::optional<int> aqlColumn);
+
+// A lot size written as the input window reads numbers (full-width digits, separators, rounding):
+// a whole number of at least 2, held at the largest uint64 beyond it.
+std::optional<std::uint64_t> LotSizeOf(std::string_view text);
+
+}  // namespace core
