@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "core/entries.h"
 #include "core/result_layout.h"
@@ -24,6 +25,7 @@
 #include "main_window/frm_help.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
+#include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
@@ -171,6 +173,8 @@ void FrmMain::CreateMenus() {
     MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
     MenuRireki = menuBar()->addAction(QStringLiteral("履歴(&R)"));
     MenuRireki->setObjectName(QStringLiteral("MenuRireki"));
+    MenuHoshiki = menuBar()->addAction(QStringLiteral("抜取方式(&P)"));
+    MenuHoshiki->setObjectName(QStringLiteral("MenuHoshiki"));
     menuBar()->setCursor(Qt::ArrowCursor);
 }
 
@@ -178,6 +182,7 @@ void FrmMain::ConnectEvents() {
     connect(MenuQuit, &QAction::triggered, this, &FrmMain::MenuQuit_Click);
     connect(MenuHelp, &QAction::triggered, this, &FrmMain::MenuHelp_Click);
     connect(MenuRireki, &QAction::triggered, this, &FrmMain::MenuRireki_Click);
+    connect(MenuHoshiki, &QAction::triggered, this, &FrmMain::MenuHoshiki_Click);
     connect(TxtKensa, &QLineEdit::textChanged, this, &FrmMain::TxtKensa_Change);
     connect(TxtNukitori, &QLineEdit::textChanged, this, &FrmMain::TxtNukitori_Change);
     connect(TxtKensa, &TextBox::KeyPress, this, &FrmMain::TxtKensa_KeyPress);
@@ -221,6 +226,11 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::Form_Activate() {
+    // Back from the sampling-plan window with both fields filled, one more Enter runs the draw.
+    if (std::exchange(focusSampleCount_, false)) {
+        TxtNukitori->setFocus();
+        return;
+    }
     TxtKensa->setFocus();
 }
 
@@ -243,6 +253,18 @@ void FrmMain::MenuHelp_Click() {
 void FrmMain::MenuRireki_Click() {
     FrmRireki history(platform_, this);
     history.exec();
+}
+
+void FrmMain::MenuHoshiki_Click() {
+    FrmHoshiki helper(TxtKensa->text(), this);
+    if (helper.exec() != QDialog::Accepted || !helper.Chosen()) return;
+    const FrmHoshiki::Choice& chosen = *helper.Chosen();
+    TxtKensa->setText(chosen.lotSize);
+    TxtNukitori->setText(chosen.sampleCount);
+    planInFields_ = chosen;
+    focusSampleCount_ = true;
+    activateWindow();  // where the platform has not handed activation back already
+    TxtNukitori->setFocus();
 }
 
 // No viewer could show the help: show it here, or say plainly why not.
@@ -294,6 +316,8 @@ void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
 }
 
 void FrmMain::CmdClear_Click() {
+    planInFields_.reset();
+    focusSampleCount_ = false;
     TxtKensa->setText(QString());
     TxtNukitori->setText(QString());
     Kensa.Clear();
@@ -307,6 +331,11 @@ void FrmMain::CmdRnd_Click() {
     // run that opened it has returned: they must not start a run inside it.
     if (running_) return;
     const QScopedValueRollback running(running_, true);
+    focusSampleCount_ = false;
+    // The plan goes into the record when the fields still hold what the plan window wrote.
+    const std::optional<FrmHoshiki::Choice> plan = std::exchange(planInFields_, std::nullopt);
+    const bool fromPlan =
+        plan && plan->lotSize == TxtKensa->text() && plan->sampleCount == TxtNukitori->text();
 
     const core::EntryCheck check =
         core::CheckEntries(TxtKensa->text().toStdString(), TxtNukitori->text().toStdString());
@@ -348,6 +377,7 @@ void FrmMain::CmdRnd_Click() {
     records::Appended appended;
     Attempt([&] {
         record.draw = DrawOf(entries, std::move(sample));
+        if (fromPlan) record.draw.plan = plan->plan;
         appended = platform_.store.Append(record.draw);
         if (appended.record) record = *appended.record;
     });

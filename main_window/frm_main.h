@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/entries.h"
+#include "plan_window/frm_hoshiki.h"
 #include "records/draw_record.h"
 #include "ui/platform.h"
 
@@ -58,6 +59,7 @@ private:
     void MenuHelp_Click();
     void ShowHelpHere();
     void MenuRireki_Click();
+    void MenuHoshiki_Click();
     void TxtKensa_Change();
     void TxtNukitori_Change();
     void TxtKensa_KeyPress(int& keyAscii);
@@ -78,6 +80,8 @@ private:
     ui::Platform platform_;
     bool loaded_ = false;
     bool running_ = false;
+    std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record
+    bool focusSampleCount_ = false;                   // at the next activation
     std::unique_ptr<FrmSub> frmSub_;
 
     QProgressBar* PBarSyori;
@@ -92,4 +96,5 @@ private:
     QAction* MenuQuit;
     QAction* MenuHelp;
     QAction* MenuRireki;
+    QAction* MenuHoshiki;
 };

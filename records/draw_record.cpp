@@ -27,9 +27,11 @@ QString OriginLabel(Origin origin) {
 
 QString PlanText(const std::optional<Plan>& plan) {
     if (!plan) return {};
+    const auto number = [](const std::optional<int>& value) {
+        return value ? QString::number(*value) : QStringLiteral("-");
+    };
     return QStringList{plan->level, plan->aql.isEmpty() ? QStringLiteral("-") : plan->aql,
-                       plan->letter, QString::number(plan->acceptance),
-                       QString::number(plan->rejection)}
+                       plan->letter, number(plan->acceptance), number(plan->rejection)}
         .join(QLatin1Char(' '));
 }
 

@@ -15,11 +15,11 @@ enum class Origin { kInputWindow, kCommandLine };
 
 // The sampling plan the sample size came from, when it came from one.
 struct Plan {
-    QString level;   // S-1 .. S-4, I, II, III
-    QString aql;     // as the table writes it, "1.0"; empty without one
-    QString letter;  // the code letter of the plan used
-    int acceptance = 0;
-    int rejection = 0;
+    QString level;                  // S-1 .. S-4, I, II, III
+    QString aql;                    // as the table writes it, "1.0"; empty without one
+    QString letter;                 // the code letter of the plan used
+    std::optional<int> acceptance;  // Ac and Re, with an AQL only
+    std::optional<int> rejection;
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 

@@ -67,8 +67,11 @@ Record RecordOf(const QSqlQuery& row) {
                       : Origin::kInputWindow;
     draw.version = row.value(6).toString();
     if (!row.value(7).isNull()) {
+        const auto number = [&](int column) {
+            return row.value(column).isNull() ? std::optional<int>() : row.value(column).toInt();
+        };
         draw.plan = Plan{row.value(7).toString(), row.value(8).toString(), row.value(9).toString(),
-                         row.value(10).toInt(), row.value(11).toInt()};
+                         number(10), number(11)};
     }
     record.previousHash = row.value(12).toString();
     record.hash = row.value(13).toString();
@@ -297,10 +300,12 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw) {
           QVariant(OriginText(draw.origin)), QVariant(draw.version),
           planValue([](const Plan& p) { return p.level; }),
           planValue([](const Plan& p) { return p.aql; }),
-          planValue([](const Plan& p) { return p.letter; }),
-          planValue([](const Plan& p) { return p.acceptance; }),
-          planValue([](const Plan& p) { return p.rejection; }), QVariant(record.previousHash),
-          QVariant(record.hash)}) {
+          planValue([](const Plan& p) { return p.letter; }), planValue([](const Plan& p) {
+              return p.acceptance ? QVariant(*p.acceptance) : QVariant();
+          }),
+          planValue(
+              [](const Plan& p) { return p.rejection ? QVariant(*p.rejection) : QVariant(); }),
+          QVariant(record.previousHash), QVariant(record.hash)}) {
         query.addBindValue(value);
     }
     if (!query.exec() || !query.exec(QStringLiteral("COMMIT"))) return failed();

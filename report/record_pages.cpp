@@ -34,12 +34,15 @@ private:
 };
 
 QString PlanLine(const records::Plan& plan) {
-    return QStringLiteral(
-               "抜き取り方式：JIS Z 9015-1 なみ検査・検査水準 %1・AQL %2・サンプル文字 %3・"
-               "合格判定個数 Ac %4・不合格判定個数 Re %5")
-        .arg(plan.level, plan.aql.isEmpty() ? QStringLiteral("なし") : plan.aql, plan.letter)
-        .arg(plan.acceptance)
-        .arg(plan.rejection);
+    QString line = QStringLiteral("抜取方式：JIS Z 9015-1 なみ検査・検査水準 %1・サンプル文字 %2")
+                       .arg(plan.level, plan.letter);
+    if (!plan.aql.isEmpty() && plan.acceptance && plan.rejection) {
+        line += QStringLiteral("・AQL %1・合格判定個数 Ac %2・不合格判定個数 Re %3")
+                    .arg(plan.aql)
+                    .arg(*plan.acceptance)
+                    .arg(*plan.rejection);
+    }
+    return line;
 }
 
 QString RecordLabel(const records::Record& record) {

@@ -44,10 +44,11 @@ TEST_F(FrmMainTest, StartsWithItsLayout) {
     EXPECT_EQ(TxtKensa()->geometry(), QRect(261, 15, 127, 25));
 
     const QList<QAction*> menus = window_->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("終了(&Q)"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ(&H)"));
     EXPECT_EQ(menus[2]->text(), QStringLiteral("履歴(&R)"));
+    EXPECT_EQ(menus[3]->text(), QStringLiteral("抜取方式(&P)"));
     EXPECT_EQ(menus[0]->menu(), nullptr);
 }
 

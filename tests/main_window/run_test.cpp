@@ -2,6 +2,7 @@
 // modal result window is inspected from inside its own event loop, and boxes are recorded.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
 #include "result_window/flex_grid.h"
 #include "result_window/frm_sub.h"
@@ -258,6 +260,44 @@ TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowOpens) {
     EXPECT_EQ(platform_.recordOutput.printed[1].number, 2);
     EXPECT_TRUE(platform_.messageBoxes.shown.empty());
     EXPECT_TRUE(records::RecordStore(platform_.store.Path()).Verify().Holds());
+}
+
+TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept) {
+    Type(QStringLiteral("500"));
+    QTimer poll;  // answers the plan window once it is up: AQL 1.0, then Enter
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* helper = qobject_cast<FrmHoshiki*>(QApplication::activeModalWidget());
+        if (helper == nullptr || !helper->isActiveWindow()) return;
+        poll.stop();
+        EXPECT_EQ(helper->TxtRotto->text(), QStringLiteral("500"));
+        helper->CboAql->setCurrentIndex(helper->CboAql->findText(QStringLiteral("1.0")));
+        QTest::keyClick(helper->windowHandle(), Qt::Key_Return);
+    });
+    poll.start(10);
+    Press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("500"));
+    EXPECT_EQ(Find<QLineEdit>("TxtNukitori")->text(), QStringLiteral("50"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::focusWidget() == Find<QLineEdit>("TxtNukitori");
+    })) << "the focus is not in the sample count";
+
+    // One more Enter runs the draw, and its record carries the plan.
+    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    records::RecordStore reader(platform_.store.Path());
+    ASSERT_EQ(reader.Newest(0, 1).size(), 1u);
+    EXPECT_EQ(
+        reader.Newest(0, 1)[0].draw.plan,
+        (records::Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2}));
+
+    // A sample count changed by hand is the user's own: no plan goes into the record.
+    Find<QLineEdit>("TxtKensa")->setFocus();
+    Type(QStringLiteral("500"));
+    poll.start(10);
+    Press(Qt::Key_P, Qt::AltModifier);
+    Find<QLineEdit>("TxtNukitori")->setText(QStringLiteral("49"));
+    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    EXPECT_EQ(reader.Newest(0, 1)[0].number, 2);
+    EXPECT_FALSE(reader.Newest(0, 1)[0].draw.plan);
 }
 
 // The store is given a path it cannot use, or a damaged file: the result window opens all the

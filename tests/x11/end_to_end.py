@@ -176,6 +176,27 @@ def main(program, command_line_draw):
         keys("Escape")
         wait_for("the history window to close", lambda: find(app, "dialog") is None)
 
+        # How many to draw, from the sampling plan window: its n goes into the field, one more
+        # Enter runs the draw, and the record carries the plan.
+        keys("5", "0", "0", "alt+p")
+        helper = wait_for("the sampling plan window", lambda: find(app, "dialog", "抜取方式（JIS Z 9015-1）"))
+        keys("Tab", "Tab", "1")  # to the AQL list, and its first entry that starts with 1: 1.0
+        wait_for("the plan's answer", lambda: find(helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → "
+                                                  "サンプル文字 H、50 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
+        keys("Return")
+        wait_for("the sample count from the plan",
+                 lambda: text_of(sample) == "50" and has_state(sample, pyatspi.STATE_FOCUSED))
+        keys("Return")
+        wait_for("the result window of the plan's draw",
+                 lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 500\u3000抜き取り数 ＝ 50\u3000抜き取り 1 個目"))
+        keys("Escape")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+        store = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "records.sqlite3")
+        planned = subprocess.run(["sqlite3", store, "SELECT plan_level, plan_aql, plan_letter, plan_ac, plan_re "
+                                  "FROM draws ORDER BY number DESC LIMIT 1"],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        check(planned == "II|1.0|H|1|2", "the plan's draw is recorded with plan %r" % planned)
+
         # A pasted spreadsheet cell brings a line break, which counts as a blank.
         set_clipboard("12\n")
         keys("ctrl+v", "Return", "3", "Return")
@@ -210,7 +231,8 @@ def main(program, command_line_draw):
         check(process.wait(timeout=10) == 0, "the program did not end cleanly")
         check(not os.path.exists(lock), "the lock is left after the program ended")
         print("end to end: run and its record, copy, close, rejection, Japanese menus, Enter on a "
-              "button, twenty command-line draws beside the window, history, pasted cells, long "
+              "button, twenty command-line draws beside the window, history, a sampling plan into a "
+              "draw, pasted cells, long "
               "text, help without a viewer and the lock all as a person sees them")
     finally:
         if process.poll() is None:

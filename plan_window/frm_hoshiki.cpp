@@ -1,0 +1,212 @@
+#include "plan_window/frm_hoshiki.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/entries.h"
+#include "faces/japanese_faces.h"
+#include "ui/appearance.h"
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmHoshiki"));
+    setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
+    setWindowIcon(ui::FishIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFont(faces::GothicFont(10, false));
+    CreateControls();
+    ConnectEvents();
+    Form_Load(lotSizeText);
+}
+
+void FrmHoshiki::CreateControls() {
+    const auto named = [](QWidget* widget, const char* name, const QString& accessibleName) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setAccessibleName(accessibleName);
+    };
+    TxtRotto = new QLineEdit(this);
+    named(TxtRotto, "TxtRotto", QStringLiteral("ロットの大きさ"));
+    CboSuijun = new QComboBox(this);
+    named(CboSuijun, "CboSuijun", QStringLiteral("検査水準"));
+    for (const char* level : {"I", "II", "III"}) {
+        CboSuijun->addItem(QStringLiteral("通常検査水準 ") + QLatin1String(level),
+                           QLatin1String(level));
+    }
+    for (const char* level : {"S-1", "S-2", "S-3", "S-4"}) {
+        CboSuijun->addItem(QStringLiteral("特別検査水準 ") + QLatin1String(level),
+                           QLatin1String(level));
+    }
+    CboAql = new QComboBox(this);
+    named(CboAql, "CboAql", QStringLiteral("AQL"));
+    CboAql->addItem(QStringLiteral("指定なし"));
+    for (int column = 0; column < core::kAqlColumns; ++column) {
+        CboAql->addItem(Text(core::AqlText(column)), column);
+    }
+    const auto value = [&](const char* name, const QString& accessibleName) {
+        auto* label = new QLabel(this);
+        named(label, name, accessibleName);
+        return label;
+    };
+    LabelMoji = value("LabelMoji", QStringLiteral("サンプル文字"));
+    LabelOokisa = value("LabelOokisa", QStringLiteral("サンプルの大きさ"));
+    LabelAc = value("LabelAc", QStringLiteral("合格判定個数 Ac"));
+    LabelRe = value("LabelRe", QStringLiteral("不合格判定個数 Re"));
+    LabelKotae = new QLabel(this);
+    LabelKotae->setObjectName(QStringLiteral("LabelKotae"));
+    LabelKotae->setWordWrap(true);
+    LabelKotae->setFont(faces::GothicFont(10.5, true));
+    LabelRiyuu = new QLabel(this);
+    LabelRiyuu->setObjectName(QStringLiteral("LabelRiyuu"));
+    LabelRiyuu->setWordWrap(true);
+    QPalette alarm = LabelRiyuu->palette();
+    alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    LabelRiyuu->setPalette(alarm);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    CmdTsukau =
+        buttons->addButton(QStringLiteral("この抜き取り数を使う"), QDialogButtonBox::AcceptRole);
+    CmdTsukau->setObjectName(QStringLiteral("CmdTsukau"));
+    CmdTsukau->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
+    form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
+    form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
+    form->addRow(QStringLiteral("方式"),
+                 new QLabel(QStringLiteral("なみ検査・1 回抜取方式"), this));
+    form->addRow(QStringLiteral("サンプル文字"), LabelMoji);
+    form->addRow(QStringLiteral("サンプルの大きさ"), LabelOokisa);
+    form->addRow(QStringLiteral("合格判定個数 Ac"), LabelAc);
+    form->addRow(QStringLiteral("不合格判定個数 Re"), LabelRe);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(LabelKotae);
+    layout->addWidget(LabelRiyuu);
+    layout->addWidget(buttons);
+    setFixedWidth(520);
+}
+
+void FrmHoshiki::ConnectEvents() {
+    connect(TxtRotto, &QLineEdit::textChanged, this, &FrmHoshiki::TxtRotto_Change);
+    connect(CboSuijun, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboSuijun_Click);
+    connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
+    connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
+}
+
+void FrmHoshiki::Form_Load(const QString& lotSizeText) {
+    if (const auto lot = core::LotSizeOf(lotSizeText.toStdString())) {
+        TxtRotto->setText(QString::number(*lot));
+    }
+    CboSuijun->setCurrentIndex(1);  // level II, the usual choice
+    TxtRotto->setFocus();
+    Answer();
+}
+
+void FrmHoshiki::TxtRotto_Change() {
+    Answer();
+}
+
+void FrmHoshiki::CboSuijun_Click() {
+    Answer();
+}
+
+void FrmHoshiki::CboAql_Click() {
+    Answer();
+}
+
+void FrmHoshiki::CmdTsukau_Click() {
+    if (!usable_) return;
+    chosen_ = usable_;
+    accept();
+}
+
+void FrmHoshiki::Answer() {
+    usable_.reset();
+    for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe}) value->clear();
+    LabelRiyuu->clear();
+    CmdTsukau->setEnabled(false);
+    const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
+    if (!lot) {
+        LabelKotae->setText(QStringLiteral("ロットの大きさに 2 以上の数字を入力してください。"));
+        return;
+    }
+    const QString levelText = CboSuijun->currentData().toString();
+    const auto level = *core::LevelOf(levelText.toStdString());
+    const std::optional<int> aql = CboAql->currentIndex() > 0
+                                       ? std::optional<int>(CboAql->currentData().toInt())
+                                       : std::nullopt;
+    const auto answer = core::PlanFor(*lot, level, aql);
+    const QString asked =
+        QStringLiteral("ロット %1 個、検査水準 %2").arg(*lot).arg(levelText) +
+        (aql ? QStringLiteral("、AQL %1").arg(Text(core::AqlText(*aql))) : QString());
+    if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+        LabelMoji->setText(QString(QLatin1Char(none->codeLetter)));
+        LabelKotae->setText(asked + QStringLiteral(" → ") + QString::fromStdString(none->reason));
+        return;
+    }
+    const auto& plan = std::get<core::SamplingPlan>(answer);
+    const QString letter = QString(QLatin1Char(plan.letterUsed));
+    LabelMoji->setText(plan.letterUsed == plan.codeLetter
+                           ? letter
+                           : QStringLiteral("%1 → %2（表の矢印による）")
+                                 .arg(QLatin1Char(plan.codeLetter))
+                                 .arg(letter));
+    LabelOokisa->setText(QStringLiteral("%1 個").arg(plan.sampleSize));
+    QString sentence = asked + QStringLiteral(" → サンプル文字 %1").arg(letter);
+    if (plan.letterUsed != plan.codeLetter) {
+        sentence += QStringLiteral("（表の矢印により %1 から %2 へ）")
+                        .arg(QLatin1Char(plan.codeLetter))
+                        .arg(letter);
+    }
+    if (plan.fullInspection) {
+        sentence += QStringLiteral("、サンプルの大きさ %1 個がロット以上なので全数検査")
+                        .arg(plan.sampleSize);
+    } else {
+        sentence += QStringLiteral("、%1 個を抜き取り").arg(plan.sampleSize);
+        if (plan.acceptance && plan.rejection) {
+            sentence += QStringLiteral("、不良 %1 個まで合格（%2 個で不合格）")
+                            .arg(*plan.acceptance)
+                            .arg(*plan.rejection);
+        }
+    }
+    if (plan.acceptance && plan.rejection) {
+        LabelAc->setText(QString::number(*plan.acceptance));
+        LabelRe->setText(QString::number(*plan.rejection));
+    }
+    LabelKotae->setText(sentence);
+
+    // This tool draws at most 1000 from a lot of at most 32736, and a sample smaller than its lot.
+    if (plan.fullInspection) {
+        LabelRiyuu->setText(QStringLiteral("全数検査のため、抜き取る番号を選ぶ必要はありません。"));
+    } else if (plan.sampleSize > core::kMaxSampleCount) {
+        LabelRiyuu->setText(
+            QStringLiteral("サンプルの大きさ %1 個は、このツールで抜き取れる %2 個を超えています。")
+                .arg(plan.sampleSize)
+                .arg(core::kMaxSampleCount));
+    } else if (*lot > static_cast<std::uint64_t>(core::kMaxLotSize)) {
+        LabelRiyuu->setText(
+            QStringLiteral("ロットの大きさ %1 個は、このツールで扱える %2 個を超えています。")
+                .arg(*lot)
+                .arg(core::kMaxLotSize));
+    } else {
+        usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),
+                         records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),
+                                       letter, plan.acceptance, plan.rejection}};
+        CmdTsukau->setEnabled(true);
+    }
+}

@@ -1,0 +1,122 @@
+#include "plan_window/frm_hoshiki.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/qt_print.h"
+
+namespace {
+
+class FrmHoshikiTest : public ::testing::Test {
+protected:
+    void Open(const QString& lotSizeText) {
+        window_ = std::make_unique<FrmHoshiki>(lotSizeText, nullptr);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void ChooseAql(const QString& aql) const {
+        window_->CboAql->setCurrentIndex(window_->CboAql->findText(aql));
+    }
+    void ChooseLevel(const QString& level) const {
+        window_->CboSuijun->setCurrentIndex(window_->CboSuijun->findData(level));
+    }
+    QString Answer() const { return window_->LabelKotae->text(); }
+
+    std::unique_ptr<FrmHoshiki> window_;
+};
+
+TEST_F(FrmHoshikiTest, PrefillsTheLotSizeReadAsARunReadsIt) {
+    Open(QStringLiteral("５,０００"));
+    EXPECT_EQ(window_->TxtRotto->text(), QStringLiteral("5000"));
+    EXPECT_EQ(window_->CboSuijun->currentData().toString(), QStringLiteral("II"));
+    EXPECT_EQ(window_->CboAql->currentIndex(), 0);  // no AQL until one is chosen
+    EXPECT_EQ(QApplication::focusWidget(), window_->TxtRotto);
+    EXPECT_EQ(Answer(),
+              QStringLiteral("ロット 5000 個、検査水準 II → サンプル文字 L、200 個を抜き取り"));
+    for (const char* notALot : {"12a", "", "1"}) {
+        Open(QString::fromUtf8(notALot));
+        EXPECT_TRUE(window_->TxtRotto->text().isEmpty()) << notALot;
+        EXPECT_FALSE(window_->CmdTsukau->isEnabled());
+    }
+}
+
+TEST_F(FrmHoshikiTest, AnswersAsTheUserTypesAndChooses) {
+    Open(QString());
+    QTest::keyClicks(window_->TxtRotto, QStringLiteral("500"));
+    ChooseAql(QStringLiteral("1.0"));
+    EXPECT_EQ(
+        Answer(),
+        QStringLiteral("ロット 500 個、検査水準 II、AQL 1.0 → サンプル文字 H、50 個を抜き取り、"
+                       "不良 1 個まで合格（2 個で不合格）"));
+    EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("H"));
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("50 個"));
+    EXPECT_EQ(window_->LabelAc->text(), QStringLiteral("1"));
+    EXPECT_EQ(window_->LabelRe->text(), QStringLiteral("2"));
+    ChooseLevel(QStringLiteral("III"));
+    EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("J"));
+    EXPECT_EQ(window_->LabelRe->text(), QStringLiteral("3"));
+    // An arrow moves the letter, and the answer says so.
+    window_->TxtRotto->setText(QStringLiteral("60"));
+    ChooseLevel(QStringLiteral("II"));
+    ChooseAql(QStringLiteral("2.5"));
+    EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("E → F（表の矢印による）"));
+    EXPECT_TRUE(Answer().contains(
+        QStringLiteral("サンプル文字 F（表の矢印により E から F へ）、20 個を抜き取り")))
+        << Answer();
+}
+
+TEST_F(FrmHoshikiTest, EnterUsesThePlan) {
+    Open(QStringLiteral("500"));
+    ChooseAql(QStringLiteral("1.0"));
+    window_->TxtRotto->setFocus();
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    EXPECT_EQ(window_->result(), QDialog::Accepted);
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->lotSize, QStringLiteral("500"));
+    EXPECT_EQ(window_->Chosen()->sampleCount, QStringLiteral("50"));
+    EXPECT_EQ(window_->Chosen()->plan, (records::Plan{QStringLiteral("II"), QStringLiteral("1.0"),
+                                                      QStringLiteral("H"), 1, 2}));
+}
+
+struct Refusal {
+    const char* name;
+    const char* lotSize;
+    const char* level;
+    const char* reason;
+    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+};
+
+class RefusalTest : public FrmHoshikiTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, SaysWhyAndDoesNotUseThePlan) {
+    Open(QString::fromUtf8(GetParam().lotSize));
+    ChooseLevel(QString::fromUtf8(GetParam().level));
+    EXPECT_FALSE(window_->CmdTsukau->isEnabled());
+    EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QString::fromUtf8(GetParam().reason)))
+        << window_->LabelRiyuu->text();
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->Chosen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RefusalTest,
+    ::testing::Values(Refusal{"WholeLot", "2", "III", "全数検査のため"},
+                      Refusal{"MoreThanAThousand", "600000", "III", "サンプルの大きさ 2000 個は"},
+                      Refusal{"LotAboveTheToolsLimit", "50000", "II", "ロットの大きさ 50000 個は"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmHoshikiTest, EscapeCloses) {
+    Open(QStringLiteral("500"));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->Chosen());
+}
+
+}  // namespace
