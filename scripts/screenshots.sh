@@ -70,6 +70,17 @@ import -window "$(frame_of "$history")" "$out/history_window.png"
 echo "wrote docs/history_window.png"
 xdotool windowfocus --sync "$history" key Escape
 
+# The sampling plan window for a lot of 500 at level II and AQL 1.0.
+xdotool windowfocus --sync "$main" type --delay 50 "500"
+xdotool key alt+p
+helper=$(wait_for_window "$program" "抜取方式（JIS Z 9015-1）")
+sleep 0.3
+xdotool windowfocus --sync "$helper" key --delay 80 Tab Tab 1
+sleep 0.5
+import -window "$(frame_of "$helper")" "$out/plan_window.png"
+echo "wrote docs/plan_window.png"
+xdotool windowfocus --sync "$helper" key Escape
+
 # A printed page: the first of the four pages of record 3, the 1000 numbers drawn above.
 build/gcc/programs/tolbek-draw/tolbek-draw --show 3 --pdf "$work_dir/record.pdf"
 pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$work_dir/record.pdf" "$out/printed_page"
