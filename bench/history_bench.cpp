@@ -82,7 +82,7 @@ void OpenHistory(benchmark::State& state, const QString& path) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    ui::UseJapaneseThroughout(application);
+    ui::PrepareApplication(application);
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("10/records.sqlite3"));
     const QString large = folder.filePath(QStringLiteral("100000/records.sqlite3"));

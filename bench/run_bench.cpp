@@ -61,7 +61,7 @@ BENCHMARK(EmptyResultWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    ui::UseJapaneseThroughout(application);
+    ui::PrepareApplication(application);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

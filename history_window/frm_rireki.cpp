@@ -21,7 +21,6 @@ FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
     : QDialog(parent), platform_(platform) {
     setObjectName(QStringLiteral("FrmRireki"));
     setWindowTitle(QStringLiteral("履歴"));
-    setWindowIcon(ui::FishIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);

@@ -5,12 +5,10 @@
 #include <QVBoxLayout>
 
 #include "faces/japanese_faces.h"
-#include "ui/appearance.h"
 
 FrmHelp::FrmHelp(const QString& text, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmHelp"));
     setWindowTitle(QStringLiteral("ヘルプ - Help.txt"));
-    setWindowIcon(ui::FishIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new QPlainTextEdit(text, this);
     page->setObjectName(QStringLiteral("HelpText"));

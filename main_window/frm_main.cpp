@@ -66,7 +66,6 @@ QRect Twips(int left, int top, int width, int height) {
 FrmMain::FrmMain(const ui::Platform& platform) : platform_(platform) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Kivomar Ver1.8"));
-    setWindowIcon(ui::FishIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

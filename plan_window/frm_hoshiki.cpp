@@ -10,7 +10,6 @@
 
 #include "core/entries.h"
 #include "faces/japanese_faces.h"
-#include "ui/appearance.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ QString Text(std::string_view text) {
 FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmHoshiki"));
     setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
-    setWindowIcon(ui::FishIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);

@@ -28,7 +28,6 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
     : QDialog(parent), platform_(platform), main_(main) {
     setObjectName(QStringLiteral("FrmSub"));
     setWindowTitle(QStringLiteral("結果表示"));
-    setWindowIcon(ui::FishIcon());
     setCursor(ui::RainbowPointer());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

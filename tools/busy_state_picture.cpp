@@ -14,7 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    ui::UseJapaneseThroughout(application);
+    ui::PrepareApplication(application);
     if (argc != 2) return 2;
     fakes::Platform platform;
     FrmMain window(platform.Lend());

@@ -20,9 +20,16 @@ QPixmap Enlarged(const QPixmap& art, int factor) {
     return art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+QIcon FishIcon() {
+    const QPixmap fish(QStringLiteral(":/images/fish.xpm"));
+    QIcon icon(fish);
+    for (const int factor : {2, 3, 4}) icon.addPixmap(Enlarged(fish, factor));
+    return icon;
+}
+
 }  // namespace
 
-void UseJapaneseThroughout(QApplication& application) {
+void PrepareApplication(QApplication& application) {
     // Qt's own texts: the fields' context menus, the file and print dialogs, the message boxes.
     auto* qtTexts = new QTranslator(&application);
     if (qtTexts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
@@ -32,13 +39,8 @@ void UseJapaneseThroughout(QApplication& application) {
     // Menus, tool tips, the status bar and message boxes in the Gothic face, so that digits and
     // kana come from one face; controls that set their own faces keep them.
     QApplication::setFont(faces::GothicFont(QApplication::font().pointSizeF(), false));
-}
-
-QIcon FishIcon() {
-    const QPixmap fish(QStringLiteral(":/images/fish.xpm"));
-    QIcon icon(fish);
-    for (const int factor : {2, 3, 4}) icon.addPixmap(Enlarged(fish, factor));
-    return icon;
+    // Each window would otherwise make its own, and leave its scaled copies in the pixmap cache.
+    QApplication::setWindowIcon(FishIcon());
 }
 
 QCursor RainbowPointer() {

@@ -11,11 +11,9 @@ class QApplication;
 
 namespace ui {
 
-// Qt's Japanese translations and the Gothic face as the application font; called once, before the
-// first window is made.
-void UseJapaneseThroughout(QApplication& application);
-
-QIcon FishIcon();
+// Qt's Japanese translations, the Gothic face as the application font, and the fish as the icon
+// of every window, made once and shared; called once, before the first window is made.
+void PrepareApplication(QApplication& application);
 QCursor RainbowPointer();
 
 // Sizes in the layouts are in twips; 15 twips make one pixel at 96 dpi.

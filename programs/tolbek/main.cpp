@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(standardHandler);
     QApplication::setApplicationName(QStringLiteral("tolbek"));  // the records' folder
     QApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
-    ui::UseJapaneseThroughout(application);
+    ui::PrepareApplication(application);
 
     ui::DesktopMessageBoxes messageBoxes;
     ui::DesktopLockStates lockStates;
