@@ -121,12 +121,7 @@ void FrmRireki::GridRireki_SelChange() {
     FGkekka->clearContents();
     const records::Record* record = Chosen();
     if (record == nullptr) return;
-    for (const core::CellText& cell : core::GridFill(record->draw.sample)) {
-        const auto [row, column] = cell.cell;
-        FGkekka->SetTextMatrix(row, column, QString::fromStdString(cell.text));
-        FGkekka->SetCellDescription(
-            row, column, QString::fromStdString(core::OrdinalText(core::OrdinalOf(row, column))));
-    }
+    FGkekka->Fill(core::GridFill(record->draw.sample));
     setWindowTitle(QStringLiteral("履歴　記録番号 %1　最大数 ＝ %2　抜き取り数 ＝ %3")
                        .arg(record->number)
                        .arg(record->draw.lotSize)

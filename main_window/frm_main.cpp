@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -63,7 +64,8 @@ QRect Twips(int left, int top, int width, int height) {
 
 }  // namespace
 
-FrmMain::FrmMain(const ui::Platform& platform) : platform_(platform) {
+FrmMain::FrmMain(const ui::Platform& platform)
+    : platform_(platform), appender_(platform.store.Path()) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Kivomar Ver1.8"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -360,31 +362,29 @@ void FrmMain::CmdRnd_Click() {
         sample = core::DrawSample(entries.lotSize, entries.sampleCount,
                                   [this] { AdvanceProgress(PBarSyori->value() + 1); });
     });
+    // Committed on the appender's thread while the grid fills and the result window paints; the
+    // result window takes it before it takes input. A draw the store cannot take is still shown.
+    records::Record record;
+    std::future<records::Appended> pending;
+    Attempt([&] {
+        record.draw = DrawOf(entries, sample);
+        if (fromPlan) record.draw.plan = plan->plan;
+        pending = appender_.Append(record.draw);
+    });
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
-        for (const core::CellText& cell : core::GridFill(sample)) {
-            const auto [row, column] = cell.cell;
-            frmSub.FGkekka->SetTextMatrix(row, column, QString::fromStdString(cell.text));
-            frmSub.FGkekka->SetCellDescription(
-                row, column,
-                QString::fromStdString(core::OrdinalText(core::OrdinalOf(row, column))));
-        }
+        frmSub.FGkekka->Fill(core::GridFill(sample));
     });
     Attempt([&] { AdvanceProgress(7); });
-    // Committed before the result window opens; a draw the store cannot take is still shown.
-    records::Record record;
-    records::Appended appended;
-    Attempt([&] {
-        record.draw = DrawOf(entries, std::move(sample));
-        if (fromPlan) record.draw.plan = plan->plan;
-        appended = platform_.store.Append(record.draw);
-        if (appended.record) record = *appended.record;
-    });
     Attempt([&] { LeaveBusyState(); });
-    Attempt([&] { TellOfTheRecord(appended); });
     Attempt([&] {
-        LoadedFrmSub().SetRecord(std::move(record));
-        LoadedFrmSub().exec();
+        FrmSub& frmSub = LoadedFrmSub();
+        frmSub.SetRecord(std::move(record));
+        frmSub.AwaitRecord(std::move(pending),
+                           [this](QWidget* parent, const records::Appended& appended) {
+                               TellOfTheRecord(parent, appended);
+                           });
+        frmSub.exec();
     });
     frmSub_.reset();  // unloaded: the next run loads it afresh
     // Window managers hand activation back to the owner of a closed dialog, but not every
@@ -401,20 +401,20 @@ FrmSub& FrmMain::LoadedFrmSub() {
 }
 
 records::Draw FrmMain::DrawOf(const core::Entries& entries,
-                              std::vector<std::int16_t> sample) const {
+                              const std::vector<std::int16_t>& sample) const {
     records::Draw draw;
     draw.drawnAt = QDateTime::currentDateTime();
     draw.lotSize = entries.lotSize;
     draw.sampleCount = entries.sampleCount;
-    draw.sample = std::move(sample);
+    draw.sample = sample;
     draw.origin = records::Origin::kInputWindow;
     return draw;
 }
 
-void FrmMain::TellOfTheRecord(const records::Appended& appended) {
+void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended) {
     if (!appended.movedAside.isEmpty()) {
         platform_.messageBoxes.Critical(
-            this,
+            parent,
             QStringLiteral(
                 "記録ファイルが壊れていたため、\n%1\nに移して新しい記録ファイルを始めまし"
                 "た。この抽出は新しい記録ファイルに記録しました。")
@@ -423,7 +423,7 @@ void FrmMain::TellOfTheRecord(const records::Appended& appended) {
     }
     if (!appended.record) {
         platform_.messageBoxes.Critical(
-            this,
+            parent,
             QStringLiteral(
                 "この抽出は記録されませんでした。\n%1\n\n番号は次の画面で確認・印刷・保存"
                 "できます。")
@@ -449,9 +449,9 @@ std::array<QWidget*, 6> FrmMain::InputControls() const {
     return {Label1, Label2, TxtKensa, TxtNukitori, CmdRnd, CmdClear};
 }
 
+// setValue paints the bar itself, at once, when the value shows a change.
 void FrmMain::AdvanceProgress(int value) {
     PBarSyori->setValue(value);
-    PBarSyori->repaint();
 }
 
 void FrmMain::LeaveBusyState() {

@@ -10,8 +10,9 @@
 // A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
 // until the result window is shown: it paints its busy state and progress synchronously, and
 // input made meanwhile waits, to meet the modal result window once it is open. Each draw is
-// committed to the record store before the result window opens; a draw the store cannot take is
-// shown all the same, after a box that says why it was not recorded.
+// committed to the record store on a thread of its own while the result window is filled and
+// painted, and taken by that window before it takes input; a draw the store cannot take is shown
+// all the same, with a box that says why it was not recorded.
 
 #include <QMainWindow>
 #include <array>
@@ -19,6 +20,7 @@
 
 #include "core/entries.h"
 #include "plan_window/frm_hoshiki.h"
+#include "records/background_appender.h"
 #include "records/draw_record.h"
 #include "ui/platform.h"
 
@@ -72,12 +74,15 @@ private:
     void LeaveBusyState();
     void AdvanceProgress(int value);
     FrmSub& LoadedFrmSub();  // the first access in a run loads it
-    records::Draw DrawOf(const core::Entries& entries, std::vector<std::int16_t> sample) const;
-    void TellOfTheRecord(const records::Appended& appended);  // when it went wrong
+    records::Draw DrawOf(const core::Entries& entries,
+                         const std::vector<std::int16_t>& sample) const;
+    // When it went wrong, over the window that shows the draw.
+    void TellOfTheRecord(QWidget* parent, const records::Appended& appended);
 
     void FollowEntries();  // the enabling rule of CmdRnd
 
     ui::Platform platform_;
+    records::BackgroundAppender appender_;
     bool loaded_ = false;
     bool running_ = false;
     std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record

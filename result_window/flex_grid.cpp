@@ -5,26 +5,55 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <utility>
 
 #include "core/result_layout.h"
 #include "ui/key_ascii.h"
 
 namespace {
 
-// Selected cells keep their own text colour, so the red current cell stays red when selected.
-class KeepForegroundDelegate final : public QStyledItemDelegate {
+// Paints a cell's text once, right-aligned: the style's own item painting lays the text out and
+// shapes it three times (size, elision, drawing), which is most of a full grid's first paint.
+// The style still draws the background, selection and focus. Selected cells keep their own text
+// colour, so the red current cell stays red when selected.
+class CellPainter final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = std::exchange(cell.text, QString());
+        const QWidget* view = option.widget;
+        view->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        if (text.isEmpty()) return;
         const QVariant foreground = index.data(Qt::ForegroundRole);
-        if (foreground.canConvert<QBrush>()) {
-            option->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
-        }
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                        : selected ? cell.palette.color(QPalette::HighlightedText)
+                                   : cell.palette.color(QPalette::Text));
+        painter->setFont(cell.font);
+        painter->drawText(cell.rect.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     }
+};
+
+// A number's cell: what a screen reader says of it beside its text, made when it is asked for.
+class NumberCell final : public QTableWidgetItem {
+public:
+    NumberCell(const QString& text, int ordinal) : QTableWidgetItem(text), ordinal_(ordinal) {}
+    QVariant data(int role) const override {
+        if (role == Qt::AccessibleDescriptionRole && ordinal_ > 0) {
+            return QString::fromStdString(core::OrdinalText(ordinal_));
+        }
+        return QTableWidgetItem::data(role);
+    }
+
+private:
+    int ordinal_;
 };
 
 }  // namespace
@@ -40,7 +69,7 @@ FlexGrid::FlexGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, 
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setTabKeyNavigation(false);
     setWordWrap(false);
-    setItemDelegate(new KeepForegroundDelegate(this));
+    setItemDelegate(new CellPainter(this));
     QPalette colours = palette();
     colours.setColor(QPalette::Highlight, QColor(204, 224, 255));
     colours.setColor(QPalette::HighlightedText, Qt::black);
@@ -82,16 +111,21 @@ QString FlexGrid::Text() const {
 void FlexGrid::SetTextMatrix(int row, int column, const QString& text) {
     QTableWidgetItem* cell = item(row, column);
     if (cell == nullptr) {
-        cell = new QTableWidgetItem;
-        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);  // numbers line up by digit
-        setItem(row, column, cell);
+        setItem(row, column, new NumberCell(text, core::OrdinalOf(row, column)));
+    } else {
+        cell->setText(text);
     }
-    cell->setText(text);
 }
 
-void FlexGrid::SetCellDescription(int row, int column, const QString& description) {
-    if (item(row, column) == nullptr) SetTextMatrix(row, column, QString());
-    item(row, column)->setData(Qt::AccessibleDescriptionRole, description);
+void FlexGrid::Fill(const std::vector<core::CellText>& cells) {
+    // One repaint for the whole sample, not a signal and a geometry query for each cell.
+    {
+        const QSignalBlocker quiet(model());
+        for (const core::CellText& cell : cells) {
+            SetTextMatrix(cell.cell.row, cell.cell.column, QString::fromStdString(cell.text));
+        }
+    }
+    viewport()->update();
 }
 
 QTableWidgetItem* FlexGrid::CurrentItem() {

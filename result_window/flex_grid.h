@@ -8,6 +8,9 @@
 // menu offers both, and the commands its window adds.
 
 #include <QTableWidget>
+#include <vector>
+
+#include "core/result_layout.h"
 
 class FlexGrid final : public QTableWidget {
     Q_OBJECT
@@ -19,8 +22,9 @@ public:
     int Col() const { return col_; }
     QString Text() const;  // of the current cell
     void SetTextMatrix(int row, int column, const QString& text);
-    // What a screen reader says of a cell beside its text.
-    void SetCellDescription(int row, int column, const QString& description);
+    // The sample's cells as the result layout places them; the cells keep their look. Every
+    // cell tells a screen reader its ordinal beside its text.
+    void Fill(const std::vector<core::CellText>& cells);
     // Per-cell look of the current cell.
     void SetCellForeColor(const QColor& colour);
     void SetCellFontBold(bool bold);

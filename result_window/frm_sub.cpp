@@ -1,9 +1,12 @@
 #include "result_window/frm_sub.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
+#include <utility>
 
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
@@ -66,8 +69,42 @@ void FrmSub::Form_Load() {
     }
 }
 
+void FrmSub::AwaitRecord(std::future<records::Appended> pending,
+                         std::function<void(QWidget*, const records::Appended&)> told) {
+    pending_ = std::move(pending);
+    told_ = std::move(told);
+    FGkekka->viewport()->installEventFilter(this);
+}
+
+bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
+    // Queued, so that it runs once the window's first paint is done.
+    if (event->type() == QEvent::Paint && watched == FGkekka->viewport()) {
+        FGkekka->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            TakeRecord();
+            Tell();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmSub::TakeRecord() {
+    if (!pending_.valid()) return;
+    records::Appended appended = pending_.get();
+    if (appended.record) record_ = *appended.record;
+    untold_ = std::move(appended);
+}
+
+void FrmSub::Tell() {
+    if (!untold_ || !told_) return;
+    const records::Appended appended = *std::exchange(untold_, std::nullopt);
+    told_(this, appended);
+}
+
 // Closing the box, Escape (QDialog's own handling included) and FGkekka_KeyPress all end here.
 void FrmSub::done(int result) {
+    TakeRecord();  // closed before it painted: the user still hears of the record
+    Tell();
     if (!unloaded_) {
         unloaded_ = true;
         int cancel = 0;
@@ -107,10 +144,12 @@ void FrmSub::FGkekka_LeaveCell() {
 }
 
 void FrmSub::MenuPrint_Click() {
+    TakeRecord();
     platform_.recordOutput.Print(this, record_);
 }
 
 void FrmSub::MenuSave_Click() {
+    TakeRecord();
     platform_.recordOutput.Save(this, record_);
 }
 

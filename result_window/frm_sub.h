@@ -7,8 +7,11 @@
 // draw. It is made afresh for each run and destroyed after it.
 
 #include <QDialog>
+#include <functional>
+#include <future>
+#include <optional>
 
-#include "records/draw_record.h"
+#include "records/record_store.h"
 #include "ui/platform.h"
 
 class FlexGrid;
@@ -34,8 +37,15 @@ public:
     FlexGrid* FGkekka;
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
     void SetRecord(records::Record record) { record_ = std::move(record); }
+    // Its record being committed meanwhile: taken once the window has painted, before it takes
+    // input, and `told` then hears what became of it.
+    void AwaitRecord(std::future<records::Appended> pending,
+                     std::function<void(QWidget* parent, const records::Appended&)> told);
 
     void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -48,9 +58,14 @@ private:
     void MenuSave_Click();
 
     void MarkCurrentCell();  // title and red bold for the current cell
+    void TakeRecord();       // waits for the commit, once
+    void Tell();             // what became of the record, once
 
     ui::Platform platform_;
     MainWindowEntries main_;
     records::Record record_;
+    std::future<records::Appended> pending_;
+    std::function<void(QWidget*, const records::Appended&)> told_;
+    std::optional<records::Appended> untold_;
     bool unloaded_ = false;
 };

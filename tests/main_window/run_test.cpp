@@ -239,12 +239,14 @@ std::vector<std::int16_t> Shown(const FrmSub& result) {
     return numbers;
 }
 
-TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowOpens) {
+TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowTakesInput) {
     for (int round = 1; round <= 2; ++round) {
         EnterBoth(QStringLiteral("500"), QStringLiteral("23"));
         RunAndInspect([&] { Press(Qt::Key_Return); },
                       [&](FrmSub& result) {
-                          // Read through a connection of its own, as another process would.
+                          // The first input waits for the commit; then a connection of its own,
+                          // as another process would have, reads it.
+                          QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
                           records::RecordStore reader(platform_.store.Path());
                           const std::vector<records::Record> newest = reader.Newest(0, 1);
                           ASSERT_EQ(newest.size(), 1u);
@@ -252,7 +254,6 @@ TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowOpens) {
                           EXPECT_EQ(newest[0].draw.lotSize, 500);
                           EXPECT_EQ(newest[0].draw.origin, records::Origin::kInputWindow);
                           EXPECT_EQ(newest[0].draw.sample, Shown(result));
-                          QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
                       });
         Find<QLineEdit>("TxtKensa")->setFocus();
     }

@@ -1,0 +1,32 @@
+#include "records/background_appender.h"
+
+namespace records {
+
+BackgroundAppender::BackgroundAppender(QString path)
+    : path_(std::move(path)), context_(std::make_unique<QObject>()) {
+    thread_.setObjectName(QStringLiteral("record appender"));
+    context_->moveToThread(&thread_);
+    thread_.start();
+}
+
+BackgroundAppender::~BackgroundAppender() {
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { store_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+std::future<Appended> BackgroundAppender::Append(Draw draw) {
+    auto promise = std::make_shared<std::promise<Appended>>();
+    std::future<Appended> appended = promise->get_future();
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, promise, draw = std::move(draw)] {
+            if (!store_) store_ = std::make_unique<RecordStore>(path_);
+            promise->set_value(store_->Append(draw));
+        },
+        Qt::QueuedConnection);
+    return appended;
+}
+
+}  // namespace records
