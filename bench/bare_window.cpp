@@ -1,17 +1,26 @@
-// The baseline of the start-up benchmark: a bare Qt window of the input window's size and
-// colour, and nothing else.
+// The baseline of the start-up benchmark: a bare Qt main window of the input window's size and
+// colour, with a menu bar of two commands, a status bar and one label of Japanese text, and
+// nothing else: what any such window costs to start, fonts included.
 
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QWidget window;
-    QPalette palette = window.palette();
+    QMainWindow window;
+    window.menuBar()->addAction(QStringLiteral("終了(&Q)"));
+    window.menuBar()->addAction(QStringLiteral("ヘルプ(&H)"));
+    window.statusBar()->showMessage(QStringLiteral("2026/12/20"));
+    auto* label = new QLabel(QStringLiteral("１．最大数を入力してください"));
+    QPalette palette = label->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 255));
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
-    window.resize(411, 191);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    window.setCentralWidget(label);
+    window.resize(411, 211);
     window.show();
     return QApplication::exec();
 }

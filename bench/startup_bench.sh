@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Runs startup_bench in a private X server.
-#   startup_bench.sh BUILD_DIR [ROUNDS]
+# Runs startup_bench in a private X server, then measures the idle CPU of the tool beside the
+# bare window over a minute (or IDLE_SECONDS).
+#   startup_bench.sh BUILD_DIR [ROUNDS] [IDLE_SECONDS]
 source "$(dirname "$0")/../tests/x11/x11_session.sh"
 build=$1
 start_x_server
 "$build/bench/startup_bench" "${2:-20}" "$build/programs/tolbek/tolbek" "$build/bench/bare_window"
+
+(cd "$build/programs/tolbek" && exec ./tolbek) &
+tool=$!
+"$build/bench/bare_window" &
+bare=$!
+started_pids+=("$tool" "$bare")
+sleep 3  # past their start
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # user and system time
+tool_start=$(ticks "$tool")
+bare_start=$(ticks "$bare")
+sleep "${3:-60}"
+tool_ticks=$(($(ticks "$tool") - tool_start))
+bare_ticks=$(($(ticks "$bare") - bare_start))
+echo "idle CPU over ${3:-60} s: tool $((tool_ticks * 10)) ms, bare Qt window $((bare_ticks * 10)) ms"

@@ -43,7 +43,7 @@ void ShowLock(QLabel* panel, const QString& name, std::optional<bool> on) {
 
 }  // namespace
 
-StatusPanels::StatusPanels(QStatusBar* bar, const ui::LockStates& lockStates)
+StatusPanels::StatusPanels(QStatusBar* bar, ui::LockStates& lockStates)
     : QObject(bar),
       lockStates_(lockStates),
       date_(AddPanel(bar, QStringLiteral("DatePanel"), QStringLiteral("日付"),
@@ -57,8 +57,17 @@ StatusPanels::StatusPanels(QStatusBar* bar, const ui::LockStates& lockStates)
       timer_(new QTimer(this)) {
     AddPanel(bar, QStringLiteral("TextPanel"), QStringLiteral("ステータス"), {}, 1);
     connect(timer_, &QTimer::timeout, this, &StatusPanels::Refresh);
-    timer_->start(250);  // lock keys send no event to an unfocused window: look often
+    if (lockStates.Watch([this] { Refresh(); })) {
+        clockOnly_ = true;
+        timer_->setSingleShot(true);  // to the next minute, then again: the clock shows minutes
+    } else {
+        timer_->start(250);  // lock keys send no event to an unfocused window: look often
+    }
     Refresh();
+}
+
+StatusPanels::~StatusPanels() {
+    lockStates_.Watch({});  // the platform outlives the window
 }
 
 int StatusPanels::BarHeight(const QStatusBar* bar) {
@@ -74,6 +83,7 @@ int StatusPanels::BarHeight(const QStatusBar* bar) {
 
 void StatusPanels::Refresh() {
     const QDateTime now = QDateTime::currentDateTime();
+    if (clockOnly_) timer_->start(60'000 - now.time().second() * 1000 - now.time().msec() + 20);
     date_->setText(now.toString(QStringLiteral("yyyy/MM/dd")));
     time_->setText(now.toString(QStringLiteral("H:mm")));
     ShowLock(capsLock_, QStringLiteral("CAPS"), lockStates_.CapsLock());

@@ -11,12 +11,15 @@ class LockStates;
 }
 
 // The five panels of the main window's status bar: date, time, Caps Lock, Num Lock and an empty
-// text panel. Each is sized once to the widest text it can show, so the bar never jumps.
+// text panel. Each is sized once to the widest text it can show, so the bar never jumps. They are
+// refreshed when a lock state changes, and at each minute for the clock; where the platform
+// cannot say when a lock changes, four times a second.
 class StatusPanels final : public QObject {
     Q_OBJECT
 
 public:
-    StatusPanels(QStatusBar* bar, const ui::LockStates& lockStates);
+    StatusPanels(QStatusBar* bar, ui::LockStates& lockStates);
+    ~StatusPanels() override;
 
     // How tall the bar must be for the panels' text to show whole in the bar's font.
     static int BarHeight(const QStatusBar* bar);
@@ -24,10 +27,11 @@ public:
 private:
     void Refresh();
 
-    const ui::LockStates& lockStates_;
+    ui::LockStates& lockStates_;
     QLabel* date_;
     QLabel* time_;
     QLabel* capsLock_;
     QLabel* numLock_;
     QTimer* timer_;
+    bool clockOnly_ = false;  // the lock states tell of their changes themselves
 };

@@ -41,6 +41,20 @@ void DesktopMessageBoxes::Critical(QWidget* parent, const QString& text, const Q
     box.exec();
 }
 
+DesktopLockStates::DesktopLockStates() = default;
+DesktopLockStates::~DesktopLockStates() = default;
+
+bool DesktopLockStates::Watch(std::function<void()> changed) {
+#ifdef Q_OS_WIN
+    (void)changed;
+    return false;  // an unfocused window hears of no lock key
+#else
+    watcher_.reset();
+    if (changed) watcher_ = X11IndicatorWatcher(std::move(changed));
+    return watcher_ != nullptr;
+#endif
+}
+
 std::optional<bool> DesktopLockStates::CapsLock() const {
 #ifdef Q_OS_WIN
     return (GetKeyState(VK_CAPITAL) & 1) != 0;

@@ -3,6 +3,7 @@
 // The real platform: Qt's message boxes, the lock states from Xkb (X11) or GetKeyState
 // (Windows), the desktop's opener for text files, and a per-user lock file.
 
+#include <QAbstractNativeEventFilter>
 #include <QLockFile>
 #include <QObject>
 #include <memory>
@@ -16,10 +17,17 @@ public:
     void Critical(QWidget* parent, const QString& text, const QString& title) override;
 };
 
+// On X11 the changes come as Xkb indicator events, so that an idle window wakes for nothing.
 class DesktopLockStates final : public LockStates {
 public:
+    DesktopLockStates();
+    ~DesktopLockStates() override;
     std::optional<bool> CapsLock() const override;
     std::optional<bool> NumLock() const override;
+    bool Watch(std::function<void()> changed) override;
+
+private:
+    std::unique_ptr<QAbstractNativeEventFilter> watcher_;
 };
 
 // The viewer runs as a child watched from the event loop, never waited for: its exit status tells

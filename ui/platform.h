@@ -29,12 +29,15 @@ public:
     virtual void Critical(QWidget* parent, const QString& text, const QString& title = {}) = 0;
 };
 
-// The keyboard lock states, or nothing where the platform cannot tell.
+// The keyboard lock states, or nothing where the platform cannot tell. Where the platform says
+// when they change, Watch calls `changed` each time and returns true; elsewhere it returns false
+// and the caller has to look again now and then. An empty `changed` ends the watching.
 class LockStates {
 public:
     virtual ~LockStates() = default;
     virtual std::optional<bool> CapsLock() const = 0;
     virtual std::optional<bool> NumLock() const = 0;
+    virtual bool Watch(std::function<void()> changed) = 0;
 };
 
 // Starts the platform's plain-text viewer on a file of the current directory without waiting.

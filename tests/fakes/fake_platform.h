@@ -32,8 +32,14 @@ class LockStates final : public ui::LockStates {
 public:
     std::optional<bool> CapsLock() const override { return capsLock; }
     std::optional<bool> NumLock() const override { return numLock; }
+    bool Watch(std::function<void()> whenChanged) override {
+        changed = std::move(whenChanged);
+        return tells;
+    }
     std::optional<bool> capsLock = false;
     std::optional<bool> numLock = true;
+    bool tells = true;              // whether the platform says when they change
+    std::function<void()> changed;  // what to call when a test changes them
 };
 
 class HelpViewer final : public ui::HelpViewer {

@@ -77,12 +77,23 @@ TEST_F(FrmMainTest, StatusBarShowsDateTimeAndLockStates) {
     EXPECT_TRUE(panels[3]->isEnabled());
     EXPECT_TRUE(panels[4]->text().isEmpty());
 
+    // The platform tells of a change.
     platform_.lockStates.capsLock = true;
     platform_.lockStates.numLock = false;
-    // The panels look again a few times a second.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panels[2]->text() == QStringLiteral("CAPS"); }));
+    platform_.lockStates.changed();
+    EXPECT_EQ(panels[2]->text(), QStringLiteral("CAPS"));
     EXPECT_TRUE(panels[2]->isEnabled());
     EXPECT_FALSE(panels[3]->isEnabled());
+}
+
+TEST_F(FrmMainTest, StatusBarLooksAgainWhereThePlatformDoesNotTell) {
+    platform_.lockStates.tells = false;
+    window_ = std::make_unique<FrmMain>(platform_.Lend());
+    ASSERT_TRUE(window_->Load());
+    const QList<QLabel*> panels = window_->statusBar()->findChildren<QLabel*>();
+    platform_.lockStates.capsLock = true;
+    // A few times a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels[2]->text() == QStringLiteral("CAPS"); }));
 }
 
 struct Edit {

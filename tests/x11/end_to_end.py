@@ -105,6 +105,14 @@ def main(program, command_line_draw):
         check(find(main_frame, "progress bar", "進行状況") is not None, "progress bar unnamed")
         check(os.path.exists(lock), "no lock while the program runs")
 
+        # Caps Lock: the panel follows the key at once, told by the X server, not by polling.
+        caps = find(status_bar, "label", "Caps Lock")
+        lit = has_state(caps, pyatspi.STATE_ENABLED)
+        keys("Caps_Lock")
+        wait_for("the Caps Lock panel to follow the key", lambda: has_state(caps, pyatspi.STATE_ENABLED) != lit)
+        keys("Caps_Lock")
+        wait_for("the Caps Lock panel to follow the key back", lambda: has_state(caps, pyatspi.STATE_ENABLED) == lit)
+
 
         # A whole run from the keyboard.
         keys("1", "0", "0", "Return", "1", "0")
