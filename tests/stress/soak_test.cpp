@@ -21,6 +21,19 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+// The resident set, for the figures: pages the process holds, whoever allocated them.
+long ResidentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1) break;
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
 std::size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
@@ -61,6 +74,7 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
     int round = 0;
     while (round < kWarmUp) ASSERT_TRUE(runOnce(++round)) << "widgets left after run " << round;
     std::vector<long> growths;
+    const long residentAfterWarmUp = ResidentKilobytes();
     for (int stretch = 0; stretch < kStretches; ++stretch) {
         const auto before = static_cast<long>(HeapInUse());
         for (int i = 0; i < kStretch; ++i) {
@@ -70,13 +84,14 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
     }
     const long leastPerThousand =
         *std::min_element(growths.begin(), growths.end()) * 1000 / kStretch;
+    const long residentGrowth = ResidentKilobytes() - residentAfterWarmUp;
     std::printf(
         "soak: %d runs; widgets %lld at start and after every run (%lld while open); heap growth "
         "over three stretches of %d runs after %d: %+ld, %+ld, %+ld bytes; least %+ld per 1000 "
-        "runs\n",
+        "runs; resident set %+ld kB over the last %d runs\n",
         round, static_cast<long long>(widgetsAtStart),
         static_cast<long long>(mostWidgetsDuringARun), kStretch, kWarmUp, growths[0], growths[1],
-        growths[2], leastPerThousand);
+        growths[2], leastPerThousand, residentGrowth, kStretch * kStretches);
     EXPECT_LT(leastPerThousand, 256 * 1024);
 }
 
