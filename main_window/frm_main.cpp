@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -386,7 +387,7 @@ void FrmMain::CmdRnd_Click() {
                            });
         frmSub.exec();
     });
-    frmSub_.reset();  // unloaded: the next run loads it afresh
+    frmSubLoaded_ = false;  // unloaded: kept hidden, and the next run loads it again
     // Window managers hand activation back to the owner of a closed dialog, but not every
     // platform does; asking again is harmless where it already happened.
     activateWindow();
@@ -396,7 +397,10 @@ FrmSub& FrmMain::LoadedFrmSub() {
     if (!frmSub_) {
         frmSub_ = std::make_unique<FrmSub>(platform_,
                                            MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
+    } else if (!frmSubLoaded_) {
+        frmSub_->Load();
     }
+    frmSubLoaded_ = true;
     return *frmSub_;
 }
 
@@ -433,6 +437,9 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
 }
 
 void FrmMain::EnterBusyState() {
+    // Painted once, as a whole, at the end: the run keeps the thread, so now, not at the next
+    // event, and not the progress bar on its own before.
+    centralWidget()->setUpdatesEnabled(false);
     centralWidget()->setCursor(Qt::WaitCursor);
     for (QWidget* control : InputControls()) control->hide();
     PBarSyori->setValue(1);
@@ -442,16 +449,29 @@ void FrmMain::EnterBusyState() {
     Label3->move(kStatusTextCentre - Label3->width() / 2, Label3->y());
     Label3->show();
     AdvanceProgress(2);
-    centralWidget()->repaint();  // the run keeps the thread: paint now, not at the next event
+    centralWidget()->setUpdatesEnabled(true);
+    centralWidget()->repaint();
+    progressPainted_.start();
 }
 
 std::array<QWidget*, 6> FrmMain::InputControls() const {
     return {Label1, Label2, TxtKensa, TxtNukitori, CmdRnd, CmdClear};
 }
 
-// setValue paints the bar itself, at once, when the value shows a change.
+// setValue paints the bar at once; at most once a frame, so that a quick draw is not slowed by
+// its own progress while a slow one still shows each step. A step not painted at once is
+// painted with the next event.
 void FrmMain::AdvanceProgress(int value) {
+    constexpr qint64 kFrameMilliseconds = 16;
+    const bool paintNow =
+        progressPainted_.isValid() && progressPainted_.elapsed() >= kFrameMilliseconds;
+    if (!paintNow) PBarSyori->setUpdatesEnabled(false);
     PBarSyori->setValue(value);
+    if (!paintNow) {
+        PBarSyori->setUpdatesEnabled(true);
+        return;
+    }
+    progressPainted_.restart();
 }
 
 void FrmMain::LeaveBusyState() {

@@ -14,6 +14,7 @@
 // painted, and taken by that window before it takes input; a draw the store cannot take is shown
 // all the same, with a box that says why it was not recorded.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -87,7 +88,9 @@ private:
     bool running_ = false;
     std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record
     bool focusSampleCount_ = false;                   // at the next activation
-    std::unique_ptr<FrmSub> frmSub_;
+    std::unique_ptr<FrmSub> frmSub_;                  // kept between runs, loaded again for each
+    bool frmSubLoaded_ = false;
+    QElapsedTimer progressPainted_;  // since the progress bar was last painted
 
     QProgressBar* PBarSyori;
     QPushButton* CmdClear;

@@ -81,9 +81,18 @@ FlexGrid::FlexGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, 
             this, &QTableWidget::selectAll);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    setCurrentCell(0, 0);
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { FollowCurrentCell(row, column); });
+    Reset();
+}
+
+void FlexGrid::Reset() {
+    clearContents();
+    clearSelection();
+    row_ = 0;  // so that moving there raises no events
+    col_ = 0;
+    setCurrentCell(0, 0);
+    scrollToTop();
 }
 
 void FlexGrid::FollowCurrentCell(int row, int column) {

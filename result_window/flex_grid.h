@@ -22,6 +22,8 @@ public:
     int Col() const { return col_; }
     QString Text() const;  // of the current cell
     void SetTextMatrix(int row, int column, const QString& text);
+    // Empty, the current cell (0, 0) without events, scrolled to the top: as built.
+    void Reset();
     // The sample's cells as the result layout places them; the cells keep their look. Every
     // cell tells a screen reader its ordinal beside its text.
     void Fill(const std::vector<core::CellText>& cells);

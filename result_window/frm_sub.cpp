@@ -36,7 +36,6 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     setFixedSize(Px(9255), Px(5415));
-    move(Px(1125), Px(1035));
 
     // Placed just outside the client area on every side, so that its border does not show.
     FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
@@ -54,6 +53,18 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
             &QAction::triggered, this, &FrmSub::MenuPrint_Click);
     connect(FGkekka->AddCommand(QStringLiteral("保存..."), QKeySequence::Save), &QAction::triggered,
             this, &FrmSub::MenuSave_Click);
+    Load();
+}
+
+void FrmSub::Load() {
+    unloaded_ = false;
+    record_ = {};
+    pending_ = {};
+    told_ = {};
+    untold_.reset();
+    setWindowTitle(QStringLiteral("結果表示"));
+    move(Px(1125), Px(1035));
+    FGkekka->Reset();
     Form_Load();
 }
 

@@ -4,7 +4,7 @@
 // the red bold cell follow the grid's current cell; Escape, Backspace or the close box unload
 // the window, and every way of closing passes through Form_Unload, which empties the main
 // window for the next run. Ctrl+P and Ctrl+S (and the grid's context menu) print and save the
-// draw. It is made afresh for each run and destroyed after it.
+// draw. The input window keeps it hidden between runs and loads it again for each.
 
 #include <QDialog>
 #include <functional>
@@ -31,6 +31,10 @@ class FrmSub final : public QDialog {
 public:
     // Loading: builds the window from its layout and runs Form_Load.
     FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWidget* parent);
+    // Loads the window again as if it were built anew: an empty grid, the current cell (0, 0),
+    // scrolled to the top, no record; then Form_Load. Keeping one window between runs spares
+    // each run the building of a thousand-cell grid and its native window.
+    void Load();
     FrmSub(const FrmSub&) = delete;
     FrmSub& operator=(const FrmSub&) = delete;
 

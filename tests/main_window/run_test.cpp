@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -209,25 +210,6 @@ TEST_F(RunTest, KeysInTheBatchThatClosesTheResultWindowStartNoRunInsideIt) {
     EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("60"));
 }
 
-TEST_F(RunTest, EachRunLoadsAFreshResultWindow) {
-    const auto run = [&] {
-        QPointer<FrmSub> opened;
-        EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
-        RunAndInspect([&] { Press(Qt::Key_Return); },
-                      [&](FrmSub& result) {
-                          opened = &result;
-                          EXPECT_EQ(result.FGkekka->Row(), 0);
-                          for (int i = 0; i < 3; ++i)
-                              QTest::keyClick(result.windowHandle(), Qt::Key_Down);
-                      });
-        return opened;
-    };
-    const QPointer<FrmSub> first = run();
-    EXPECT_TRUE(first.isNull());  // destroyed when it closed
-    Find<QLineEdit>("TxtKensa")->setFocus();
-    run();  // starts again at row 0, checked inside
-}
-
 // The grid's numbers, in order.
 std::vector<std::int16_t> Shown(const FrmSub& result) {
     std::vector<std::int16_t> numbers;
@@ -237,6 +219,44 @@ std::vector<std::int16_t> Shown(const FrmSub& result) {
         numbers.push_back(cell->text().toShort());
     }
     return numbers;
+}
+
+TEST_F(RunTest, EachRunSeesAFreshlyLoadedResultWindow) {
+    // The first run leaves its window moved on, with cells selected and scrolled down.
+    EnterBoth(QStringLiteral("32736"), QStringLiteral("1000"));
+    RunAndInspect([&] { Press(Qt::Key_Return); },
+                  [&](FrmSub& result) {
+                      for (int i = 0; i < 40; ++i)
+                          QTest::keyClick(result.windowHandle(), Qt::Key_Down);
+                      QTest::keyClick(result.windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
+                  });
+    // The next one sees the window as it was built: title, cell (0, 0) in red bold alone, at
+    // the top, nothing else selected, only its own numbers.
+    Find<QLineEdit>("TxtKensa")->setFocus();
+    EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
+    const bool opened = RunAndInspect(
+        [&] { Press(Qt::Key_Return); },
+        [&](FrmSub& result) {
+            EXPECT_EQ(result.windowTitle(),
+                      QStringLiteral("結果表示　最大数 ＝ 50　抜き取り数 ＝ 5　抜き取り 1 個目"));
+            EXPECT_EQ(result.FGkekka->Row(), 0);
+            EXPECT_EQ(result.FGkekka->Col(), 0);
+            EXPECT_EQ(result.FGkekka->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(result.FGkekka->selectedItems().size(), 1);
+            EXPECT_EQ(Shown(result).size(), 5u);
+            for (int row = 0; row < 100; ++row) {
+                for (int column = 0; column < 10; ++column) {
+                    const QTableWidgetItem* cell = result.FGkekka->item(row, column);
+                    const bool marked =
+                        cell != nullptr &&
+                        (cell->font().bold() || cell->foreground().color() == QColor(255, 0, 0));
+                    EXPECT_EQ(marked, row == 0 && column == 0) << row << ", " << column;
+                }
+            }
+            QTest::keyClick(result.windowHandle(), Qt::Key_Backspace);  // unloads it as ever
+        });
+    EXPECT_TRUE(opened);
+    ExpectClearedWithFocusInLotSize();
 }
 
 TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowTakesInput) {

@@ -55,7 +55,7 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
     auto* lotSize = Find<QLineEdit>("TxtKensa");
     auto* sampleCount = Find<QLineEdit>("TxtNukitori");
     auto* run = Find<QPushButton>("CmdRnd");
-    const qsizetype widgetsAtStart = QApplication::allWidgets().size();
+    qsizetype widgetsAtStart = 0;  // after the first run, which builds the kept result window
     qsizetype mostWidgetsDuringARun = 0;
     const auto runOnce = [&](int round) {
         const bool largest = round % 10 == 0;
@@ -71,6 +71,8 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
         return QApplication::allWidgets().size() == widgetsAtStart;
     };
 
+    runOnce(0);
+    widgetsAtStart = QApplication::allWidgets().size();
     int round = 0;
     while (round < kWarmUp) ASSERT_TRUE(runOnce(++round)) << "widgets left after run " << round;
     std::vector<long> growths;
@@ -86,7 +88,8 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
         *std::min_element(growths.begin(), growths.end()) * 1000 / kStretch;
     const long residentGrowth = ResidentKilobytes() - residentAfterWarmUp;
     std::printf(
-        "soak: %d runs; widgets %lld at start and after every run (%lld while open); heap growth "
+        "soak: %d runs; widgets %lld after the first run and after every run (%lld while open); "
+        "heap growth "
         "over three stretches of %d runs after %d: %+ld, %+ld, %+ld bytes; least %+ld per 1000 "
         "runs; resident set %+ld kB over the last %d runs\n",
         round, static_cast<long long>(widgetsAtStart),

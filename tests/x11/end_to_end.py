@@ -50,6 +50,12 @@ def find(accessible, role, name=None):
     return None
 
 
+def no_dialog(app):
+    """No dialog is showing: the result window stays in the tree, hidden, between runs."""
+    return not any(node is not None and node.getRoleName() in ("dialog", "alert")
+                   and has_state(node, pyatspi.STATE_SHOWING) for node in app)
+
+
 def text_of(field):
     return field.queryText().getText(0, -1)
 
@@ -66,7 +72,7 @@ def close_box(app, title, message):
     box = wait_for("the box " + title, lambda: find(app, "alert", title) or find(app, "dialog", title))
     check(find(box, "label", message) is not None, "the box %s does not say %r" % (title, message))
     keys("Return")
-    wait_for("the box to close", lambda: find(app, "alert") is None and find(app, "dialog") is None)
+    wait_for("the box to close", lambda: no_dialog(app))
 
 
 def newest_record():
@@ -137,7 +143,7 @@ def main(program, command_line_draw):
         keys("Right")
         wait_for("the second ordinal", lambda: find(app, "dialog", FULL_TITLE.format(2)))
         keys("Escape")
-        wait_for("the result window to close", lambda: find(app, "dialog") is None)
+        wait_for("the result window to close", lambda: no_dialog(app))
         wait_for("the cleared main window",
                  lambda: text_of(lot) == "" and text_of(sample) == ""
                  and not has_state(run, pyatspi.STATE_ENABLED)
@@ -150,7 +156,7 @@ def main(program, command_line_draw):
         check(find(box, "label", R3) is not None, "the box does not say why")
         keys("Return")
         wait_for("the box to close and the fields to clear",
-                 lambda: find(app, "alert") is None and find(app, "dialog") is None
+                 lambda: no_dialog(app)
                  and text_of(lot) == "" and text_of(sample) == ""
                  and has_state(lot, pyatspi.STATE_FOCUSED))
 
@@ -182,7 +188,7 @@ def main(program, command_line_draw):
         wait_for("the chain checked",
                  lambda: find(history, "label", "全 22 件の記録が元のままです（改変・削除・入れ替えなし）"))
         keys("Escape")
-        wait_for("the history window to close", lambda: find(app, "dialog") is None)
+        wait_for("the history window to close", lambda: no_dialog(app))
 
         # How many to draw, from the sampling plan window: its n goes into the field, one more
         # Enter runs the draw, and the record carries the plan.
@@ -233,7 +239,7 @@ def main(program, command_line_draw):
               "Qt's own texts are not Japanese: %s" % [b.name for b in descendants(help_window)
                                                        if b.getRoleName() == "push button"])
         keys("Escape")
-        wait_for("the help window to close", lambda: find(app, "dialog") is None)
+        wait_for("the help window to close", lambda: no_dialog(app))
 
         keys("alt+q")
         check(process.wait(timeout=10) == 0, "the program did not end cleanly")
