@@ -3,11 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <array>
+#include <map>
 #include <utility>
 
 #include "core/result_layout.h"
@@ -16,9 +21,10 @@
 namespace {
 
 // Paints a cell's text once, right-aligned: the style's own item painting lays the text out and
-// shapes it three times (size, elision, drawing), which is most of a full grid's first paint.
-// The style still draws the background, selection and focus. Selected cells keep their own text
-// colour, so the red current cell stays red when selected.
+// shapes it three times (size, elision, drawing), which is most of a full grid's first paint. A
+// number is drawn from the glyphs of the ten digits, which are looked up once for each face, so
+// that no text is laid out at all. The style still draws the background, selection and focus.
+// Selected cells keep their own text colour, so the red current cell stays red when selected.
 class CellPainter final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -36,9 +42,55 @@ public:
         painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
                         : selected ? cell.palette.color(QPalette::HighlightedText)
                                    : cell.palette.color(QPalette::Text));
-        painter->setFont(cell.font);
-        painter->drawText(cell.rect.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        const QRect area = cell.rect.adjusted(3, 0, -3, 0);
+        if (!std::all_of(text.begin(), text.end(),
+                         [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            painter->setFont(cell.font);
+            painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
+            return;
+        }
+        const Digits& digits = DigitsOf(cell.font);
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        qreal width = 0;
+        for (const QChar c : text) {
+            const auto digit = static_cast<std::size_t>(c.unicode() - u'0');
+            glyphs.append(digits.glyphs[digit]);
+            positions.append(QPointF(width, 0));
+            width += digits.advances[digit];
+        }
+        QGlyphRun run;
+        run.setRawFont(digits.face);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        const qreal baseline =
+            area.top() + (area.height() + digits.face.ascent() - digits.face.descent()) / 2;
+        painter->drawGlyphRun(QPointF(area.right() + 1 - width, baseline), run);
     }
+
+private:
+    struct Digits {
+        QRawFont face;
+        std::array<quint32, 10> glyphs{};
+        std::array<qreal, 10> advances{};
+    };
+
+    const Digits& DigitsOf(const QFont& font) const {
+        auto found = digits_.find(font.key());
+        if (found != digits_.end()) return found->second;
+        Digits digits;
+        digits.face = QRawFont::fromFont(font);
+        const QList<quint32> glyphs =
+            digits.face.glyphIndexesForString(QStringLiteral("0123456789"));
+        const QList<QPointF> advances = digits.face.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < 10 && i < glyphs.size(); ++i) {
+            digits.glyphs[static_cast<std::size_t>(i)] = glyphs[i];
+            digits.advances[static_cast<std::size_t>(i)] = advances[i].x();
+        }
+        return digits_.emplace(font.key(), std::move(digits)).first->second;
+    }
+
+    mutable std::map<QString, Digits> digits_;  // by face: regular, and bold for the current cell
 };
 
 // A number's cell: what a screen reader says of it beside its text, made when it is asked for.
