@@ -1,15 +1,19 @@
 // The time from a run's start (the click on CmdRnd) to the result window shown and painted, at
-// (32736, 1000) and (100, 10), beside building and showing an empty result window in the same
-// run. Offscreen, so the figures are the program's own work, not a display server's.
-
-#include <benchmark/benchmark.h>
+// (32736, 1000) and (100, 10), beside building and showing an empty result window. The three are
+// measured in turn, round after round, so that the machine's load falls on all alike, and the
+// medians are compared. Offscreen, so the figures are the program's own work, not a display
+// server's.
+//   run_bench [ROUNDS]
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "bench/first_paint.h"
-#include "bench/ratio_reporter.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
@@ -17,44 +21,14 @@
 
 namespace {
 
-void RunToPaintedResult(benchmark::State& state) {
-    fakes::Platform platform;
-    FrmMain window(platform.Lend());
-    window.Load();
-    window.show();
-    auto* lotSize = window.findChild<QLineEdit*>(QStringLiteral("TxtKensa"));
-    auto* sampleCount = window.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"));
-    auto* run = window.findChild<QPushButton*>(QStringLiteral("CmdRnd"));
-    for (auto _ : state) {
-        lotSize->setText(QString::number(state.range(0)));
-        sampleCount->setText(QString::number(state.range(1)));
-        FirstPaint<FrmSub> watch;
-        const Clock::time_point start = Clock::now();
-        run->click();  // returns once the result window has closed
-        state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
-    }
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-void EmptyResultWindow(benchmark::State& state) {
-    fakes::Platform platform;
-    QLineEdit lotSize;
-    QLineEdit sampleCount;
-    QPushButton run;
-    for (auto _ : state) {
-        FirstPaint<FrmSub> watch;
-        const Clock::time_point start = Clock::now();
-        FrmSub result(platform.Lend(), {&lotSize, &sampleCount, &run}, nullptr);
-        result.exec();
-        state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
-    }
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
-
-BENCHMARK(RunToPaintedResult)
-    ->Args({32736, 1000})
-    ->Args({100, 10})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(EmptyResultWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -62,11 +36,52 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::PrepareApplication(application);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("RunToPaintedResult/32736/1000/manual_time",
-                        "EmptyResultWindow/manual_time");
-    reporter.PrintRatio("RunToPaintedResult/100/10/manual_time", "EmptyResultWindow/manual_time");
-    benchmark::Shutdown();
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+
+    fakes::Platform platform;
+    FrmMain window(platform.Lend());
+    window.Load();
+    window.show();
+    auto* lotSize = window.findChild<QLineEdit*>(QStringLiteral("TxtKensa"));
+    auto* sampleCount = window.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"));
+    auto* run = window.findChild<QPushButton*>(QStringLiteral("CmdRnd"));
+    const auto runToPaintedResult = [&](int lot, int sample) {
+        lotSize->setText(QString::number(lot));
+        sampleCount->setText(QString::number(sample));
+        FirstPaint<FrmSub> watch;
+        const Clock::time_point start = Clock::now();
+        run->click();  // returns once the result window has closed
+        return Milliseconds(watch.painted - start);
+    };
+    QLineEdit otherLotSize;
+    QLineEdit otherSampleCount;
+    QPushButton otherRun;
+    const auto emptyResultWindow = [&] {
+        FirstPaint<FrmSub> watch;
+        const Clock::time_point start = Clock::now();
+        FrmSub result(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
+        result.exec();
+        return Milliseconds(watch.painted - start);
+    };
+
+    std::vector<double> large;
+    std::vector<double> small;
+    std::vector<double> empty;
+    for (int round = 0; round < rounds + 10; ++round) {
+        const double l = runToPaintedResult(32736, 1000);
+        const double s = runToPaintedResult(100, 10);
+        const double e = emptyResultWindow();
+        if (round < 10) continue;  // the first rounds fill the caches
+        large.push_back(l);
+        small.push_back(s);
+        empty.push_back(e);
+    }
+    std::printf(
+        "medians of %d rounds: run (32736, 1000) %.2f ms, run (100, 10) %.2f ms, empty "
+        "result window %.2f ms\n",
+        rounds, Median(large), Median(small), Median(empty));
+    std::printf("RunToPaintedResult/32736/1000 / EmptyResultWindow = %.2f\n",
+                Median(large) / Median(empty));
+    std::printf("RunToPaintedResult/100/10 / EmptyResultWindow = %.2f\n",
+                Median(small) / Median(empty));
 }
