@@ -25,6 +25,7 @@
 #include "faces/japanese_faces.h"
 #include "history_window/frm_rireki.h"
 #include "main_window/frm_help.h"
+#include "main_window/static_label.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
 #include "plan_window/frm_hoshiki.h"
@@ -120,7 +121,7 @@ void FrmMain::CreateControls() {
         return box;
     };
     const auto label = [&](const char* name, const QString& caption, const QRect& geometry) {
-        auto* text = new QLabel(caption);
+        auto* text = new StaticLabel(caption);
         text->setFont(entryFont);
         text->setCursor(Qt::ArrowCursor);
         place(text, name, geometry);
