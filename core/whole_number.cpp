@@ -183,15 +183,9 @@ WholeNumber WholeNumber::FromInt(std::int64_t value) {
 }
 
 std::optional<std::int16_t> WholeNumber::ToInt16() const {
-    if (!hugeScale_.empty() || scale_ > 5) return std::nullopt;
-    std::int32_t magnitude = 0;
-    for (std::int64_t i = 0; i < scale_; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        magnitude = magnitude * 10 + (index < digits_.size() ? digits_[index] - '0' : 0);
-    }
-    const std::int32_t value = negative_ ? -magnitude : magnitude;
-    if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
-    return static_cast<std::int16_t>(value);
+    const std::optional<std::int64_t> value = ToInt64();
+    if (!value || *value < INT16_MIN || *value > INT16_MAX) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
 }
 
 std::optional<std::int64_t> WholeNumber::ToInt64() const {
