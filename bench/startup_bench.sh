@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs startup_bench in a private X server, then measures the idle CPU of the tool beside the
-# bare window over a minute (or IDLE_SECONDS).
+# bare window over a minute (or IDLE_SECONDS), and the peak resident set of each.
 #   startup_bench.sh BUILD_DIR [ROUNDS] [IDLE_SECONDS]
 source "$(dirname "$0")/../tests/x11/x11_session.sh"
 build=$1
@@ -20,3 +20,5 @@ sleep "${3:-60}"
 tool_ticks=$(($(ticks "$tool") - tool_start))
 bare_ticks=$(($(ticks "$bare") - bare_start))
 echo "idle CPU over ${3:-60} s: tool $((tool_ticks * 10)) ms, bare Qt window $((bare_ticks * 10)) ms"
+peak() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }  # kB
+echo "peak resident set: tool $(peak "$tool") kB, bare Qt window $(peak "$bare") kB"
