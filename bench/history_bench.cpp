@@ -1,15 +1,18 @@
 // Opening the history window (built, shown and painted) over a store of 100,000 records beside
-// one of 10, in the same run. Offscreen, so the figures are the program's own work.
-
-#include <benchmark/benchmark.h>
+// one of 10, in turn, round after round, compared by medians. Offscreen, so the figures are the
+// program's own work.
+//   history_bench [ROUNDS]
 
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "bench/first_paint.h"
-#include "bench/ratio_reporter.h"
 #include "history_window/frm_rireki.h"
 #include "records/record_store.h"
 #include "tests/fakes/fake_platform.h"
@@ -63,18 +66,9 @@ void Fill(const QString& path, int count) {
     QSqlDatabase::removeDatabase(path);
 }
 
-void OpenHistory(benchmark::State& state, const QString& path) {
-    fakes::Platform fakes;
-    records::RecordStore store(path);
-    const ui::Platform platform{fakes.messageBoxes,  fakes.lockStates,   fakes.helpViewer,
-                                fakes.instanceGuard, fakes.recordOutput, store};
-    for (auto _ : state) {
-        FirstPaint<FrmRireki> watch;
-        const Clock::time_point start = Clock::now();
-        FrmRireki history(platform, nullptr);
-        history.exec();
-        state.SetIterationTime(std::chrono::duration<double>(watch.painted - start).count());
-    }
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -83,20 +77,38 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::PrepareApplication(application);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("10/records.sqlite3"));
     const QString large = folder.filePath(QStringLiteral("100000/records.sqlite3"));
     Fill(small, 10);
     Fill(large, 100000);
-    benchmark::Initialize(&argc, argv);
-    for (const auto& [name, path] :
-         {std::pair{"HistoryWindow/10", small}, {"HistoryWindow/100000", large}}) {
-        benchmark::RegisterBenchmark(
-            name, [path = path](benchmark::State& state) { OpenHistory(state, path); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+
+    fakes::Platform fakes;
+    records::RecordStore smallStore(small);
+    records::RecordStore largeStore(large);
+    const auto open = [&](records::RecordStore& store) {
+        const ui::Platform platform{fakes.messageBoxes,  fakes.lockStates,   fakes.helpViewer,
+                                    fakes.instanceGuard, fakes.recordOutput, store};
+        FirstPaint<FrmRireki> watch;
+        const Clock::time_point start = Clock::now();
+        FrmRireki history(platform, nullptr);
+        history.exec();
+        return std::chrono::duration<double, std::milli>(watch.painted - start).count();
+    };
+    // In turn, round after round, so that the machine's load falls on both alike.
+    std::vector<double> tens;
+    std::vector<double> hundredThousands;
+    for (int round = 0; round < rounds + 5; ++round) {
+        const double ten = open(smallStore);
+        const double hundredThousand = open(largeStore);
+        if (round < 5) continue;  // the first rounds fill the caches
+        tens.push_back(ten);
+        hundredThousands.push_back(hundredThousand);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("HistoryWindow/100000/manual_time", "HistoryWindow/10/manual_time");
+    std::printf(
+        "medians of %d rounds: history window over 10 records %.2f ms, over 100000 %.2f ms\n",
+        rounds, Median(tens), Median(hundredThousands));
+    std::printf("HistoryWindow/100000 / HistoryWindow/10 = %.2f\n",
+                Median(hundredThousands) / Median(tens));
 }

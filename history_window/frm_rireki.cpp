@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -108,9 +109,13 @@ void FrmRireki::Form_Load() {
     }
     GridRireki->setCurrentIndex(model_->index(0, 0));
     GridRireki->setFocus();
-    const QString path = platform_.store.Path();
-    verification_.setFuture(
-        QtConcurrent::run([path] { return records::RecordStore(path).Verify(); }));
+    // Once the window is up: the check reads the whole store, the window only its first page.
+    QTimer::singleShot(0, this, [this, path = platform_.store.Path()] {
+        verification_.setFuture(QtConcurrent::run([path](QPromise<records::Verification>& promise) {
+            promise.addResult(
+                records::RecordStore(path).Verify([&promise] { return promise.isCanceled(); }));
+        }));
+    });
 }
 
 const records::Record* FrmRireki::Chosen() const {
