@@ -24,8 +24,23 @@ for round in $(seq "$rounds"); do
     sleep 0.5
     touch "$gate"
 
+    # A copy that the X server did not let connect (it happens to one of twenty on a loaded
+    # machine) never raced for the lock: it is started again, into the same race.
+    relaunched=0
     for _ in $(seq 200); do
         [[ $(count_windows "Kivomar Ver1.8") -ge 1 && $(count_windows "Tolbek") -ge $((copies - 1)) ]] && break
+        for copy in $(seq "$copies"); do
+            log="$work_dir/copy.$round.$copy.log"
+            pid=${pids[$((copy - 1))]}
+            if ! kill -0 "$pid" 2>/dev/null && grep -q "could not connect to display" "$log"; then
+                wait "$pid" 2>/dev/null || true
+                mv "$log" "$log.unconnected"
+                (exec "$program") >"$log" 2>&1 &
+                pids[$((copy - 1))]=$!
+                started_pids+=($!)
+                relaunched=$((relaunched + 1))
+            fi
+        done
         sleep 0.1
     done
     running=$(count_windows "Kivomar Ver1.8")
@@ -59,5 +74,5 @@ for round in $(seq "$rounds"); do
     survivor=${alive[0]}
     kill -9 "$survivor"  # leaves its lock behind for the next round
     wait "$survivor" 2>/dev/null || true
-    echo "round $round: one of $copies running, $((copies - 1)) refused"
+    echo "round $round: one of $copies running, $((copies - 1)) refused ($relaunched started again, not let connect)"
 done
