@@ -14,6 +14,9 @@ public:
     FirstPaint() { qApp->installEventFilter(this); }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
     Clock::time_point painted;
+    double MillisecondsFrom(Clock::time_point start) const {
+        return std::chrono::duration<double, std::milli>(painted - start).count();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/first_paint.h"
+#include "bench/median.h"
 #include "history_window/frm_rireki.h"
 #include "records/record_store.h"
 #include "tests/fakes/fake_platform.h"
@@ -66,11 +67,6 @@ void Fill(const QString& path, int count) {
     QSqlDatabase::removeDatabase(path);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -94,7 +90,7 @@ int main(int argc, char* argv[]) {
         const Clock::time_point start = Clock::now();
         FrmRireki history(platform, nullptr);
         history.exec();
-        return std::chrono::duration<double, std::milli>(watch.painted - start).count();
+        return watch.MillisecondsFrom(start);
     };
     // In turn, round after round, so that the machine's load falls on both alike.
     std::vector<double> tens;

@@ -14,23 +14,11 @@
 #include <vector>
 
 #include "bench/first_paint.h"
+#include "bench/median.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
 #include "ui/appearance.h"
-
-namespace {
-
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -51,7 +39,7 @@ int main(int argc, char* argv[]) {
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
         run->click();  // returns once the result window has closed
-        return Milliseconds(watch.painted - start);
+        return watch.MillisecondsFrom(start);
     };
     QLineEdit otherLotSize;
     QLineEdit otherSampleCount;
@@ -61,7 +49,7 @@ int main(int argc, char* argv[]) {
         const Clock::time_point start = Clock::now();
         FrmSub result(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
         result.exec();
-        return Milliseconds(watch.painted - start);
+        return watch.MillisecondsFrom(start);
     };
 
     std::vector<double> large;
