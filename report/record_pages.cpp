@@ -13,6 +13,9 @@ namespace report {
 namespace {
 
 constexpr int kColumns = 10;
+// Rows of ten that fit the first page and each page after it.
+constexpr int kRowsOnFirstPage = 24;
+constexpr int kRowsPerPage = 30;
 
 int RowCount(const records::Record& record) {
     return static_cast<int>((record.draw.sample.size() + kColumns - 1) / kColumns);
@@ -110,12 +113,12 @@ void PaintFooter(QPainter& painter, const Page& page, const records::Record& rec
                      QStringLiteral("%1 / %2").arg(pageNo).arg(pages));
 }
 
-}  // namespace
-
 int PageCount(const records::Record& record) {
     const int rest = std::max(0, RowCount(record) - kRowsOnFirstPage);
     return 1 + (rest + kRowsPerPage - 1) / kRowsPerPage;
 }
+
+}  // namespace
 
 void PrepareA4(QPagedPaintDevice& device) {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,

@@ -13,11 +13,6 @@ class QPagedPaintDevice;
 
 namespace report {
 
-// Rows of ten that fit the first page and each page after it.
-inline constexpr int kRowsOnFirstPage = 24;
-inline constexpr int kRowsPerPage = 30;
-int PageCount(const records::Record& record);
-
 // Sets the device to A4 portrait with the page's margins; the caller may still change them (a
 // print dialog does).
 void PrepareA4(QPagedPaintDevice& device);

@@ -24,8 +24,13 @@ QTextStream& Out() {
     return out;
 }
 
-int Fail(int status, const QString& message) {
+// Messages for the person go to standard error, so that standard output stays the figures.
+void Tell(const QString& message) {
     std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+}
+
+int Fail(int status, const QString& message) {
+    Tell(message);
     return status;
 }
 
@@ -54,8 +59,8 @@ int Record(const TolbekDrawnSample& drawn) {
     records::RecordStore store(records::RecordStore::DefaultPath());
     const records::Appended appended = store.Append(draw);
     if (!appended.movedAside.isEmpty()) {
-        Fail(kDone, QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
-                        .arg(appended.movedAside));
+        Tell(QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
+                 .arg(appended.movedAside));
     }
     if (!appended.record) {
         return Fail(kNotRecorded,
@@ -123,7 +128,8 @@ int Verify(records::RecordStore& store) {
     }
     Out() << verification.count << '\n';
     Out().flush();
-    return Fail(kDone, QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
+    Tell(QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
+    return kDone;
 }
 
 // A whole number of at least `least`, or nothing.
