@@ -60,6 +60,17 @@ void Attempt(Step&& step) noexcept {
     }
 }
 
+// A draw of the input window, as the store keeps it.
+records::Draw DrawOf(const core::Entries& entries, const std::vector<std::int16_t>& sample) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = entries.lotSize;
+    draw.sampleCount = entries.sampleCount;
+    draw.sample = sample;
+    draw.origin = records::Origin::kInputWindow;
+    return draw;
+}
+
 QRect Twips(int left, int top, int width, int height) {
     return {Px(left), Px(top), Px(width), Px(height)};
 }
@@ -403,17 +414,6 @@ FrmSub& FrmMain::LoadedFrmSub() {
     }
     frmSubLoaded_ = true;
     return *frmSub_;
-}
-
-records::Draw FrmMain::DrawOf(const core::Entries& entries,
-                              const std::vector<std::int16_t>& sample) const {
-    records::Draw draw;
-    draw.drawnAt = QDateTime::currentDateTime();
-    draw.lotSize = entries.lotSize;
-    draw.sampleCount = entries.sampleCount;
-    draw.sample = sample;
-    draw.origin = records::Origin::kInputWindow;
-    return draw;
 }
 
 void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended) {

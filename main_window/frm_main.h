@@ -75,8 +75,6 @@ private:
     void LeaveBusyState();
     void AdvanceProgress(int value);
     FrmSub& LoadedFrmSub();  // the first access in a run loads it
-    records::Draw DrawOf(const core::Entries& entries,
-                         const std::vector<std::int16_t>& sample) const;
     // When it went wrong, over the window that shows the draw.
     void TellOfTheRecord(QWidget* parent, const records::Appended& appended);
 
