@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <algorithm>
 #include <exception>
 #include <future>
@@ -143,6 +145,12 @@ void FrmMain::CreateControls() {
     PBarSyori = new QProgressBar;
     PBarSyori->setRange(1, 7);
     PBarSyori->setTextVisible(false);
+    // The classic bar is one fill. Fusion's paints a gradient and animated stripes with a wide
+    // pen, which took longer than the draw, the grid's filling and the busy state's text together.
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(PBarSyori);
+        PBarSyori->setStyle(classic);
+    }
     PBarSyori->setAccessibleName(QStringLiteral("進行状況"));
     PBarSyori->setCursor(Qt::ArrowCursor);
     place(PBarSyori, "PBarSyori", Twips(1095, 1935, 4065, 330));

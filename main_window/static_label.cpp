@@ -2,6 +2,15 @@
 
 #include <QPainter>
 
+QSize StaticLabel::sizeHint() const {
+    if (!size_.isValid() || sizedText_ != text() || sizedFont_ != font()) {
+        sizedText_ = text();
+        sizedFont_ = font();
+        size_ = QLabel::sizeHint();
+    }
+    return size_;
+}
+
 void StaticLabel::paintEvent(QPaintEvent* event) {
     if (text().isEmpty()) {
         QLabel::paintEvent(event);

@@ -26,7 +26,11 @@ int main(int argc, char* argv[]) {
     bool saved = false;
     auto* progress = window.findChild<QProgressBar*>(QStringLiteral("PBarSyori"));
     QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
-        if (value == 4) saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
+        if (value != 4) return;
+        // The run paints its progress at most once a frame, holding the bar's updates off
+        // between; the picture wants the bar as the next frame shows it.
+        progress->setUpdatesEnabled(true);
+        saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
     });
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     window.findChild<QPushButton*>(QStringLiteral("CmdRnd"))->click();
