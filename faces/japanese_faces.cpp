@@ -9,10 +9,13 @@ namespace faces {
 namespace {
 
 // The first installed family of the list: a family that is not installed would send fontconfig
-// looking for fallbacks each time text is laid out. Where none is, the list is left to Qt.
+// looking for fallbacks each time text is laid out. Where none is, the list is left to Qt. Looked
+// up among the installed families' names: asking for each by name makes fontconfig match it, a
+// millisecond a face that is not there.
 QStringList Installed(const QStringList& families) {
-    const auto installed = std::find_if(families.begin(), families.end(), [](const QString& f) {
-        return QFontDatabase::hasFamily(f);
+    const QStringList known = QFontDatabase::families();
+    const auto installed = std::find_if(families.begin(), families.end(), [&](const QString& f) {
+        return known.contains(f, Qt::CaseInsensitive);
     });
     return installed != families.end() ? QStringList{*installed} : families;
 }
