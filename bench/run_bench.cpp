@@ -33,9 +33,15 @@ int main(int argc, char* argv[]) {
     auto* lotSize = window.findChild<QLineEdit*>(QStringLiteral("TxtKensa"));
     auto* sampleCount = window.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"));
     auto* run = window.findChild<QPushButton*>(QStringLiteral("CmdRnd"));
+    // Each measurement starts from an idle application: what the one before left to paint (the
+    // input window emptied, say) is painted first, as it is while the user reads the result.
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    };
     const auto runToPaintedResult = [&](int lot, int sample) {
         lotSize->setText(QString::number(lot));
         sampleCount->setText(QString::number(sample));
+        settle();
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
         run->click();  // returns once the result window has closed
@@ -45,6 +51,7 @@ int main(int argc, char* argv[]) {
     QLineEdit otherSampleCount;
     QPushButton otherRun;
     const auto emptyResultWindow = [&] {
+        settle();
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
         FrmSub result(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);

@@ -407,6 +407,7 @@ void FrmMain::CmdRnd_Click() {
                            });
         frmSub.exec();
     });
+    centralWidget()->setUpdatesEnabled(true);  // where it closed before it painted
     frmSubLoaded_ = false;  // unloaded: kept hidden, and the next run loads it again
     // Window managers hand activation back to the owner of a closed dialog, but not every
     // platform does; asking again is harmless where it already happened.
@@ -417,11 +418,16 @@ FrmSub& FrmMain::LoadedFrmSub() {
     if (!frmSub_) {
         frmSub_ = std::make_unique<FrmSub>(platform_,
                                            MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
+        connect(frmSub_.get(), &FrmSub::Painted, this, &FrmMain::FrmSub_Painted);
     } else if (!frmSubLoaded_) {
         frmSub_->Load();
     }
     frmSubLoaded_ = true;
     return *frmSub_;
+}
+
+void FrmMain::FrmSub_Painted() {
+    centralWidget()->setUpdatesEnabled(true);
 }
 
 void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended) {
@@ -484,6 +490,8 @@ void FrmMain::AdvanceProgress(int value) {
 }
 
 void FrmMain::LeaveBusyState() {
+    // Painted again once the result window has painted: what the user waits for comes first.
+    centralWidget()->setUpdatesEnabled(false);
     Label3->clear();
     Label3->hide();
     for (QWidget* control : InputControls()) control->show();

@@ -69,6 +69,7 @@ private:
     void TxtNukitori_KeyPress(int& keyAscii);
     void CmdClear_Click();
     void CmdRnd_Click();
+    void FrmSub_Painted();
 
     std::array<QWidget*, 6> InputControls() const;  // hidden while busy
     void EnterBusyState();

@@ -65,6 +65,7 @@ void FrmSub::Load() {
     setWindowTitle(QStringLiteral("結果表示"));
     move(Px(1125), Px(1035));
     FGkekka->Reset();
+    FGkekka->viewport()->installEventFilter(this);  // until the first paint
     Form_Load();
 }
 
@@ -84,7 +85,6 @@ void FrmSub::AwaitRecord(std::future<records::Appended> pending,
                          std::function<void(QWidget*, const records::Appended&)> told) {
     pending_ = std::move(pending);
     told_ = std::move(told);
-    FGkekka->viewport()->installEventFilter(this);
 }
 
 bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
@@ -92,6 +92,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched == FGkekka->viewport()) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
+            emit Painted();
             TakeRecord();
             Tell();
         });

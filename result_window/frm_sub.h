@@ -48,6 +48,10 @@ public:
 
     void done(int result) override;
 
+signals:
+    // Once a load, after the window's first paint.
+    void Painted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

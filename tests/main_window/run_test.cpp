@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -208,6 +209,35 @@ TEST_F(RunTest, KeysInTheBatchThatClosesTheResultWindowStartNoRunInsideIt) {
                           << "a run inside the run destroyed its result window";
                   });
     EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("60"));
+}
+
+// Counts the paints of one widget.
+class Paints final : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
+    // While the result window is open, the input window shows its controls again.
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    Paints label1(Find<QWidget>("Label1"));
+    RunAndInspect([&] { Press(Qt::Key_Return); },
+                  [&](FrmSub&) { EXPECT_TRUE(QTest::qWaitFor([&] { return label1.count > 0; })); });
+
+    // Also when the result window closes before it ever painted.
+    Find<QLineEdit>("TxtKensa")->setFocus();
+    EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(window_->centralWidget()->updatesEnabled());
+    ExpectNormalState();
 }
 
 // The grid's numbers, in order.
