@@ -12,7 +12,8 @@
 // input made meanwhile waits, to meet the modal result window once it is open. Each draw is
 // committed to the record store on a thread of its own while the result window is filled and
 // painted, and taken by that window before it takes input; a draw the store cannot take is shown
-// all the same, with a box that says why it was not recorded.
+// all the same, with a box that says why it was not recorded. The input window's controls come
+// back at the run's end but are painted once the result window has painted.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
