@@ -123,7 +123,7 @@ const records::Record* FrmRireki::Chosen() const {
 }
 
 void FrmRireki::GridRireki_SelChange() {
-    FGkekka->clearContents();
+    FGkekka->Clear();
     const records::Record* record = Chosen();
     if (record == nullptr) return;
     FGkekka->Fill(core::GridFill(record->draw.sample));

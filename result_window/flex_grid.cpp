@@ -1,5 +1,6 @@
 #include "result_window/flex_grid.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,11 +9,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRawFont>
-#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/result_layout.h"
@@ -93,24 +94,95 @@ private:
     mutable std::map<QString, Digits> digits_;  // by face: regular, and bold for the current cell
 };
 
-// A number's cell: what a screen reader says of it beside its text, made when it is asked for.
-class NumberCell final : public QTableWidgetItem {
+}  // namespace
+
+// The cells' texts and looks, row by row: filling a grid sets a thousand strings and tells the
+// view once, where a thousand items would each be made, kept and announced.
+class CellModel final : public QAbstractTableModel {
 public:
-    NumberCell(const QString& text, int ordinal) : QTableWidgetItem(text), ordinal_(ordinal) {}
-    QVariant data(int role) const override {
-        if (role == Qt::AccessibleDescriptionRole && ordinal_ > 0) {
-            return QString::fromStdString(core::OrdinalText(ordinal_));
+    CellModel(int rows, int columns, QObject* parent)
+        : QAbstractTableModel(parent),
+          rows_(rows),
+          columns_(columns),
+          texts_(Size()),
+          looks_(Size()) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+        const std::size_t at = At(index.row(), index.column());
+        switch (role) {
+            case Qt::DisplayRole:
+                return texts_[at].isEmpty() ? QVariant() : texts_[at];
+            case Qt::ForegroundRole:
+                return looks_[at].foreground.isValid() ? QBrush(looks_[at].foreground) : QVariant();
+            case Qt::FontRole:
+                return looks_[at].font ? *looks_[at].font : QVariant();
+            case Qt::AccessibleDescriptionRole:  // made when a screen reader asks
+                return texts_[at].isEmpty() ? QVariant()
+                                            : QString::fromStdString(core::OrdinalText(
+                                                  core::OrdinalOf(index.row(), index.column())));
+            default:
+                return {};
         }
-        return QTableWidgetItem::data(role);
+    }
+
+    const QString& Text(int row, int column) const { return texts_[At(row, column)]; }
+    void SetText(int row, int column, const QString& text) {
+        texts_[At(row, column)] = text;
+        ChangedAt(row, column);
+    }
+    void Fill(const std::vector<core::CellText>& cells) {
+        for (const core::CellText& cell : cells) {
+            texts_[At(cell.cell.row, cell.cell.column)] = QString::fromStdString(cell.text);
+        }
+        ChangedAll();
+    }
+    void Clear() {
+        std::fill(texts_.begin(), texts_.end(), QString());
+        std::fill(looks_.begin(), looks_.end(), Look());
+        ChangedAll();
+    }
+    void SetForeground(int row, int column, const QColor& colour) {
+        looks_[At(row, column)].foreground = colour;
+        ChangedAt(row, column);
+    }
+    void SetFont(int row, int column, const QFont& font) {
+        looks_[At(row, column)].font = font;
+        ChangedAt(row, column);
     }
 
 private:
-    int ordinal_;
+    struct Look {
+        QColor foreground;  // the grid's own where not valid
+        std::optional<QFont> font;
+    };
+
+    std::size_t Size() const { return static_cast<std::size_t>(rows_) * columns_; }
+    std::size_t At(int row, int column) const {
+        return static_cast<std::size_t>(row) * columns_ + column;
+    }
+    void ChangedAt(int row, int column) {
+        emit dataChanged(index(row, column), index(row, column));
+    }
+    void ChangedAll() { emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1)); }
+
+    int rows_;
+    int columns_;
+    std::vector<QString> texts_;
+    std::vector<Look> looks_;
 };
 
-}  // namespace
-
-FlexGrid::FlexGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+FlexGrid::FlexGrid(int rows, int columns, QWidget* parent)
+    : QTableView(parent), cells_(new CellModel(rows, columns, this)) {
+    setModel(cells_);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -130,28 +202,32 @@ FlexGrid::FlexGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, 
     connect(AddCommand(QStringLiteral("コピー"), QKeySequence::Copy), &QAction::triggered, this,
             &FlexGrid::CopySelection);
     connect(AddCommand(QStringLiteral("すべて選択"), QKeySequence::SelectAll), &QAction::triggered,
-            this, &QTableWidget::selectAll);
+            this, &QTableView::selectAll);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column) { FollowCurrentCell(row, column); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { FollowCurrentCell(current); });
     Reset();
 }
 
+void FlexGrid::Clear() {
+    cells_->Clear();
+}
+
 void FlexGrid::Reset() {
-    clearContents();
+    cells_->Clear();
     clearSelection();
     row_ = 0;  // so that moving there raises no events
     col_ = 0;
-    setCurrentCell(0, 0);
+    setCurrentIndex(cells_->index(0, 0));
     scrollToTop();
 }
 
-void FlexGrid::FollowCurrentCell(int row, int column) {
-    if (row < 0 || column < 0 || (row == row_ && column == col_)) return;
+void FlexGrid::FollowCurrentCell(const QModelIndex& current) {
+    if (!current.isValid() || (current.row() == row_ && current.column() == col_)) return;
     emit LeaveCell();
-    row_ = row;
-    col_ = column;
+    row_ = current.row();
+    col_ = current.column();
     emit EnterCell();
     emit SelChange();
 }
@@ -165,52 +241,37 @@ QAction* FlexGrid::AddCommand(const QString& text, const QKeySequence& key) {
 }
 
 QString FlexGrid::Text() const {
-    const QTableWidgetItem* cell = item(row_, col_);
-    return cell == nullptr ? QString() : cell->text();
+    return cells_->Text(row_, col_);
+}
+
+QString FlexGrid::TextMatrix(int row, int column) const {
+    return cells_->Text(row, column);
 }
 
 void FlexGrid::SetTextMatrix(int row, int column, const QString& text) {
-    QTableWidgetItem* cell = item(row, column);
-    if (cell == nullptr) {
-        setItem(row, column, new NumberCell(text, core::OrdinalOf(row, column)));
-    } else {
-        cell->setText(text);
-    }
+    cells_->SetText(row, column, text);
 }
 
 void FlexGrid::Fill(const std::vector<core::CellText>& cells) {
-    // One repaint for the whole sample, not a signal and a geometry query for each cell.
-    {
-        const QSignalBlocker quiet(model());
-        for (const core::CellText& cell : cells) {
-            SetTextMatrix(cell.cell.row, cell.cell.column, QString::fromStdString(cell.text));
-        }
-    }
-    viewport()->update();
-}
-
-QTableWidgetItem* FlexGrid::CurrentItem() {
-    if (item(row_, col_) == nullptr) SetTextMatrix(row_, col_, QString());
-    return item(row_, col_);
+    cells_->Fill(cells);
 }
 
 void FlexGrid::SetCellForeColor(const QColor& colour) {
-    CurrentItem()->setForeground(colour);
+    cells_->SetForeground(row_, col_, colour);
 }
 
 void FlexGrid::SetCellFontBold(bool bold) {
-    QTableWidgetItem* cell = CurrentItem();
     QFont font = this->font();
     font.setBold(bold);
-    cell->setFont(font);
+    cells_->SetFont(row_, col_, font);
 }
 
 QString FlexGrid::SelectedText() const {
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty()) return {};
-    int top = rowCount();
+    int top = cells_->rowCount({});
     int bottom = -1;
-    int left = columnCount();
+    int left = cells_->columnCount({});
     int right = -1;
     for (const QModelIndex& index : selected) {
         top = std::min(top, index.row());
@@ -239,5 +300,5 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }

@@ -7,12 +7,14 @@
 // Ctrl+C copies the selected cells as spreadsheet text, Ctrl+A selects all, and the context
 // menu offers both, and the commands its window adds.
 
-#include <QTableWidget>
+#include <QTableView>
 #include <vector>
 
 #include "core/result_layout.h"
 
-class FlexGrid final : public QTableWidget {
+class CellModel;
+
+class FlexGrid final : public QTableView {
     Q_OBJECT
 
 public:
@@ -21,7 +23,10 @@ public:
     int Row() const { return row_; }
     int Col() const { return col_; }
     QString Text() const;  // of the current cell
+    QString TextMatrix(int row, int column) const;
     void SetTextMatrix(int row, int column, const QString& text);
+    // Every cell empty and in the grid's own look; the current cell stays.
+    void Clear();
     // Empty, the current cell (0, 0) without events, scrolled to the top: as built.
     void Reset();
     // The sample's cells as the result layout places them; the cells keep their look. Every
@@ -47,10 +52,10 @@ protected:
     void keyboardSearch(const QString&) override {}
 
 private:
-    void FollowCurrentCell(int row, int column);
-    QTableWidgetItem* CurrentItem();
+    void FollowCurrentCell(const QModelIndex& current);
     void CopySelection() const;
 
+    CellModel* cells_;
     int row_ = 0;
     int col_ = 0;
 };

@@ -38,8 +38,8 @@ protected:
     QStringList SampleShown() const {
         QStringList shown;
         for (int column = 0; column < 10; ++column) {
-            const QTableWidgetItem* cell = window_->FGkekka->item(0, column);
-            if (cell != nullptr) shown << cell->text();
+            const QString text = window_->FGkekka->TextMatrix(0, column);
+            if (!text.isEmpty()) shown << text;
         }
         return shown;
     }

@@ -76,12 +76,12 @@ TEST_F(RunTest, ButtonRunShowsTheSortedSampleAndClosingClearsTheMainWindow) {
                       QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目"));
             int previous = 0;
             for (int column = 0; column < 10; ++column) {
-                const int number = result.FGkekka->item(0, column)->text().toInt();
+                const int number = result.FGkekka->TextMatrix(0, column).toInt();
                 EXPECT_GT(number, previous);
                 EXPECT_LE(number, 100);
                 previous = number;
             }
-            EXPECT_EQ(result.FGkekka->item(1, 0), nullptr);
+            EXPECT_TRUE(result.FGkekka->TextMatrix(1, 0).isEmpty());
             // While the result window is open the main window is back to normal, fields kept.
             ExpectNormalState();
             EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("100"));
@@ -102,9 +102,7 @@ TEST_F(RunTest, EnterRunsWithFullWidthDigits) {
                 QStringLiteral("結果表示　最大数 ＝ 32736　抜き取り数 ＝ 1000　抜き取り 1 個目"));
             int previous = 0;
             for (int k = 0; k < 1000; ++k) {
-                const QTableWidgetItem* cell = result.FGkekka->item(k / 10, k % 10);
-                ASSERT_NE(cell, nullptr) << k;
-                const int number = cell->text().toInt();
+                const int number = result.FGkekka->TextMatrix(k / 10, k % 10).toInt();
                 ASSERT_GT(number, previous);
                 previous = number;
             }
@@ -244,9 +242,9 @@ TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
 std::vector<std::int16_t> Shown(const FrmSub& result) {
     std::vector<std::int16_t> numbers;
     for (int k = 0; k < 1000; ++k) {
-        const QTableWidgetItem* cell = result.FGkekka->item(k / 10, k % 10);
-        if (cell == nullptr) break;
-        numbers.push_back(cell->text().toShort());
+        const QString text = result.FGkekka->TextMatrix(k / 10, k % 10);
+        if (text.isEmpty()) break;
+        numbers.push_back(text.toShort());
     }
     return numbers;
 }
@@ -272,14 +270,14 @@ TEST_F(RunTest, EachRunSeesAFreshlyLoadedResultWindow) {
             EXPECT_EQ(result.FGkekka->Row(), 0);
             EXPECT_EQ(result.FGkekka->Col(), 0);
             EXPECT_EQ(result.FGkekka->verticalScrollBar()->value(), 0);
-            EXPECT_EQ(result.FGkekka->selectedItems().size(), 1);
+            EXPECT_EQ(result.FGkekka->selectionModel()->selectedIndexes().size(), 1);
             EXPECT_EQ(Shown(result).size(), 5u);
             for (int row = 0; row < 100; ++row) {
                 for (int column = 0; column < 10; ++column) {
-                    const QTableWidgetItem* cell = result.FGkekka->item(row, column);
+                    const QModelIndex cell = result.FGkekka->model()->index(row, column);
                     const bool marked =
-                        cell != nullptr &&
-                        (cell->font().bold() || cell->foreground().color() == QColor(255, 0, 0));
+                        cell.data(Qt::FontRole).value<QFont>().bold() ||
+                        cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);
                     EXPECT_EQ(marked, row == 0 && column == 0) << row << ", " << column;
                 }
             }

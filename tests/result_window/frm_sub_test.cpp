@@ -49,12 +49,12 @@ protected:
     // The cells drawn in red or in bold; the current cell should be the only one, and in both.
     std::vector<std::pair<int, int>> RedCells() const {
         std::vector<std::pair<int, int>> red;
-        for (int row = 0; row < grid()->rowCount(); ++row) {
-            for (int column = 0; column < grid()->columnCount(); ++column) {
-                const QTableWidgetItem* cell = grid()->item(row, column);
-                if (cell == nullptr) continue;
-                const bool isRed = cell->foreground().color() == kRed;
-                const bool isBold = cell->font().bold();
+        const QAbstractItemModel* cells = grid()->model();
+        for (int row = 0; row < cells->rowCount(); ++row) {
+            for (int column = 0; column < cells->columnCount(); ++column) {
+                const QModelIndex cell = cells->index(row, column);
+                const bool isRed = cell.data(Qt::ForegroundRole).value<QBrush>().color() == kRed;
+                const bool isBold = cell.data(Qt::FontRole).value<QFont>().bold();
                 if (!isRed && !isBold) continue;
                 EXPECT_TRUE(isRed && isBold) << "cell " << row << ", " << column;
                 red.emplace_back(row, column);
@@ -83,8 +83,8 @@ TEST_F(FrmSubTest, LoadsWithTheFullTitleAndTheFirstCellMarked) {
               QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目"));
     EXPECT_EQ(RedCells(), (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(window_->size(), QSize(617, 361));
-    EXPECT_EQ(grid()->rowCount(), 100);
-    EXPECT_EQ(grid()->columnCount(), 10);
+    EXPECT_EQ(grid()->model()->rowCount(), 100);
+    EXPECT_EQ(grid()->model()->columnCount(), 10);
     EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
