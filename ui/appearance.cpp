@@ -15,13 +15,18 @@ namespace ui {
 
 namespace {
 
+// Compiled in, as XPM is C: read from a file, the first image would have Qt load every image
+// format plugin to find its reader, two milliseconds of each start.
+#include "ui/images/fish.xpm"
+#include "ui/images/rainbow_arrow.xpm"
+
 // Pixel art grows by whole pixels, so it stays crisp where smooth scaling would blur it.
 QPixmap Enlarged(const QPixmap& art, int factor) {
     return art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QIcon FishIcon() {
-    const QPixmap fish(QStringLiteral(":/images/fish.xpm"));
+    const QPixmap fish(fish_xpm);
     QIcon icon(fish);
     for (const int factor : {2, 3, 4}) icon.addPixmap(Enlarged(fish, factor));
     return icon;
@@ -44,7 +49,7 @@ void PrepareApplication(QApplication& application) {
 }
 
 QCursor RainbowPointer() {
-    const QPixmap arrow(QStringLiteral(":/images/rainbow_arrow.xpm"));
+    const QPixmap arrow(rainbow_arrow_xpm);
     const int factor = std::max(1, qCeil(qApp->devicePixelRatio()));
     QPixmap sized = Enlarged(arrow, factor);
     sized.setDevicePixelRatio(factor);
