@@ -1,10 +1,12 @@
 #include "result_window/frm_sub.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <exception>
 #include <utility>
 
@@ -123,6 +125,12 @@ void FrmSub::done(int result) {
         Form_Unload(cancel);
     }
     QDialog::done(result);
+    // Qt ties a window's focus changes to the application each time it activates it, and unties
+    // them only when another window takes the focus from it, not when it is hidden while focused:
+    // kept hidden between runs, this window would gather one more tie a run.
+    if (QWindow* window = windowHandle()) {
+        disconnect(window, &QWindow::focusObjectChanged, qApp, nullptr);
+    }
 }
 
 void FrmSub::Form_Unload(int& /*cancel: never set, closing is never refused*/) {

@@ -47,7 +47,8 @@ class Soak : public MainWindowFixture {};
 // Caches of Qt and the font engine fill in steps whose timing moves with the machine's load; a
 // leak grows the heap in every stretch of runs alike. So after a warm-up the heap is measured over
 // three stretches, and the verdict takes the stretch that grew least: a step of a cache shows in
-// one of them, a leak in all.
+// one of them, a leak in all. Six copies on two cores grew by at most 2.4 KB per 1000 runs; a
+// hundred bytes a run (one Qt signal connection, say) is 98 KB.
 TEST_F(Soak, RunsLeaveNothingBehind) {
     constexpr int kWarmUp = 100;
     constexpr int kStretch = 500;
@@ -95,7 +96,7 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
         round, static_cast<long long>(widgetsAtStart),
         static_cast<long long>(mostWidgetsDuringARun), kStretch, kWarmUp, growths[0], growths[1],
         growths[2], leastPerThousand, residentGrowth, kStretch * kStretches);
-    EXPECT_LT(leastPerThousand, 256 * 1024);
+    EXPECT_LT(leastPerThousand, 32 * 1024);
 }
 
 }  // namespace
