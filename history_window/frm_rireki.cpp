@@ -1,6 +1,7 @@
 #include "history_window/frm_rireki.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,24 +99,66 @@ void FrmRireki::ConnectEvents() {
     GridRireki->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&verification_, &QFutureWatcher<records::Verification>::finished, this,
             &FrmRireki::Kensyo_Done);
+    // The file for each commit, its folder for a store made or replaced.
+    connect(&storeWatcher_, &QFileSystemWatcher::fileChanged, this, &FrmRireki::Kiroku_Change);
+    connect(&storeWatcher_, &QFileSystemWatcher::directoryChanged, this, &FrmRireki::Kiroku_Change);
 }
 
 void FrmRireki::Form_Load() {
+    const QString path = platform_.store.Path();
+    for (const QString& watched : {QFileInfo(path).path(), path}) {
+        if (QFileInfo::exists(watched)) storeWatcher_.addPath(watched);
+    }
     if (model_->rowCount() == 0) {
-        LabelKensyo->setText(platform_.store.Error().isEmpty()
-                                 ? QStringLiteral("記録はまだありません")
-                                 : platform_.store.Error());
+        const QString error = platform_.store.Error();
+        LabelKensyo->setText(error.isEmpty() ? QStringLiteral("記録はまだありません") : error);
+        if (!error.isEmpty()) {
+            // Over the window, once it is up.
+            QTimer::singleShot(0, this, [this, error] {
+                platform_.messageBoxes.Critical(this, error, QStringLiteral("記録ファイル"));
+            });
+        }
         return;
     }
     GridRireki->setCurrentIndex(model_->index(0, 0));
     GridRireki->setFocus();
     // Once the window is up: the check reads the whole store, the window only its first page.
-    QTimer::singleShot(0, this, [this, path = platform_.store.Path()] {
-        verification_.setFuture(QtConcurrent::run([path](QPromise<records::Verification>& promise) {
+    QTimer::singleShot(0, this, &FrmRireki::StartKensyo);
+}
+
+void FrmRireki::StartKensyo() {
+    verification_.cancel();
+    verification_.waitForFinished();
+    verification_.setFuture(QtConcurrent::run(
+        [path = platform_.store.Path()](QPromise<records::Verification>& promise) {
             promise.addResult(
                 records::RecordStore(path).Verify([&promise] { return promise.isCanceled(); }));
         }));
-    });
+}
+
+void FrmRireki::Kiroku_Change() {
+    const QString path = platform_.store.Path();
+    if (QFileInfo::exists(path) && !storeWatcher_.files().contains(path)) {
+        storeWatcher_.addPath(path);  // made, or put back, since the window opened
+    }
+    const int row = GridRireki->currentIndex().row();
+    const records::Record* before = Chosen();
+    const qint64 chosen = before != nullptr ? before->number : 0;
+    const int rowsBefore = model_->rowCount();
+    model_->Reload();
+    if (model_->rowCount() == 0) {
+        FGkekka->Clear();
+        LabelKensyo->setText(platform_.store.Error().isEmpty()
+                                 ? QStringLiteral("記録はまだありません")
+                                 : platform_.store.Error());
+        return;
+    }
+    // The same record where it is still there, moved down by the records added above it.
+    const int moved = row + model_->rowCount() - rowsBefore;
+    const records::Record* same = model_->RecordAt(moved);
+    GridRireki->setCurrentIndex(
+        model_->index(same != nullptr && same->number == chosen ? moved : 0, 0));
+    StartKensyo();
 }
 
 const records::Record* FrmRireki::Chosen() const {
@@ -167,19 +210,24 @@ void FrmRireki::MenuSave_Click() {
 void FrmRireki::Kensyo_Done() {
     if (verification_.isCanceled() || verification_.future().resultCount() == 0) return;
     const records::Verification verification = verification_.result();
+    QStringList lines;
+    bool alarm = true;
     if (!verification.error.isEmpty()) {
-        LabelKensyo->setText(verification.error);
-    } else if (verification.firstBad) {
-        LabelKensyo->setText(
-            QStringLiteral(
-                "記録番号 %1 が元の記録と一致しません。改変・削除・入れ替えの疑いがあります。")
-                .arg(*verification.firstBad));
-        QPalette alarm = LabelKensyo->palette();
-        alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
-        LabelKensyo->setPalette(alarm);
+        lines << verification.error;
+    } else if (verification.broken) {
+        lines << verification.broken->text +
+                     QStringLiteral("。改変・削除・入れ替えの疑いがあります。");
     } else {
-        LabelKensyo->setText(
-            QStringLiteral("全 %1 件の記録が元のままです（改変・削除・入れ替えなし）")
-                .arg(verification.count));
+        lines << QStringLiteral("全 %1 件の記録が元のままです（改変・削除・入れ替えなし）")
+                     .arg(verification.count);
+        alarm = !verification.warnings.isEmpty();
+    }
+    lines << verification.warnings << verification.earlierStores;
+    LabelKensyo->setText(lines.join(QLatin1Char('\n')));
+    QPalette palette = LabelKensyo->palette();
+    palette.setColor(QPalette::WindowText, alarm ? QColor(192, 0, 0) : QColor(Qt::black));
+    LabelKensyo->setPalette(palette);
+    if (!verification.error.isEmpty()) {
+        platform_.messageBoxes.Critical(this, verification.error, QStringLiteral("記録ファイル"));
     }
 }

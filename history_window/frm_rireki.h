@@ -3,11 +3,13 @@
 // The history window: every record of the store, newest first, in GridRireki; the record chosen
 // shows its sample in FGkekka in the result window's look, and prints, saves and copies as the
 // result window does. LabelKensyo tells whether the chain holds over all records, which is
-// checked in the background so that the window opens at once whatever the store's size.
+// checked in the background so that the window opens at once whatever the store's size. Records
+// drawn while it is open (from the command line) come into the list as the store changes.
 //
 // Keys: arrows move through the records, Enter goes to the sample, Esc closes.
 
 #include <QDialog>
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 
 #include "records/record_store.h"
@@ -45,10 +47,13 @@ private:
     void MenuPrint_Click();
     void MenuSave_Click();
     void Kensyo_Done();
+    void Kiroku_Change();
 
     const records::Record* Chosen() const;
+    void StartKensyo();
 
     ui::Platform platform_;
     RecordListModel* model_ = nullptr;
     QFutureWatcher<records::Verification> verification_;
+    QFileSystemWatcher storeWatcher_;
 };

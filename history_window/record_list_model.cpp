@@ -3,10 +3,19 @@
 #include "records/record_store.h"
 
 RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
-    : QAbstractTableModel(parent),
-      store_(store),
-      rows_(static_cast<int>(
-          std::min<qint64>(store.NewestNumber(), std::numeric_limits<int>::max()))) {}
+    : QAbstractTableModel(parent), store_(store), rows_(CountedRows()) {}
+
+// Counted, never taken from the newest number, which a gap or a planted row makes anything.
+int RecordListModel::CountedRows() const {
+    return static_cast<int>(std::min<qint64>(store_.Count(), std::numeric_limits<int>::max()));
+}
+
+void RecordListModel::Reload() {
+    beginResetModel();
+    pages_.clear();
+    rows_ = CountedRows();
+    endResetModel();
+}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;

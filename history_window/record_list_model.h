@@ -26,8 +26,12 @@ public:
 
     // The record of a row, or nothing when it cannot be read.
     const records::Record* RecordAt(int row) const;
+    // Reads the store again from the start: records were added since, or it changed.
+    void Reload();
 
 private:
+    int CountedRows() const;
+
     static constexpr int kPageRows = 200;
     static constexpr std::size_t kPagesKept = 16;
 

@@ -1,18 +1,37 @@
 #include "records/draw_record.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace records {
 
 QString MomentText(const QDateTime& moment) {
     const int offset = moment.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const int magnitude = std::abs(offset);
+    const auto twoDigits = [](int value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    QString text = moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                   (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+                   twoDigits(magnitude / 3600) + QLatin1Char(':') + twoDigits(magnitude / 60 % 60);
+    if (magnitude % 60 != 0) text += QLatin1Char(':') + twoDigits(magnitude % 60);
+    return text;
+}
+
+QDateTime MomentOf(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2}:\d{2})([+-])(\d{2}):(\d{2})(?::(\d{2}))?$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return {};
+    // Date and time apart: read together they would be local time, where a DST gap has no 02:30.
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH:mm:ss"));
+    const int offset = (match.captured(4).toInt() * 3600 + match.captured(5).toInt() * 60 +
+                        match.captured(6).toInt()) *
+                       (match.captured(3) == QLatin1String("-") ? -1 : 1);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
 QString OriginText(Origin origin) {

@@ -40,8 +40,11 @@ struct Record {
     QString hash;          // SHA-256 of CanonicalText, in hex
 };
 
-// "2026-12-20T09:32:02+09:00": local time with its offset, to the second.
+// "2026-12-20T09:32:02+09:00": local time with its offset, to the second; an offset with
+// seconds (old local mean times) keeps them: "+09:18:59".
 QString MomentText(const QDateTime& moment);
+// The moment of a MomentText, or an invalid one when the text is not of that form.
+QDateTime MomentOf(const QString& text);
 QString OriginText(Origin origin);   // as it is stored: "window" or "command line"
 QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コマンドライン
 QString PlanText(const std::optional<Plan>& plan);  // "II 1.0 H 1 2", empty without a plan

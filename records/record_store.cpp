@@ -1,26 +1,34 @@
 #include "records/record_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 #include <QVariant>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "records/store_files.h"
+#include "records/stored_row.h"
 
 namespace records {
 
 namespace {
 
 // Each entry takes the schema one version further; the store's user_version says how many ran.
-// Version 1 kept draws; version 2 added the sampling plan.
+// Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went.
 const std::vector<QStringList>& Migrations() {
     static const std::vector<QStringList> steps{
         {QStringLiteral("CREATE TABLE draws ("
@@ -33,18 +41,25 @@ const std::vector<QStringList>& Migrations() {
          QStringLiteral("ALTER TABLE draws ADD COLUMN plan_letter TEXT"),
          QStringLiteral("ALTER TABLE draws ADD COLUMN plan_ac INTEGER"),
          QStringLiteral("ALTER TABLE draws ADD COLUMN plan_re INTEGER")},
+        {QStringLiteral("CREATE TABLE earlier_stores (moved_at TEXT NOT NULL, "
+                        "moved_to TEXT NOT NULL)")},
     };
     return steps;
 }
 
-const QString kColumns = QStringLiteral(
-    "number, drawn_at, lot_size, sample_count, sample, origin, version, plan_level, plan_aql, "
-    "plan_letter, plan_ac, plan_re, previous_hash, hash");
+int Latest() {
+    return static_cast<int>(Migrations().size());
+}
 
-// SQLite's result codes for a file that is not a database, or is damaged.
+constexpr int kChunk = 1024;
+
+int PrimaryCode(const QSqlError& error) {
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// A file that is not a database, or is damaged.
 bool IsDamage(const QSqlError& error) {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
+    return PrimaryCode(error) == SQLITE_CORRUPT || PrimaryCode(error) == SQLITE_NOTADB;
 }
 
 QString Detail(const QSqlError& error) {
@@ -52,234 +67,275 @@ QString Detail(const QSqlError& error) {
     return text.isEmpty() ? QStringLiteral("不明なエラー") : text;
 }
 
-Record RecordOf(const QSqlQuery& row) {
-    Record record;
-    record.number = row.value(0).toLongLong();
-    Draw& draw = record.draw;
-    draw.drawnAt = QDateTime::fromString(row.value(1).toString(), Qt::ISODate);
-    draw.lotSize = row.value(2).toInt();
-    draw.sampleCount = row.value(3).toInt();
-    const QStringList numbers = row.value(4).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    draw.sample.reserve(static_cast<std::size_t>(numbers.size()));
-    for (const QString& number : numbers) draw.sample.push_back(number.toShort());
-    draw.origin = row.value(5).toString() == OriginText(Origin::kCommandLine)
-                      ? Origin::kCommandLine
-                      : Origin::kInputWindow;
-    draw.version = row.value(6).toString();
-    if (!row.value(7).isNull()) {
-        const auto number = [&](int column) {
-            return row.value(column).isNull() ? std::optional<int>() : row.value(column).toInt();
-        };
-        draw.plan = Plan{row.value(7).toString(), row.value(8).toString(), row.value(9).toString(),
-                         number(10), number(11)};
-    }
-    record.previousHash = row.value(12).toString();
-    record.hash = row.value(13).toString();
-    return record;
+QString Damaged(const QString& path, const QString& why) {
+    return QStringLiteral("記録ファイル %1 は壊れています（%2）").arg(path, why);
 }
 
-// The folder is the user's alone; SQLite gives its journal files the database file's mode.
-bool CreatePrivateFile(const QString& path, QString& error) {
-    const QFileInfo file(path);
-    QDir folder = file.dir();
-    if (!folder.exists()) {
-        if (!QDir().mkpath(folder.path())) {
-            error = QStringLiteral("フォルダー %1 を作れません").arg(folder.path());
-            return false;
-        }
-        QFile::setPermissions(folder.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+QString ReadError(const QString& path, const QSqlError& error) {
+    return IsDamage(error)
+               ? Damaged(path, Detail(error))
+               : QStringLiteral("記録ファイル %1 を読めません（%2）").arg(path, Detail(error));
+}
+
+QString NotAStore(const QString& path) {
+    return QStringLiteral(
+               "記録ファイル %1 は Tolbek の記録ファイルではありません（別のプログラムの"
+               "データベースです）")
+        .arg(path);
+}
+
+QString Newer(const QString& path, int version) {
+    return QStringLiteral(
+               "記録ファイル %1 はこの版より新しい形式（%2）です。新しい版の Tolbek "
+               "で開いてください")
+        .arg(path)
+        .arg(version);
+}
+
+QString Vanished(const QString& path, const Head& head) {
+    return QStringLiteral(
+               "記録ファイル %1 に記録がありません。先頭ファイルによれば記録 %2 まであったはずです"
+               "（移されたか消された疑い）。バックアップから戻すか、先頭ファイルと一緒に別の場所"
+               "へ移してから新しく始めてください")
+        .arg(path)
+        .arg(head.number);
+}
+
+std::optional<int> SchemaVersion(QSqlQuery& query) {
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) return std::nullopt;
+    return query.value(0).toInt();
+}
+
+std::optional<int> TableCount(QSqlQuery& query) {
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next()) {
+        return std::nullopt;
     }
-    QFile created(path);
-    if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path)) return true;  // another process made it meanwhile
-        error = QStringLiteral("%1 を作れません（%2）").arg(path, created.errorString());
-        return false;
-    }
-    created.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return query.value(0).toInt();
+}
+
+bool SyncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return synced;
 }
 
 }  // namespace
 
-RecordStore::RecordStore(QString path)
-    : path_(std::move(path)),
-      connection_(QStringLiteral("records-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-}
+// One connection for one operation: the file is opened by its path each time, so a file removed
+// or replaced meanwhile is never written through an old descriptor, and closed at the end.
+class RecordStore::Connection final {
+public:
+    Connection(const QString& path, bool writable)
+        : name_(QStringLiteral("records-%1").arg(++counter_)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(
+            writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
+                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+        if (!db.open()) error_ = db.lastError();
+    }
+    ~Connection() {
+        Database().close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-RecordStore::~RecordStore() {
-    Close();
-}
+    QSqlDatabase Database() const { return QSqlDatabase::database(name_, false); }
+    const QSqlError& OpenError() const { return error_; }
+    bool IsOpen() const { return error_.type() == QSqlError::NoError; }
+
+private:
+    static inline std::atomic<quint64> counter_{0};
+    QString name_;
+    QSqlError error_;
+};
+
+struct RecordStore::Opened {
+    std::unique_ptr<QTemporaryDir> scratch;  // where a copy is read, for a store with a WAL
+    std::unique_ptr<Connection> connection;  // nothing: no store yet, or error_ says why
+    int version = 0;
+    std::optional<Head> head;
+    bool damaged = false;  // not a database, damaged, or another program's
+};
+
+RecordStore::RecordStore(QString path) : path_(std::move(path)) {}
+
+RecordStore::~RecordStore() = default;
 
 QString RecordStore::DefaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
            QStringLiteral("/records.sqlite3");
 }
 
-QSqlDatabase RecordStore::Database() const {
-    return QSqlDatabase::database(connection_, false);
-}
-
-void RecordStore::Close() {
-    if (!QSqlDatabase::contains(connection_)) return;
-    Database().close();
-    QSqlDatabase::removeDatabase(connection_);
-    open_ = false;
-}
-
-bool RecordStore::Open(Mode mode) {
-    error_.clear();
-    if (open_) return true;
+RecordStore::Opened RecordStore::OpenToRead() {
+    Opened opened;
+    error_ = UnsafeStoreReason(path_, Use::kRead);
+    if (!error_.isEmpty()) return opened;
+    opened.head = HeadFile(path_).Read(error_);
+    if (!error_.isEmpty()) return opened;
     if (!QFileInfo::exists(path_)) {
-        if (mode == Mode::kRead) return false;  // no records yet, and nothing is written
-        if (!CreatePrivateFile(path_, error_)) return false;
+        if (opened.head) error_ = Vanished(path_, *opened.head);
+        return opened;
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Connect() && Migrate()) return open_ = true;
-        if (error_.isEmpty() && attempt == 0 && MoveAside()) continue;
-        Close();
-        return false;
+    // Beside a WAL file (an earlier version's store, or one planted) SQLite writes an index to
+    // read at all: a copy is read instead, so that reading writes nothing beside the store.
+    QString readFrom = path_;
+    if (QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        opened.scratch = std::make_unique<QTemporaryDir>();
+        readFrom = opened.scratch->filePath(QStringLiteral("records.sqlite3"));
+        if (!opened.scratch->isValid() || !QFile::copy(path_, readFrom) ||
+            !QFile::copy(path_ + QStringLiteral("-wal"), readFrom + QStringLiteral("-wal"))) {
+            error_ = QStringLiteral("記録ファイル %1 を読むための写しを作れません").arg(path_);
+            return opened;
+        }
     }
-    return false;
-}
-
-bool RecordStore::Connect() {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!db.open()) {
-        error_ =
-            QStringLiteral("記録ファイル %1 を開けません（%2）").arg(path_, Detail(db.lastError()));
-        return false;
+    auto connection = std::make_unique<Connection>(readFrom, false);
+    if (!connection->IsOpen()) {
+        error_ = QStringLiteral("記録ファイル %1 を開けません（%2）")
+                     .arg(path_, Detail(connection->OpenError()));
+        return opened;
     }
-    return true;
-}
-
-// Leaves error_ empty when the file is damaged or not a store, so that Open moves it aside.
-bool RecordStore::Migrate() {
-    QSqlDatabase db = Database();
-    QSqlQuery query(db);
-    const auto version = [&]() -> std::optional<int> {
-        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) return {};
-        return query.value(0).toInt();
-    };
+    QSqlQuery query(connection->Database());
     const auto failed = [&] {
-        if (!IsDamage(query.lastError())) {
-            error_ = QStringLiteral("記録ファイル %1 を読めません（%2）")
-                         .arg(path_, Detail(query.lastError()));
-        }
-        query.exec(QStringLiteral("ROLLBACK"));
-        return false;
+        opened.damaged = IsDamage(query.lastError());
+        error_ = ReadError(path_, query.lastError());
+        return std::move(opened);
     };
-    const auto latest = static_cast<int>(Migrations().size());
-    std::optional<int> current = version();
-    if (!current) return failed();
-    if (*current > latest) {
-        error_ = QStringLiteral(
-                     "記録ファイル %1 はこの版より新しい形式（%2）です。新しい版の Tolbek "
-                     "で開いてください")
-                     .arg(path_)
-                     .arg(*current);
-        return false;
+    const std::optional<int> version = SchemaVersion(query);
+    if (!version) return failed();
+    if (*version > Latest()) {
+        error_ = Newer(path_, *version);
+        return opened;
     }
-    if (*current != latest) {
-        // Under the write lock, so that a store another process is creating this moment is not
-        // taken for another program's database. Nothing is written before the file is known to
-        // be a store, or empty.
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failed();
-        current = version();
-        if (!current) return failed();
-        if (*current == 0) {
-            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-                !query.next()) {
-                return failed();
-            }
-            if (query.value(0).toInt() != 0) {  // another program's database
-                query.exec(QStringLiteral("ROLLBACK"));
-                return false;
-            }
+    if (*version == 0) {
+        const std::optional<int> tables = TableCount(query);
+        if (!tables) return failed();
+        if (*tables != 0) {
+            opened.damaged = true;
+            error_ = NotAStore(path_);
+        } else if (opened.head) {
+            error_ = Vanished(path_, *opened.head);
         }
-        for (int step = *current; step < latest; ++step) {
-            for (const QString& statement : Migrations()[static_cast<std::size_t>(step)]) {
-                if (!query.exec(statement)) return failed();
-            }
-        }
-        if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(latest)) ||
-            !query.exec(QStringLiteral("COMMIT"))) {
-            return failed();
-        }
+        return opened;  // an empty file: a store begun, with nothing in it yet
     }
-    // Switching to WAL takes the file for itself and does not wait on the busy timeout.
-    for (int waited = 0; !query.exec(QStringLiteral("PRAGMA journal_mode=WAL")); waited += 5) {
-        if (query.lastError().nativeErrorCode() != QLatin1String("5") || waited > 10000) {
-            return failed();
-        }
-        QThread::msleep(5);
-    }
-    // Each command-line draw is a process of its own: leaving the checkpoint to SQLite's
-    // automatic one, not one at every close, saves it three syncs. What is committed is in the
-    // synced WAL file either way.
-    if (const QVariant handle = Database().driver()->handle();
-        handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3_db_config(*static_cast<sqlite3* const*>(handle.data()),
-                          SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    // An append touches a few pages at the end of the file: a page cache of 32 KiB keeps a store
-    // of any size from growing the heap of a long-running window.
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
-        !query.exec(QStringLiteral("PRAGMA cache_size=-32"))) {
+    // The newest record's page: a file cut short, or a damaged table, shows here.
+    if (!query.exec(
+            QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1"))) {
         return failed();
     }
-    return true;
-}
-
-bool RecordStore::MoveAside() {
-    Close();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = path_ + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n) {
-        aside = path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    }
-    if (!QFile::rename(path_, aside)) {
-        error_ = QStringLiteral("記録ファイル %1 が壊れていて、移すこともできません").arg(path_);
-        return false;
-    }
-    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(path_ + suffix)) QFile::rename(path_ + suffix, aside + suffix);
-    }
-    movedAside_ = aside;
-    return CreatePrivateFile(path_, error_);
+    query.next();
+    if (query.lastError().type() != QSqlError::NoError) return failed();
+    opened.version = *version;
+    opened.connection = std::move(connection);
+    return opened;
 }
 
 Appended RecordStore::Append(const Draw& draw) {
     Appended appended;
-    movedAside_.clear();
-    if (Open(Mode::kWrite)) {
-        appended.record = TryAppend(draw);
-        // Damage found only now: the file goes aside and the draw goes into a new store.
-        if (!appended.record && error_.isEmpty() && MoveAside() && Open(Mode::kWrite)) {
-            appended.record = TryAppend(draw);
+    // Damage is looked for by reading first, so that the file goes aside as it was found, with
+    // every file beside it; damage found only while writing sends it aside then.
+    const bool damagedBefore = OpenToRead().damaged;
+    if (!damagedBefore && !error_.isEmpty()) {
+        appended.error = error_;
+        return appended;
+    }
+    bool damaged = damagedBefore;
+    if (!damaged) appended.record = TryAppend(draw, {}, damaged);
+    if (damaged) {
+        appended.movedAside = MoveAside(path_, error_);
+        if (!appended.movedAside.isEmpty()) {
+            appended.record = TryAppend(draw, appended.movedAside, damaged);
         }
     }
-    if (!appended.record && error_.isEmpty()) {
-        error_ = QStringLiteral("記録ファイル %1 が壊れています").arg(path_);
+    if (appended.record && !Confirm(*appended.record)) appended.record.reset();
+    if (!appended.record) {
+        appended.error = error_;
+        return appended;
     }
-    appended.error = appended.record ? QString() : error_;
-    appended.movedAside = movedAside_;
+    QString headError;
+    if (!HeadFile(path_).Advance({appended.record->number, appended.record->hash}, headError)) {
+        appended.notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
+                              .arg(appended.record->number)
+                              .arg(headError);
+    }
     return appended;
 }
 
-std::optional<Record> RecordStore::TryAppend(const Draw& draw) {
-    QSqlQuery query(Database());
-    const auto failed = [&]() -> std::optional<Record> {
-        if (!IsDamage(query.lastError())) {
-            error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
-                         .arg(path_, Detail(query.lastError()));
+std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& replaced,
+                                             bool& damaged) {
+    damaged = false;
+    error_ = UnsafeStoreReason(path_, Use::kWrite);
+    if (!error_.isEmpty()) return std::nullopt;
+    const std::optional<Head> head = HeadFile(path_).Read(error_);
+    if (!error_.isEmpty()) return std::nullopt;
+    if (!QFileInfo::exists(path_)) {
+        // A store renamed or deleted away is not silently begun again at record 1.
+        if (head) {
+            error_ = Vanished(path_, *head);
+            return std::nullopt;
         }
+        if (!CreateStoreFile(path_, error_)) return std::nullopt;
+    }
+    const Connection connection(path_, true);
+    if (!connection.IsOpen()) {
+        error_ = QStringLiteral("記録ファイル %1 を開けません（%2）")
+                     .arg(path_, Detail(connection.OpenError()));
+        return std::nullopt;
+    }
+    QSqlQuery query(connection.Database());
+    const auto failed = [&]() -> std::optional<Record> {
+        damaged = IsDamage(query.lastError());
+        error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
+                     .arg(path_, Detail(query.lastError()));
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     };
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failed();
+    // A store left in WAL mode by an earlier version comes back to the rollback journal; that
+    // needs the file to itself, which the busy timeout does not wait for.
+    for (int waited = 0; !query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+                         !query.next() || query.value(0).toString() != QLatin1String("delete");
+         waited += 5) {
+        if (PrimaryCode(query.lastError()) != SQLITE_BUSY || waited > 10000) return failed();
+        QThread::msleep(5);
+    }
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=EXTRA")) ||
+        !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return failed();
+    }
+    std::optional<int> version = SchemaVersion(query);
+    if (!version) return failed();
+    if (*version > Latest()) {
+        error_ = Newer(path_, *version);
+        query.exec(QStringLiteral("ROLLBACK"));
+        return std::nullopt;
+    }
+    if (*version == 0) {
+        const std::optional<int> tables = TableCount(query);
+        if (!tables) return failed();
+        if (*tables != 0) {  // another program's database: never written into
+            damaged = true;
+            error_ = NotAStore(path_);
+            query.exec(QStringLiteral("ROLLBACK"));
+            return std::nullopt;
+        }
+    }
+    for (int step = *version; step < Latest(); ++step) {
+        for (const QString& statement : Migrations()[static_cast<std::size_t>(step)]) {
+            if (!query.exec(statement)) return failed();
+        }
+    }
+    if (*version != Latest() &&
+        !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(Latest()))) {
+        return failed();
+    }
+    if (!replaced.isEmpty()) {
+        query.prepare(QStringLiteral("INSERT INTO earlier_stores VALUES (?, ?)"));
+        query.addBindValue(MomentText(QDateTime::currentDateTime()));
+        query.addBindValue(replaced);
+        if (!query.exec()) return failed();
+    }
     if (!query.exec(
             QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1"))) {
         return failed();
@@ -288,96 +344,206 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw) {
     record.draw = draw;
     record.number = query.next() ? query.value(0).toLongLong() + 1 : 1;
     record.previousHash = record.number == 1 ? kFirstPreviousHash : query.value(1).toString();
-    record.hash = HashOf(record.number, draw, record.previousHash);
-    query.prepare(QStringLiteral("INSERT INTO draws (") + kColumns +
-                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const auto planValue = [&](auto field) {
-        return draw.plan ? QVariant(field(*draw.plan)) : QVariant();
-    };
-    for (const QVariant& value :
-         {QVariant(record.number), QVariant(MomentText(draw.drawnAt)), QVariant(draw.lotSize),
-          QVariant(draw.sampleCount), QVariant(SampleText(draw.sample)),
-          QVariant(OriginText(draw.origin)), QVariant(draw.version),
-          planValue([](const Plan& p) { return p.level; }),
-          planValue([](const Plan& p) { return p.aql; }),
-          planValue([](const Plan& p) { return p.letter; }), planValue([](const Plan& p) {
-              return p.acceptance ? QVariant(*p.acceptance) : QVariant();
-          }),
-          planValue(
-              [](const Plan& p) { return p.rejection ? QVariant(*p.rejection) : QVariant(); }),
-          QVariant(record.previousHash), QVariant(record.hash)}) {
-        query.addBindValue(value);
+    // Records removed from the end are not covered over by new ones with their numbers.
+    if (head && head->number >= record.number) {
+        error_ = QStringLiteral(
+                     "記録ファイル %1 の末尾の%2 がありません（削除の疑い）。調べるまで記録を続け"
+                     "ません。バックアップから戻すか、記録ファイルを先頭ファイル（%3）と一緒に別の"
+                     "場所へ移してください")
+                     .arg(path_, RecordRange(record.number, head->number), HeadFile(path_).Path());
+        query.exec(QStringLiteral("ROLLBACK"));
+        return std::nullopt;
     }
+    record.hash = HashOf(record.number, draw, record.previousHash);
+    query.prepare(QStringLiteral("INSERT INTO draws (") + ColumnList(Latest()) +
+                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
     if (!query.exec() || !query.exec(QStringLiteral("COMMIT"))) return failed();
     return record;
 }
 
-std::vector<Record> RecordStore::Select(const QString& rest, const QVariantList& values) {
-    std::vector<Record> found;
-    if (!Open(Mode::kRead)) return found;
-    QSqlQuery query(Database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM draws ") + rest);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) {
-        error_ = QStringLiteral("記録ファイル %1 を読めません（%2）")
-                     .arg(path_, Detail(query.lastError()));
-        return found;
-    }
-    while (query.next()) found.push_back(RecordOf(query));
-    return found;
+// The record is read back from the file under its name: a file that was moved, removed or
+// replaced while it was written does not hold it there.
+bool RecordStore::Confirm(const Record& record) {
+    const std::optional<Record> found = Fetch(record.number);
+    if (found && found->hash == record.hash) return true;
+    error_ =
+        QStringLiteral(
+            "記録 %1 を書いたはずの記録ファイル %2 に、その記録が見つかりません（書いている間に"
+            "ファイルが移されたか消された疑い）%3")
+            .arg(record.number)
+            .arg(path_, error_.isEmpty() ? QString() : QStringLiteral("。") + error_);
+    return false;
 }
 
 std::vector<Record> RecordStore::Newest(qint64 offset, qint64 count) {
-    return Select(QStringLiteral("ORDER BY number DESC LIMIT ? OFFSET ?"), {count, offset});
+    std::vector<Record> found;
+    const Opened opened = OpenToRead();
+    if (!opened.connection) return found;
+    QSqlQuery query(opened.connection->Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
+                  QStringLiteral(" FROM draws ORDER BY number DESC LIMIT ? OFFSET ?"));
+    query.addBindValue(count);
+    query.addBindValue(offset);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return found;
+    }
+    while (query.next()) found.push_back(ReadRow(query).record);
+    if (query.lastError().type() != QSqlError::NoError)
+        error_ = ReadError(path_, query.lastError());
+    return found;
 }
 
 std::optional<Record> RecordStore::Fetch(qint64 number) {
-    std::vector<Record> found = Select(QStringLiteral("WHERE number = ?"), {number});
-    if (found.empty()) return std::nullopt;
-    return std::move(found.front());
+    const Opened opened = OpenToRead();
+    if (!opened.connection) return std::nullopt;
+    QSqlQuery query(opened.connection->Database());
+    query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
+                  QStringLiteral(" FROM draws WHERE number = ?"));
+    query.addBindValue(number);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return std::nullopt;
+    }
+    if (!query.next()) return std::nullopt;
+    return ReadRow(query).record;
 }
 
-qint64 RecordStore::NewestNumber() {
-    if (!Open(Mode::kRead)) return 0;
-    QSqlQuery query(Database());
-    if (!query.exec(QStringLiteral("SELECT coalesce(max(number), 0) FROM draws")) ||
-        !query.next()) {
-        error_ = QStringLiteral("記録ファイル %1 を読めません（%2）")
-                     .arg(path_, Detail(query.lastError()));
+qint64 RecordStore::Count() {
+    const Opened opened = OpenToRead();
+    if (!opened.connection) return 0;
+    QSqlQuery query(opened.connection->Database());
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM draws")) || !query.next()) {
+        error_ = ReadError(path_, query.lastError());
         return 0;
     }
     return query.value(0).toLongLong();
 }
 
+QStringList RecordStore::EarlierStores() {
+    QStringList earlier;
+    const Opened opened = OpenToRead();
+    if (!opened.connection || opened.version < 3) return earlier;
+    QSqlQuery query(opened.connection->Database());
+    if (!query.exec(
+            QStringLiteral("SELECT moved_at, moved_to FROM earlier_stores ORDER BY rowid"))) {
+        error_ = ReadError(path_, query.lastError());
+        return earlier;
+    }
+    while (query.next()) {
+        earlier << QStringLiteral("以前の記録ファイルは壊れていたため %1 に移しました（%2）")
+                       .arg(query.value(1).toString(), query.value(0).toString());
+    }
+    return earlier;
+}
+
 Verification RecordStore::Verify(const std::function<bool()>& stop) {
     Verification verification;
-    if (!Open(Mode::kRead)) {
+    verification.earlierStores = EarlierStores();
+    const Opened opened = OpenToRead();
+    if (!opened.connection) {
         verification.error = error_;
         return verification;
     }
-    QSqlQuery query(Database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ") + kColumns +
-                    QStringLiteral(" FROM draws ORDER BY number"))) {
-        verification.error = QStringLiteral("記録ファイル %1 を読めません（%2）")
-                                 .arg(path_, Detail(query.lastError()));
+    QSqlQuery query(opened.connection->Database());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+        verification.error = ReadError(path_, query.lastError());
         return verification;
     }
-    QString previous = kFirstPreviousHash;
-    while (query.next()) {
-        if (verification.count % 1024 == 0 && stop()) break;
-        const Record record = RecordOf(query);
-        ++verification.count;
-        const bool holds = record.number == verification.count && record.previousHash == previous &&
-                           record.hash == HashOf(record.number, record.draw, previous);
-        if (!holds) {
-            verification.firstBad = record.number;
-            break;
-        }
-        previous = record.hash;
+    if (query.value(0).toString() != QLatin1String("ok")) {
+        verification.error = Damaged(path_, query.value(0).toString());
+        return verification;
     }
-    return verification;
+    ChainCheck check(opened.head, HeadFile(path_).Path());
+    // A chunk at a time, each its own read, so that appends get in between.
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT ") + ColumnList(opened.version) +
+        QStringLiteral(" FROM draws WHERE number > ? ORDER BY number LIMIT %1").arg(kChunk));
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (bool going = true; going;) {
+        if (stop()) return check.Finish(false);
+        query.bindValue(0, after);
+        if (!query.exec()) {
+            verification.error = ReadError(path_, query.lastError());
+            return verification;
+        }
+        int rows = 0;
+        while (going && query.next()) {
+            ++rows;
+            const StoredRow row = ReadRow(query);
+            after = row.record.number;
+            going = check.Add(row);
+        }
+        if (query.lastError().type() != QSqlError::NoError) {
+            verification.error = ReadError(path_, query.lastError());
+            return verification;
+        }
+        query.finish();
+        going = going && rows == kChunk;
+    }
+    Verification checked = check.Finish(true);
+    checked.earlierStores = verification.earlierStores;
+    return checked;
+}
+
+std::optional<Head> RecordStore::Backup(const QString& target) {
+    // Written beside the target and renamed onto it, so the copy is whole or not there at all;
+    // a target that is not a regular file (a device, a pipe) is written into instead.
+    const QFileInfo targetInfo(target);
+    const bool intoDevice = targetInfo.exists() && !targetInfo.isFile();
+    QTemporaryDir scratch;
+    const QString copy =
+        intoDevice ? scratch.filePath(QStringLiteral("copy.sqlite3"))
+                   : target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+    bool made = false;
+    const auto failed = [&](const QString& why) -> std::optional<Head> {
+        if (made) QFile::remove(copy);
+        error_ = QStringLiteral("%1 にバックアップを書けません（%2）").arg(target, why);
+        return std::nullopt;
+    };
+    const Opened opened = OpenToRead();
+    if (!opened.connection) {
+        if (error_.isEmpty()) error_ = QStringLiteral("記録はまだありません");
+        return std::nullopt;
+    }
+    if (intoDevice && !scratch.isValid()) return failed(scratch.errorString());
+    QFile file(copy);  // made here, so that the copy is the user's alone from the start
+    if (!file.open(QIODevice::NewOnly)) return failed(file.errorString());
+    made = true;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.close();
+    Head head;
+    {
+        QSqlQuery query(opened.connection->Database());
+        query.prepare(QStringLiteral("VACUUM INTO ?"));
+        query.addBindValue(copy);
+        if (!query.exec()) return failed(Detail(query.lastError()));
+        const Connection copied(copy, false);
+        QSqlQuery newest(copied.Database());
+        if (!newest.exec(QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC "
+                                        "LIMIT 1"))) {
+            return failed(Detail(newest.lastError()));
+        }
+        if (newest.next()) head = Head{newest.value(0).toLongLong(), newest.value(1).toString()};
+    }
+    if (intoDevice) {
+        QFile into(target);
+        if (!file.open(QIODevice::ReadOnly) || !into.open(QIODevice::WriteOnly) ||
+            into.write(file.readAll()) != file.size() || !into.flush()) {
+            return failed(into.errorString());
+        }
+        QFile::remove(copy);
+        return head;
+    }
+    if (!SyncFile(copy) ||
+        ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    SyncFile(targetInfo.absolutePath());
+    return head;
 }
 
 }  // namespace records

@@ -4,15 +4,19 @@
 // when the draw is recorded or the records are read, so that a draw starts as fast as a shell's
 // own tools.
 //
-// Exit status: 0 done; 1 the entries were rejected, a record was not found, or the chain does
-// not hold; 2 a usage error; 3 drawn and printed but not recorded.
+// Exit status: 0 done; 1 the entries were rejected, a record was not found, the store could not
+// be read, or the chain does not hold; 2 a usage error; 3 drawn and printed but not recorded;
+// 4 standard output could not be written (a recorded draw's number is then on standard error).
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +29,7 @@
 
 namespace {
 
-enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3 };
+enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3, kNotPrinted = 4 };
 
 constexpr const char* kRecordsModule = "tolbek-draw-records.so";
 constexpr const char* kPdfModule = "tolbek-draw-pdf.so";
@@ -94,7 +98,14 @@ std::optional<DrawRequest> DrawRequested(int argc, char* argv[], const char*& us
     return request;
 }
 
-void Print(const std::vector<std::int16_t>& sample, int columns) {
+// Standard output flushed and still whole; else says so.
+bool Flushed() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "tolbek-draw: 標準出力に書き込めません: %s\n", std::strerror(errno));
+    return false;
+}
+
+bool Print(const std::vector<std::int16_t>& sample, int columns) {
     std::string text;
     text.reserve(sample.size() * 6);
     for (std::size_t i = 0; i < sample.size(); ++i) {
@@ -104,7 +115,7 @@ void Print(const std::vector<std::int16_t>& sample, int columns) {
         text += lineEnds ? '\n' : '\t';
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    return Flushed();
 }
 
 // The module beside the program in a build, or in its library folder when installed.
@@ -137,21 +148,28 @@ int Draw(const DrawRequest& request) {
         return kRefused;
     }
     const auto entries = std::get<core::Entries>(check.outcome);
-    const auto drawnAt = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const std::time_t drawnAt = std::time(nullptr);  // whole seconds: no overflow for ages
     const std::vector<std::int16_t> sample =
         core::DrawSample(entries.lotSize, entries.sampleCount, [] {});
-    // The numbers come out whatever becomes of the record: the draw is never lost to the store.
-    Print(sample, request.columns);
-    if (!request.record) return kDone;
+    // The numbers come out whatever becomes of the record, and the record is made whatever
+    // becomes of the output: the draw is lost only where both fail.
+    const bool printed = Print(sample, request.columns);
+    if (!request.record) {
+        if (printed) return kDone;
+        std::fputs("この抽出は記録しない指定のため、番号はどこにも残っていません\n", stderr);
+        return kNotPrinted;
+    }
     const auto record = Find<TolbekRecordDraw>(Module(kRecordsModule), kTolbekRecordDraw);
     if (record == nullptr) {
         std::fputs("この抽出は記録されませんでした: 記録の部品を読み込めません\n", stderr);
-        return kNotRecorded;
+        return printed ? kNotRecorded : kNotPrinted;
     }
-    const TolbekDrawnSample drawn{entries.lotSize, entries.sampleCount, sample.data(),
-                                  sample.size(), static_cast<long long>(drawnAt)};
+    const TolbekDrawnSample drawn{entries.lotSize,
+                                  entries.sampleCount,
+                                  sample.data(),
+                                  sample.size(),
+                                  static_cast<long long>(drawnAt),
+                                  printed ? 1 : 0};
     return record(&drawn);
 }
 
@@ -181,12 +199,18 @@ int Plan(const std::vector<std::string_view>& arguments) {
     std::printf("%c\t%c\t%d\t%s\t%s\t%s\n", plan.codeLetter, plan.letterUsed, plan.sampleSize,
                 number(plan.acceptance).c_str(), number(plan.rejection).c_str(),
                 plan.fullInspection ? "100%" : "");
-    return kDone;
+    return Flushed() ? kDone : kNotPrinted;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A closed standard output would hand its descriptor to the next file opened, and a draw
+    // printed there would be lost: nothing is drawn.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        std::fputs("tolbek-draw: 標準出力が閉じているため、何もしません\n", stderr);
+        return kNotPrinted;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "--plan") {
         return Plan(std::vector<std::string_view>(argv + 2, argv + argc));
     }

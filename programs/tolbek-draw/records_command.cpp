@@ -4,7 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "programs/tolbek-draw/records_module.h"
 #include "records/csv.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3 };
+enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3, kNotPrinted = 4 };
 
 QTextStream& Out() {
     static QTextStream out(stdout);
@@ -32,6 +34,17 @@ void Tell(const QString& message) {
 int Fail(int status, const QString& message) {
     Tell(message);
     return status;
+}
+
+// What reached standard output: a status that says done is kept only when it all did.
+int Finished(int status) {
+    Out().flush();
+    if (Out().status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return status;
+    }
+    Tell(QStringLiteral("tolbek-draw: 標準出力に書き込めません: %1")
+             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return status == kDone ? kNotPrinted : status;
 }
 
 void PrintNumbers(const std::vector<std::int16_t>& sample, int columns) {
@@ -62,11 +75,24 @@ int Record(const TolbekDrawnSample& drawn) {
         Tell(QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
                  .arg(appended.movedAside));
     }
+    if (!appended.notice.isEmpty()) Tell(appended.notice);
     if (!appended.record) {
-        return Fail(kNotRecorded,
-                    QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
+        Tell(QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
+        if (drawn.printed == 0)
+            Tell(QStringLiteral("番号も出力できなかったため、どこにも残っていません"));
+        return drawn.printed != 0 ? kNotRecorded : kNotPrinted;
+    }
+    if (drawn.printed == 0) {
+        return Fail(kNotPrinted,
+                    QStringLiteral("番号は出力できませんでしたが、記録番号 %1 に記録しました。"
+                                   "tolbek-draw --show %1 で見られます")
+                        .arg(appended.record->number));
     }
     return kDone;
+}
+
+void TellOfEarlierStores(records::RecordStore& store) {
+    for (const QString& earlier : store.EarlierStores()) Tell(earlier);
 }
 
 QString RecordLine(const records::Record& record) {
@@ -81,8 +107,9 @@ QString RecordLine(const records::Record& record) {
 int List(records::RecordStore& store, qint64 count) {
     for (const records::Record& record : store.Newest(0, count))
         Out() << RecordLine(record) << '\n';
-    Out().flush();
-    return store.Error().isEmpty() ? kDone : Fail(kRefused, store.Error());
+    if (!store.Error().isEmpty()) return Fail(kRefused, store.Error());
+    TellOfEarlierStores(store);
+    return kDone;
 }
 
 int Show(records::RecordStore& store, qint64 number, bool csv, const QString& pdf) {
@@ -118,17 +145,21 @@ int Show(records::RecordStore& store, qint64 number, bool csv, const QString& pd
 int Verify(records::RecordStore& store) {
     const records::Verification verification = store.Verify();
     if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
-    if (verification.firstBad) {
-        Out() << *verification.firstBad << '\n';
-        Out().flush();
-        return Fail(
-            kRefused,
-            QStringLiteral("記録番号 %1 が元の記録と一致しません（改変・削除・入れ替えの疑い）")
-                .arg(*verification.firstBad));
+    for (const QString& line : verification.earlierStores + verification.warnings) Tell(line);
+    if (verification.broken) {
+        Out() << verification.broken->Place() << '\n';
+        return Fail(kRefused, verification.broken->text);
     }
     Out() << verification.count << '\n';
-    Out().flush();
     Tell(QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
+    return kDone;
+}
+
+int Backup(records::RecordStore& store, const QString& target) {
+    const std::optional<records::Head> head = store.Backup(target);
+    if (!head) return Fail(kRefused, store.Error());
+    Out() << head->number << '\t' << head->hash << '\n';
+    Tell(QStringLiteral("記録 %1 件を %2 にバックアップしました").arg(head->number).arg(target));
     return kDone;
 }
 
@@ -181,7 +212,12 @@ int Main(int argc, char* argv[]) {
                        "2859-1): code letter, letter used, sample size, "
                        "Ac, Re, 100%."),
         QStringLiteral("N LEVEL [AQL]"));
-    parser.addOptions({columns, noRecord, list, show, csv, pdfFile, verify, plan});
+    const QCommandLineOption backup(
+        QStringLiteral("backup"),
+        QStringLiteral("Write a consistent copy of the store to FILE, and print the newest "
+                       "record's number and hash."),
+        QStringLiteral("FILE"));
+    parser.addOptions({columns, noRecord, list, show, csv, pdfFile, verify, backup, plan});
     if (!parser.parse(QCoreApplication::arguments())) return Fail(kUsage, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         Out() << parser.helpText();
@@ -198,6 +234,10 @@ int Main(int argc, char* argv[]) {
     };
 
     records::RecordStore store(records::RecordStore::DefaultPath());
+    if (parser.isSet(backup)) {
+        return arguments.isEmpty() ? Backup(store, parser.value(backup))
+                                   : usage(QStringLiteral("--backup takes one FILE"));
+    }
     if (parser.isSet(verify)) {
         return arguments.isEmpty() ? Verify(store)
                                    : usage(QStringLiteral("--verify takes no arguments"));
@@ -231,5 +271,5 @@ extern "C" __attribute__((visibility("default"))) int tolbek_record_draw(
 }
 
 extern "C" __attribute__((visibility("default"))) int tolbek_records_main(int argc, char* argv[]) {
-    return Main(argc, argv);
+    return Finished(Main(argc, argv));
 }

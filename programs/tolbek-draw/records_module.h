@@ -14,10 +14,11 @@ struct TolbekDrawnSample {
     const std::int16_t* sample;
     std::size_t size;
     long long drawnAtSecondsSinceEpoch;
+    int printed;  // 0 when the numbers could not be written to standard output
 };
 
-// Records a draw that has been printed; returns the exit status and tells on standard error
-// what went wrong.
+// Records a draw once it has been printed, or failed to be; returns the exit status and tells on
+// standard error what went wrong, and where an unprinted draw can be found again.
 using TolbekRecordDraw = int (*)(const TolbekDrawnSample* drawn);
 // Everything else: listing, showing, exporting, verifying, planning, help and version.
 using TolbekRecordsMain = int (*)(int argc, char* argv[]);

@@ -30,6 +30,12 @@ protected:
             ASSERT_TRUE(platform_.store.Append(draw).record);
         }
     }
+    void Sql(const QString& statement) const {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {platform_.store.Path(), statement});
+        ASSERT_TRUE(sqlite.waitForFinished());
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    }
     void Open() {
         window_ = std::make_unique<FrmRireki>(platform_.Lend(), nullptr);
         window_->show();
@@ -90,9 +96,75 @@ TEST_F(FrmRirekiTest, SaysWhichRecordNoLongerHolds) {
     ASSERT_TRUE(sqlite.waitForFinished());
     Open();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return window_->LabelKensyo->text().startsWith(
-            QStringLiteral("記録番号 3 が元の記録と一致しません"));
+        return window_->LabelKensyo->text().startsWith(QStringLiteral("記録 2 がありません"));
     })) << window_->LabelKensyo->text();
+}
+
+// A planted row numbered five thousand million: counted as the one row it is, not as that many.
+TEST_F(FrmRirekiTest, CountsRowsWhateverTheNumbersSay) {
+    AppendThree();
+    Sql(
+        QStringLiteral("INSERT INTO draws (number, drawn_at, lot_size, sample_count, sample, "
+                       "origin, version, plan_level, plan_aql, plan_letter, plan_ac, plan_re, "
+                       "previous_hash, hash) SELECT 5000000000, drawn_at, lot_size, sample_count, "
+                       "sample, origin, version, plan_level, plan_aql, plan_letter, plan_ac, "
+                       "plan_re, previous_hash, hash FROM draws WHERE number = 3"));
+    Open();
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->index(0, 0).data().toLongLong(), 5000000000);
+    EXPECT_EQ(list->index(3, 0).data().toInt(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return window_->LabelKensyo->text().contains(
+            QStringLiteral("記録 4〜4999999999 がありません"));
+    })) << window_->LabelKensyo->text();
+}
+
+// Pages of 200 rows, newest first: each row shows its own record across the pages' edges.
+TEST_F(FrmRirekiTest, ShowsEveryRowAcrossPages) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 100;
+    draw.sampleCount = 1;
+    draw.sample = {7};
+    for (int i = 0; i < 450; ++i) ASSERT_TRUE(platform_.store.Append(draw).record);
+    Open();
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    ASSERT_EQ(list->rowCount(), 450);
+    for (const int row : {0, 199, 200, 399, 400, 449}) {
+        EXPECT_EQ(list->index(row, 0).data().toInt(), 450 - row) << "row " << row;
+    }
+}
+
+TEST_F(FrmRirekiTest, TakesInRecordsDrawnWhileItIsOpen) {
+    AppendThree();
+    Open();
+    Press(Qt::Key_Down);                                     // record 2 chosen
+    records::RecordStore elsewhere(platform_.store.Path());  // as tolbek-draw would
+    records::Draw draw = elsewhere.Fetch(1)->draw;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(elsewhere.Append(draw).record);
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 5; }));
+    EXPECT_EQ(list->index(0, 0).data().toInt(), 5);
+    EXPECT_EQ(window_->GridRireki->currentIndex().row(), 3) << "the chosen record was lost";
+    EXPECT_TRUE(window_->windowTitle().contains(QStringLiteral("記録番号 2")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return window_->LabelKensyo->text().startsWith(QStringLiteral("全 5 件"));
+    })) << window_->LabelKensyo->text();
+}
+
+TEST_F(FrmRirekiTest, SaysSoInABoxWhenTheStoreIsDamaged) {
+    AppendThree();
+    QFile file(platform_.store.Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    Open();
+    EXPECT_EQ(window_->GridRireki->model()->rowCount(), 0);
+    EXPECT_TRUE(window_->LabelKensyo->text().contains(QStringLiteral("壊れています")))
+        << window_->LabelKensyo->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !platform_.messageBoxes.shown.empty(); }));
+    EXPECT_TRUE(QFile::exists(platform_.store.Path())) << "reading moved the store";
 }
 
 TEST_F(FrmRirekiTest, SaysSoWhenThereAreNoRecords) {

@@ -395,7 +395,7 @@ TEST_F(RunWithBadStoreTest, ADamagedStoreIsMovedAsideAndTheDrawRecordedAnew) {
     ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("記録ファイル"));
     EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral(".damaged-")));
-    EXPECT_EQ(store_->NewestNumber(), 1);
+    EXPECT_EQ(store_->Count(), 1);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
 
 #include "records/csv.h"
 #include "tests/qt_print.h"
@@ -34,12 +39,14 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     QString Path() const { return folder_.filePath(QStringLiteral("tolbek/records.sqlite3")); }
 
-    // Runs SQL on the store with the sqlite3 tool, as someone tampering with it would.
+    // Runs SQL on the store with the sqlite3 tool, as someone tampering with it would, and
+    // leaves a file it made the user's alone, as the store's own are.
     void Sql(const QString& statements) const {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"), {Path(), statements});
         ASSERT_TRUE(sqlite.waitForFinished(10000));
         ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
     }
     QString SqlOutput(const QString& statement) const {
         QProcess sqlite;
@@ -58,8 +65,10 @@ protected:
 
 TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     RecordStore store(Path());
-    EXPECT_EQ(store.NewestNumber(), 0);
-    EXPECT_FALSE(QFile::exists(Path())) << "reading created the store";
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(store.Verify().Holds());
+    EXPECT_TRUE(store.Error().isEmpty()) << store.Error();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(Path()).path())) << "reading created the folder";
 
     Draw planned = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
     planned.plan = Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
@@ -72,7 +81,7 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     EXPECT_EQ(second.record->previousHash, first.record->hash);
 
     RecordStore reader(Path());  // a second connection, as another process would have
-    EXPECT_EQ(reader.NewestNumber(), 2);
+    EXPECT_EQ(reader.Count(), 2);
     const std::vector<Record> newest = reader.Newest(0, 10);
     ASSERT_EQ(newest.size(), 2u);
     EXPECT_EQ(newest[0].number, 2);
@@ -87,53 +96,168 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     EXPECT_FALSE(reader.Fetch(3));
     EXPECT_TRUE(reader.Verify().Holds());
     EXPECT_EQ(reader.Verify().count, 2);
-    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-
-    struct stat info {};
-    ASSERT_EQ(stat(QFile::encodeName(Path()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat(QFile::encodeName(QFileInfo(Path()).path()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Nothing but the file and its head: no journal or WAL holds a record after its commit.
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    EXPECT_EQ(QDir(QFileInfo(Path()).path()).entryList(QDir::Files),
+              QStringList({"records.sqlite3", "records.sqlite3.head"}));
+    for (const QString& path : {Path(), Path() + ".head", QFileInfo(Path()).path()}) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u) << path << " is open to others";
+    }
 }
 
 struct Tampering {
     const char* name;
     const char* sql;
-    qint64 firstBad;
+    const char* place;  // where --verify says the chain breaks: "2", or "1-3" between two
     friend void PrintTo(const Tampering& t, std::ostream* os) { *os << t.name; }
 };
 
-class ChainTest : public RecordStoreTest, public ::testing::WithParamInterface<Tampering> {};
-
-TEST_P(ChainTest, FindsTheFirstRecordThatDoesNotHold) {
-    {
+class ChainTest : public RecordStoreTest, public ::testing::WithParamInterface<Tampering> {
+protected:
+    // Record 2 carries a plan, so that every column has a value to change.
+    void AppendThreeWithAPlan() {
         RecordStore store(Path());
-        AppendThree(store);
+        ASSERT_TRUE(store.Append(MakeDraw(10, {3, 7})).record);
+        Draw planned = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
+        planned.plan = Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
+        ASSERT_TRUE(store.Append(planned).record);
+        ASSERT_TRUE(store.Append(MakeDraw(10, {2, 4})).record);
     }
+};
+
+TEST_P(ChainTest, FindsWhereTheChainBreaks) {
+    AppendThreeWithAPlan();
+    ASSERT_TRUE(RecordStore(Path()).Verify().Holds());
     Sql(QString::fromUtf8(GetParam().sql));
     const Verification verification = RecordStore(Path()).Verify();
-    ASSERT_TRUE(verification.firstBad) << "the change was not found";
-    EXPECT_EQ(*verification.firstBad, GetParam().firstBad);
+    ASSERT_TRUE(verification.error.isEmpty()) << verification.error;
+    ASSERT_TRUE(verification.broken) << "the change was not found";
+    EXPECT_EQ(verification.broken->Place(), QString::fromLatin1(GetParam().place))
+        << verification.broken->text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChainTest,
     ::testing::Values(
-        Tampering{"ChangedNumber", "UPDATE draws SET sample = '1 8' WHERE number = 2", 2},
-        Tampering{"ChangedDate",
-                  "UPDATE draws SET drawn_at = '2026-12-21T09:32:02+09:00' "
-                  "WHERE number = 1",
-                  1},
-        Tampering{"ChangedLotSize", "UPDATE draws SET lot_size = 11 WHERE number = 3", 3},
-        Tampering{"DeletedInTheMiddle", "DELETE FROM draws WHERE number = 2", 3},
+        // Every column the hash covers, changed to another value of the program's own form.
+        Tampering{"Sample", "UPDATE draws SET sample = '1 8' WHERE number = 1", "1"},
+        Tampering{"DrawnAt",
+                  "UPDATE draws SET drawn_at = '2026-12-21T09:32:02+09:00' WHERE number = 1", "1"},
+        Tampering{"LotSize", "UPDATE draws SET lot_size = 11 WHERE number = 3", "3"},
+        Tampering{"SampleCount",
+                  "UPDATE draws SET sample_count = 3, sample = '2 4 5' WHERE number = 3", "3"},
+        Tampering{"Origin", "UPDATE draws SET origin = 'window' WHERE number = 2", "2"},
+        Tampering{"Version", "UPDATE draws SET version = '1.7' WHERE number = 2", "2"},
+        Tampering{"PlanLevel", "UPDATE draws SET plan_level = 'III' WHERE number = 2", "2"},
+        Tampering{"PlanAql", "UPDATE draws SET plan_aql = '1.5' WHERE number = 2", "2"},
+        Tampering{"PlanLetter", "UPDATE draws SET plan_letter = 'J' WHERE number = 2", "2"},
+        Tampering{"PlanAc", "UPDATE draws SET plan_ac = 0 WHERE number = 2", "2"},
+        Tampering{"PlanRe", "UPDATE draws SET plan_re = 3 WHERE number = 2", "2"},
+        Tampering{"PlanRemoved",
+                  "UPDATE draws SET plan_level = NULL, plan_aql = NULL, plan_letter = NULL, "
+                  "plan_ac = NULL, plan_re = NULL WHERE number = 2",
+                  "2"},
+        Tampering{"Hash", "UPDATE draws SET hash = 'ab' || substr(hash, 3) WHERE number = 1", "1"},
+        Tampering{"PreviousHash",
+                  "UPDATE draws SET previous_hash = (SELECT hash FROM draws WHERE number = 1) "
+                  "WHERE number = 3",
+                  "3"},
+        // The same values in another form than the program writes.
+        Tampering{"OriginForged", "UPDATE draws SET origin = 'FORGED by mallory' WHERE number = 1",
+                  "1"},
+        Tampering{"SampleWithLeadingZeros", "UPDATE draws SET sample = '03 07' WHERE number = 1",
+                  "1"},
+        Tampering{"SampleWithPlusSigns", "UPDATE draws SET sample = '+3 +7' WHERE number = 1", "1"},
+        Tampering{"SampleUnsorted", "UPDATE draws SET sample = '7 3' WHERE number = 1", "1"},
+        Tampering{"LotSizeAsReal", "UPDATE draws SET lot_size = 10.5 WHERE number = 1", "1"},
+        Tampering{"LotSizeAsText", "UPDATE draws SET lot_size = 'ten' WHERE number = 1", "1"},
+        Tampering{"DrawnAtWithASpace",
+                  "UPDATE draws SET drawn_at = '2026-12-20 09:32:02+09:00' WHERE number = 1", "1"},
+        Tampering{"PlanWithoutALevel", "UPDATE draws SET plan_aql = '1.0' WHERE number = 1", "1"},
+        Tampering{"AqlNotAsTheTableWritesIt", "UPDATE draws SET plan_aql = '1' WHERE number = 2",
+                  "2"},
+        // Records removed, renumbered or swapped.
+        Tampering{"DeletedInTheMiddle", "DELETE FROM draws WHERE number = 2", "1-3"},
+        Tampering{"DeletedTheFirst", "DELETE FROM draws WHERE number = 1", "0-2"},
+        Tampering{"DeletedTheLast", "DELETE FROM draws WHERE number = 3", "2-3"},
+        Tampering{"DeletedAllButTheFirst", "DELETE FROM draws WHERE number > 1", "1-2"},
+        Tampering{"Renumbered", "UPDATE draws SET number = 7 WHERE number = 3", "2-7"},
         Tampering{"Reordered",
                   "UPDATE draws SET number = -1 WHERE number = 2; "
                   "UPDATE draws SET number = 2 WHERE number = 3; "
                   "UPDATE draws SET number = 3 WHERE number = -1",
-                  2},
-        Tampering{"RehashedWithoutTheChain",
-                  "UPDATE draws SET hash = 'ab' || substr(hash, 3) WHERE number = 1", 1}),
+                  "2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Rewritten with a hash computed anew: the record holds, its link to the next does not.
+TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
+    AppendThreeWithAPlan();
+    Record second = *RecordStore(Path()).Fetch(2);
+    second.draw.sample = {12, 250, 498};
+    Sql(QStringLiteral("UPDATE draws SET sample = '12 250 498', hash = '%1' WHERE number = 2")
+            .arg(HashOf(2, second.draw, second.previousHash)));
+    const Verification verification = RecordStore(Path()).Verify();
+    ASSERT_TRUE(verification.broken);
+    EXPECT_EQ(verification.broken->Place(), QStringLiteral("2-3"));
+    EXPECT_TRUE(verification.broken->text.contains(QStringLiteral("記録 2 と 3 の間")))
+        << verification.broken->text;
+}
+
+// The newest record rewritten whole, hash and all: only the head file still knows its hash.
+TEST_F(ChainTest, FindsTheNewestRecordRewrittenWithItsHash) {
+    AppendThreeWithAPlan();
+    Record third = *RecordStore(Path()).Fetch(3);
+    third.draw.sample = {2, 5};
+    Sql(QStringLiteral("UPDATE draws SET sample = '2 5', hash = '%1' WHERE number = 3")
+            .arg(HashOf(3, third.draw, third.previousHash)));
+    const Verification verification = RecordStore(Path()).Verify();
+    ASSERT_TRUE(verification.broken);
+    EXPECT_EQ(verification.broken->Place(), QStringLiteral("3"));
+}
+
+TEST_F(ChainTest, RefusesToNumberNewRecordsOverDeletedOnes) {
+    AppendThreeWithAPlan();
+    Sql(QStringLiteral("DELETE FROM draws WHERE number >= 2"));
+    RecordStore store(Path());
+    const Appended appended = store.Append(MakeDraw(10, {1, 2}));
+    EXPECT_FALSE(appended.record);
+    EXPECT_TRUE(appended.error.contains(QStringLiteral("記録 2〜3 がありません")))
+        << appended.error;
+    EXPECT_EQ(store.Count(), 1);
+}
+
+// A store renamed away by someone else is not begun again at record 1 in silence.
+TEST_F(ChainTest, RefusesToStartAgainWhereAStoreWasTakenAway) {
+    AppendThreeWithAPlan();
+    ASSERT_TRUE(QFile::rename(Path(), Path() + ".elsewhere"));
+    RecordStore store(Path());
+    EXPECT_FALSE(store.Append(MakeDraw(10, {1, 2})).record);
+    EXPECT_FALSE(QFile::exists(Path()));
+    const Verification verification = store.Verify();
+    EXPECT_TRUE(verification.error.contains(QStringLiteral("記録 3 まであったはず")))
+        << verification.error;
+}
+
+TEST_F(RecordStoreTest, WarnsOfATimeThatGoesBackAndOfAMissingHead) {
+    RecordStore store(Path());
+    Draw later = MakeDraw(10, {1, 2});
+    Draw earlier = later;
+    earlier.drawnAt = later.drawnAt.addSecs(-3600);
+    ASSERT_TRUE(store.Append(later).record);
+    ASSERT_TRUE(store.Append(earlier).record);
+    Verification verification = store.Verify();
+    EXPECT_TRUE(verification.Holds());
+    ASSERT_EQ(verification.warnings.size(), 1);
+    EXPECT_TRUE(verification.warnings[0].contains(QStringLiteral("記録 2 の抽出日時")));
+
+    ASSERT_TRUE(QFile::remove(Path() + ".head"));
+    verification = store.Verify();
+    EXPECT_TRUE(verification.Holds());
+    ASSERT_EQ(verification.warnings.size(), 2);
+    EXPECT_TRUE(verification.warnings[1].contains(QStringLiteral("先頭ファイル")));
+}
 
 TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     QDir().mkpath(QFileInfo(Path()).path());
@@ -151,39 +275,120 @@ TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     const Appended appended = store.Append(MakeDraw(10, {1, 2}));
     ASSERT_TRUE(appended.record) << appended.error.toStdString();
     EXPECT_EQ(appended.record->number, 2);
-    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
     EXPECT_TRUE(store.Verify().Holds());
     EXPECT_EQ(store.Fetch(1)->draw.sample, old.sample);
 }
 
-TEST_F(RecordStoreTest, MovesAsideWhatIsNotAStoreAndStartsANewOne) {
-    for (const QByteArray& content :
-         {QByteArray("this is not a database, but a user's notes\n"), QByteArray()}) {
-        QDir().mkpath(QFileInfo(Path()).path());
-        QFile::remove(Path());
-        if (content.isEmpty()) {
-            Sql(QStringLiteral("CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"));
-        } else {
-            QFile file(Path());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(content.repeated(200));
-        }
-        QFile original(Path());
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QByteArray before = original.readAll();
-        original.close();
+// Each way a file can be damaged, made from a real store of a few pages.
+struct Damage {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    friend void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+};
 
-        RecordStore store(Path());
-        const Appended appended = store.Append(MakeDraw(10, {1, 2}));
-        ASSERT_TRUE(appended.record) << appended.error.toStdString();
-        EXPECT_EQ(appended.record->number, 1);
-        ASSERT_FALSE(appended.movedAside.isEmpty());
-        QFile aside(appended.movedAside);
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), before) << "the moved file changed";
-        EXPECT_TRUE(store.Verify().Holds());
-    }
+void Overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
+
+class DamageTest : public RecordStoreTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    // The folder's files by name, with their contents.
+    std::map<QString, QByteArray> Folder() const {
+        std::map<QString, QByteArray> files;
+        QDir folder(QFileInfo(Path()).path());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::System)) {
+            QFile file(folder.filePath(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("?");
+        }
+        return files;
+    }
+};
+
+TEST_P(DamageTest, IsReportedByReadersAndMovedAsideWholeOnlyByADraw) {
+    {
+        RecordStore store(Path());
+        for (std::int16_t i = 1; i <= 60; ++i) {
+            std::vector<std::int16_t> sample(50);
+            std::iota(sample.begin(), sample.end(), i);
+            ASSERT_TRUE(store.Append(MakeDraw(200, sample)).record);
+        }
+    }
+    GetParam().make(Path());
+    QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
+    for (const char* side : {"-wal", "-shm"}) {  // left by an earlier version, or planted
+        QFile file(Path() + side);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(side);
+    }
+    const auto before = Folder();
+
+    RecordStore store(Path());
+    const Verification verification = store.Verify();
+    EXPECT_FALSE(verification.Holds());
+    EXPECT_TRUE(verification.error.contains(Path())) << verification.error;
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_FALSE(store.Error().isEmpty()) << "a damaged store read as an empty one";
+    store.Newest(0, 10);
+    EXPECT_FALSE(store.Error().isEmpty());
+    EXPECT_EQ(Folder(), before) << "reading changed the folder";
+
+    const Appended appended = store.Append(MakeDraw(10, {1, 2}));
+    ASSERT_TRUE(appended.record) << appended.error;
+    EXPECT_EQ(appended.record->number, 1);
+    ASSERT_FALSE(appended.movedAside.isEmpty());
+    const QString aside = QFileInfo(appended.movedAside).fileName();
+    std::map<QString, QByteArray> moved;
+    for (const auto& [name, content] : before)
+        moved[QString(name).replace("records.sqlite3", aside)] = content;
+    for (const auto& [name, content] : moved) {
+        EXPECT_EQ(Folder()[name], content) << name << " was not moved aside as it was";
+    }
+    EXPECT_FALSE(QFile::exists(Path() + "-wal")) << "a side file was left with the new store";
+    const Verification after = store.Verify();
+    EXPECT_TRUE(after.Holds());
+    ASSERT_EQ(after.earlierStores.size(), 1);
+    EXPECT_TRUE(after.earlierStores[0].contains(appended.movedAside)) << after.earlierStores[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamageTest,
+    ::testing::Values(
+        Damage{"Truncated",
+               [](const QString& path) { QFile(path).resize(QFileInfo(path).size() / 2); }},
+        Damage{"RandomBytes",
+               [](const QString& path) {
+                   QByteArray noise(static_cast<int>(QFileInfo(path).size()), '\0');
+                   for (char& byte : noise) byte = static_cast<char>(std::rand());
+                   Overwrite(path, 0, noise);
+               }},
+        Damage{"HeaderOverwritten",
+               [](const QString& path) { Overwrite(path, 0, QByteArray(100, 'x')); }},
+        Damage{"CorruptPage",  // the first page of the draws table, past its header
+               [](const QString& path) { Overwrite(path, 4096 + 8, QByteArray(64, '\xff')); }},
+        Damage{"AnotherProgramsDatabase",
+               [](const QString& path) {
+                   QFile::remove(path);
+                   QProcess::execute(QStringLiteral("sqlite3"),
+                                     {path, QStringLiteral("CREATE TABLE notes (text TEXT)")});
+               }},
+        Damage{"UsersNotes",
+               [](const QString& path) {
+                   QFile file(path);
+                   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                   file.write(
+                       QByteArray("this is not a database, but a user's notes\n").repeated(200));
+               }},
+        Damage{"SparseTwoGigabytes",
+               [](const QString& path) {
+                   QFile file(path);
+                   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                   ASSERT_TRUE(file.resize(qint64{2} << 30));
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordStoreTest, LeavesANewerSchemaAloneAndRecordsNothing) {
     QDir().mkpath(QFileInfo(Path()).path());
@@ -274,6 +479,195 @@ TEST_F(RecordStoreTest, AKilledWriterLeavesEveryCommittedRecordAndAWholeFile) {
         lastCommitted = verification.count;
     }
 }
+
+// Side files deleted, emptied or planted by someone else between draws: no draw is lost, and a
+// copy of the one file holds them all once the writer is done.
+TEST_F(RecordStoreTest, SideFilesTamperedWithBetweenDrawsLoseNothing) {
+    RecordStore store(Path());
+    AppendThree(store);
+    const auto tamper = [&](int round) {
+        for (const char* side : {"-journal", "-wal", "-shm"}) {
+            QFile file(Path() + side);
+            if (round % 2 == 0) {
+                file.remove();
+            } else {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));  // emptied
+            }
+        }
+    };
+    for (int round = 0; round < 7; ++round) {
+        tamper(round);
+        const Appended appended = store.Append(MakeDraw(10, {1, 2}));
+        ASSERT_TRUE(appended.record) << "round " << round << ": " << appended.error;
+        EXPECT_EQ(appended.record->number, 4 + round);
+    }
+    const QString copy = folder_.filePath(QStringLiteral("copy/tolbek/records.sqlite3"));
+    QDir().mkpath(QFileInfo(copy).path());
+    QFile::setPermissions(QFileInfo(copy).path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(Path(), copy));
+    const Verification verification = RecordStore(copy).Verify();
+    EXPECT_TRUE(verification.Holds()) << verification.error;
+    EXPECT_EQ(verification.count, 10);
+}
+
+// A store left by an earlier version, its newest records still in the WAL: read without a file
+// written beside it, and brought into the file itself by the next draw.
+TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
+    {
+        RecordStore store(Path());
+        AppendThree(store);
+    }
+    Record fourth;
+    fourth.number = 4;
+    fourth.draw = MakeDraw(10, {5, 6});
+    fourth.previousHash = RecordStore(Path()).Fetch(3)->hash;
+    fourth.hash = HashOf(4, fourth.draw, fourth.previousHash);
+    QStringList values;
+    for (const QVariant& value : ValuesOf(fourth)) {
+        values << (value.isNull() ? QStringLiteral("NULL")
+                                  : QStringLiteral("'%1'").arg(value.toString()));
+    }
+    // Closed without a checkpoint, as the earlier version closed: the record is only in the WAL.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path()).constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const QByteArray sql =
+        QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO draws (%1) VALUES (%2);")
+            .arg(ColumnList(3), values.join(QLatin1Char(',')))
+            .toUtf8();
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(QFile::exists(Path() + "-wal"));
+    QFile::remove(Path() + "-shm");
+
+    RecordStore store(Path());
+    EXPECT_EQ(store.Count(), 4);
+    EXPECT_FALSE(QFile::exists(Path() + "-shm")) << "reading wrote beside the store";
+    ASSERT_TRUE(store.Append(MakeDraw(10, {7, 8})).record);
+    EXPECT_FALSE(QFile::exists(Path() + "-wal"));
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    EXPECT_EQ(store.Verify().count, 5);
+}
+
+// An archive handed to an auditor: read-only folder and file; nothing is made beside it.
+TEST_F(RecordStoreTest, AReadOnlyArchiveVerifiesAndIsNotWritten) {
+    {
+        RecordStore store(Path());
+        AppendThree(store);
+    }
+    const QString folder = QFileInfo(Path()).path();
+    QFile::setPermissions(Path(), QFile::ReadOwner);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    const QDateTime modified = QFileInfo(Path()).lastModified();
+    RecordStore store(Path());
+    const Verification verification = store.Verify();
+    EXPECT_TRUE(verification.Holds()) << verification.error;
+    EXPECT_EQ(verification.count, 3);
+    EXPECT_EQ(store.Newest(0, 10).size(), 3u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    EXPECT_EQ(QFileInfo(Path()).lastModified(), modified);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+struct Unsafe {
+    const char* name;
+    std::function<void(const QString& path)> make;  // done to a store of three records
+    bool readable;                                  // still read, though never written
+    friend void PrintTo(const Unsafe& u, std::ostream* os) { *os << u.name; }
+};
+
+class UnsafeTest : public RecordStoreTest, public ::testing::WithParamInterface<Unsafe> {};
+
+TEST_P(UnsafeTest, IsRefusedWithItsReason) {
+    {
+        RecordStore store(QFileInfo(Path()).path() + "/../real/records.sqlite3");
+        AppendThree(store);
+        RecordStore here(Path());
+        AppendThree(here);
+    }
+    GetParam().make(Path());
+    if (::testing::Test::IsSkipped()) return;
+    RecordStore store(Path());
+    const Verification verification = store.Verify();
+    EXPECT_EQ(verification.Holds(), GetParam().readable) << verification.error;
+    const Appended appended = store.Append(MakeDraw(10, {1, 2}));
+    EXPECT_FALSE(appended.record) << "an unsafe store was written";
+    EXPECT_FALSE(appended.error.isEmpty());
+    EXPECT_TRUE(appended.movedAside.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnsafeTest,
+    ::testing::Values(
+        Unsafe{"FileIsALink",
+               [](const QString& path) {
+                   QFile::remove(path);
+                   QFile::link(QFileInfo(path).path() + "/../real/records.sqlite3", path);
+               },
+               false},
+        Unsafe{"FolderIsALink",
+               [](const QString& path) {
+                   const QString folder = QFileInfo(path).path();
+                   QDir(folder).removeRecursively();
+                   QFile::link(QFileInfo(folder).path() + "/real", folder);
+               },
+               false},
+        Unsafe{"FolderOpenToAll",
+               [](const QString& path) { chmod(QFile::encodeName(QFileInfo(path).path()), 0777); },
+               false},
+        Unsafe{"FileWritableByOthers",
+               [](const QString& path) { chmod(QFile::encodeName(path), 0666); }, false},
+        Unsafe{"FileReadableByOthers",
+               [](const QString& path) { chmod(QFile::encodeName(path), 0644); }, true},
+        Unsafe{"AnotherUsersFile",
+               [](const QString& path) {
+                   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+                   ASSERT_EQ(chown(QFile::encodeName(path), 65534, 65534), 0);
+               },
+               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MomentCase {
+    const char* name;
+    QDateTime moment;
+    const char* text;
+    friend void PrintTo(const MomentCase& m, std::ostream* os) { *os << m.name; }
+};
+
+class MomentTest : public ::testing::TestWithParam<MomentCase> {};
+
+TEST_P(MomentTest, IsWrittenToTheSecondAndReadBackTheSame) {
+    const QString text = MomentText(GetParam().moment);
+    EXPECT_EQ(text, QString::fromLatin1(GetParam().text));
+    const QDateTime read = MomentOf(text);
+    EXPECT_EQ(read, GetParam().moment);
+    EXPECT_EQ(read.offsetFromUtc(), GetParam().moment.offsetFromUtc());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, MomentTest,
+    ::testing::Values(
+        MomentCase{"Japan",
+                   QDateTime(QDate(2026, 12, 20), QTime(9, 32, 2), Qt::OffsetFromUTC, 9 * 3600),
+                   "2026-12-20T09:32:02+09:00"},
+        MomentCase{"Utc", QDateTime(QDate(2026, 12, 20), QTime(0, 0, 0), Qt::UTC),
+                   "2026-12-20T00:00:00+00:00"},
+        MomentCase{
+            "Newfoundland",
+            QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59), Qt::OffsetFromUTC, -(2 * 3600 + 1800)),
+            "2026-07-01T23:59:59-02:30"},
+        MomentCase{"MeanTimeWithSeconds",
+                   QDateTime(QDate(1887, 1, 1), QTime(8, 0, 0), Qt::OffsetFromUTC,
+                             9 * 3600 + 18 * 60 + 59),
+                   "1887-01-01T08:00:00+09:18:59"},
+        MomentCase{"Year2300",
+                   QDateTime(QDate(2300, 1, 1), QTime(12, 0, 0), Qt::OffsetFromUTC, 9 * 3600),
+                   "2300-01-01T12:00:00+09:00"},
+        MomentCase{"Year9999", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+                   "9999-12-31T23:59:59+00:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     Record record;

@@ -1,0 +1,103 @@
+#include "records/chain_check.h"
+
+namespace records {
+
+QString RecordRange(qint64 first, qint64 last) {
+    return first == last ? QStringLiteral("記録 %1").arg(first)
+                         : QStringLiteral("記録 %1〜%2").arg(first).arg(last);
+}
+
+QString ChainBreak::Place() const {
+    return between ? QStringLiteral("%1-%2").arg(before).arg(at) : QString::number(at);
+}
+
+ChainCheck::ChainCheck(std::optional<Head> head, QString headPath)
+    : head_(std::move(head)), headPath_(std::move(headPath)) {}
+
+void ChainCheck::Break(qint64 before, qint64 at, bool between, QString text) {
+    verification_.broken = ChainBreak{before, at, between, std::move(text)};
+}
+
+bool ChainCheck::Add(const StoredRow& row) {
+    const Record& record = row.record;
+    const qint64 expected = lastNumber_ + 1;
+    if (record.number != expected) {
+        // Numbers are read in order, so a lower one is one no record was ever given.
+        if (record.number < expected) {
+            Break(
+                lastNumber_, record.number, false,
+                QStringLiteral("記録番号 %1 は Tolbek の付ける番号ではありません（書き換えの疑い）")
+                    .arg(record.number));
+        } else {
+            Break(lastNumber_, record.number, true,
+                  QStringLiteral("%1 がありません（削除の疑い）")
+                      .arg(RecordRange(expected, record.number - 1)));
+        }
+        return false;
+    }
+    if (!row.notAsWritten.isEmpty()) {
+        Break(lastNumber_, record.number, false,
+              QStringLiteral("記録 %1 の%2が Tolbek の書く形ではありません（書き換えの疑い）")
+                  .arg(record.number)
+                  .arg(row.notAsWritten));
+        return false;
+    }
+    if (record.hash != HashOf(record.number, record.draw, record.previousHash)) {
+        Break(lastNumber_, record.number, false,
+              QStringLiteral("記録 %1 の内容がハッシュと一致しません（書き換えの疑い）")
+                  .arg(record.number));
+        return false;
+    }
+    if (record.previousHash != (lastNumber_ == 0 ? kFirstPreviousHash : lastHash_)) {
+        if (lastNumber_ == 0) {
+            Break(0, 1, false,
+                  QStringLiteral("記録 1 が最初の記録としてつながっていません（書き換えの疑い）"));
+        } else {
+            Break(lastNumber_, record.number, true,
+                  QStringLiteral("記録 %1 と %2 の間で鎖が切れています（記録 %1 の書き換え、または"
+                                 "記録の削除・入れ替えの疑い）")
+                      .arg(lastNumber_)
+                      .arg(record.number));
+        }
+        return false;
+    }
+    if (lastMoment_.isValid() && record.draw.drawnAt < lastMoment_) {
+        verification_.warnings << QStringLiteral(
+                                      "記録 %1 の抽出日時 %2 は前の記録の %3 より前です（時計の"
+                                      "調整か、書き換えの疑い）")
+                                      .arg(record.number)
+                                      .arg(MomentText(record.draw.drawnAt),
+                                           MomentText(lastMoment_));
+    }
+    ++verification_.count;
+    lastNumber_ = record.number;
+    lastHash_ = record.hash;
+    lastMoment_ = record.draw.drawnAt;
+    if (head_ && record.number == head_->number) hashAtHead_ = record.hash;
+    return true;
+}
+
+Verification ChainCheck::Finish(bool wholeChain) {
+    if (verification_.broken || !wholeChain) return verification_;
+    if (!head_) {
+        if (verification_.count > 0) {
+            verification_.warnings << QStringLiteral(
+                                          "先頭ファイル %1 がないため、末尾の記録が削除されていな"
+                                          "いかは確かめられません")
+                                          .arg(headPath_);
+        }
+    } else if (head_->number > lastNumber_) {
+        Break(lastNumber_, lastNumber_ + 1, true,
+              QStringLiteral("末尾の%1 がありません（削除の疑い。先頭ファイルは記録 %2 まで"
+                             "あったことを示しています）")
+                  .arg(RecordRange(lastNumber_ + 1, head_->number))
+                  .arg(head_->number));
+    } else if (hashAtHead_ != head_->hash) {
+        Break(head_->number - 1, head_->number, false,
+              QStringLiteral("記録 %1 が先頭ファイルの控えと一致しません（書き換えの疑い）")
+                  .arg(head_->number));
+    }
+    return verification_;
+}
+
+}  // namespace records
