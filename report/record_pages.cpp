@@ -1,5 +1,6 @@
 #include "report/record_pages.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -156,24 +157,55 @@ Format FormatOf(const QString& path) {
     return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? Format::kCsv : Format::kPdf;
 }
 
-bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error) {
-    QSaveFile file(path);
-    const auto failed = [&] {
-        error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) return failed();
+namespace {
+
+// The file's bytes into `device`: PDF pages or CSV text.
+void WriteRecord(QIODevice& device, const records::Record& record, Format format) {
     if (format == Format::kCsv) {
-        file.write(records::CsvOf(record));
-        return file.commit() || failed();
+        device.write(records::CsvOf(record));
+        return;
     }
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&device);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Tolbek %1").arg(record.draw.version));
     writer.setTitle(QStringLiteral("抜き取り検査　抽出番号一覧　") + RecordLabel(record));
     PrepareA4(writer);
     PaintPages(writer, record);
-    return file.commit() || failed();
+}
+
+// Not a file to replace: a device, a pipe, or one of the process's own descriptors (/dev/stdout),
+// which may well lead to a regular file the shell opened.
+bool WrittenInto(const QString& path) {
+    QFileInfo info(path);
+    for (int hop = 0; hop < 8 && info.isSymLink(); ++hop) {
+        if (info.symLinkTarget().startsWith(QLatin1String("/proc/"))) return true;
+        info.setFile(info.symLinkTarget());
+    }
+    return info.exists() && !info.isFile();
+}
+
+}  // namespace
+
+bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error) {
+    // A regular file is replaced whole or not at all; anything else (a device, a pipe,
+    // /dev/stdout) is written into and stays what it is.
+    if (WrittenInto(path)) {
+        QFile device(path);
+        // Appended: what the shell opened for appending is not cut short.
+        if (device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            WriteRecord(device, record, format);
+            if (device.error() == QFileDevice::NoError) return true;
+        }
+        error = QStringLiteral("%1 に保存できません（%2）").arg(path, device.errorString());
+        return false;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        WriteRecord(file, record, format);
+        if (file.commit()) return true;
+    }
+    error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());
+    return false;
 }
 
 QString SuggestedFileName(const records::Record& record) {

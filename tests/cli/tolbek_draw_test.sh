@@ -87,22 +87,106 @@ missing=$(grep -o -w -E '[0-9]+' "$work/record2.txt" | sort -u | comm -13 - <(so
 [[ $(pdfinfo "$work/record2.pdf" | awk '/^Pages:/ { print $2 }') -eq 4 ]] || fail "1000 numbers are not on four pages"
 pdffonts "$work/record2.pdf" | grep -q " yes " || fail "the PDF's faces are not embedded"
 
+# What is not a regular file is written into and stays what it is: standard output, a pipe, a
+# device.
+pdf_says_record2() {
+    pdftotext "$1" "$work/pages.txt" && grep -q "記録番号 2" "$work/pages.txt" || fail "$2 holds no record 2's pages"
+}
+run --show 2 --pdf /dev/stdout
+expect_status 0 "--pdf /dev/stdout"
+pdf_says_record2 "$work/out" "/dev/stdout"
+mkfifo "$work/pipe"
+cat "$work/pipe" >"$work/from_pipe.pdf" &
+run --show 2 --pdf "$work/pipe"
+wait
+expect_status 0 "--pdf into a pipe"
+[[ -p "$work/pipe" ]] || fail "the pipe was replaced"
+pdf_says_record2 "$work/from_pipe.pdf" "the pipe"
+if [[ $(id -u) -eq 0 ]]; then
+    mknod "$work/null" c 1 3
+    run --show 2 --pdf "$work/null"
+    expect_status 0 "--pdf into a device"
+    [[ -c "$work/null" ]] || fail "the device was replaced by a file"
+fi
+
+# Standard output that cannot be written: status 4 and a word, never 0.
+for command in "--no-record 500 3" "--list" "--verify" "--plan 500 II 1.0" "--show 1" \
+    "--show 1 --csv" "--help"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$draw" $command >/dev/full 2>"$work/err" || status=$?
+    expect_status 4 "$command >/dev/full"
+    grep -q "標準出力" "$work/err" || fail "$command >/dev/full says $(cat "$work/err")"
+done
+# A recorded draw whose numbers were not printed says where to find them.
+status=0
+"$draw" 500 3 >/dev/full 2>"$work/err" || status=$?
+expect_status 4 "a recorded draw >/dev/full"
+number=$(grep -o -E 'tolbek-draw --show [0-9]+' "$work/err" | awk '{ print $3 }')
+[[ -n "$number" ]] || fail "no record number for the unprinted draw: $(cat "$work/err")"
+[[ $("$draw" --show "$number" | tail -n +3 | wc -w) -eq 3 ]] || fail "record $number lacks its numbers"
+# A closed standard output: nothing is drawn or recorded.
+records_before=$("$draw" --list | wc -l)
+status=0
+"$draw" 500 3 >&- 2>"$work/err" || status=$?
+expect_status 4 "a draw with standard output closed"
+[[ $("$draw" --list | wc -l) -eq $records_before ]] || fail "a draw with nowhere to print was recorded"
+
+# Each commit is synced: the journal twice and its folder, the file, the folder once the journal
+# is gone, and the head file. A weaker setting syncs less.
+strace -f -qq -e trace=fsync,fdatasync -o "$work/syncs" "$draw" 500 3 >/dev/null
+[[ $(wc -l <"$work/syncs") -eq 6 ]] || fail "a recorded draw synced $(wc -l <"$work/syncs") times, not 6"
+[[ ! -e "$store-journal" && ! -e "$store-wal" ]] || fail "a side file outlived the commit"
+
+# Dates far ahead, and an offset with seconds, are kept as they were.
+faketime '2300-01-01 12:00:00' "$draw" 500 3 >/dev/null
+[[ $("$draw" --list 1 | cut -f2) == 2300-01-01T12:00:00+00:00 ]] || fail "2300 recorded as $("$draw" --list 1 | cut -f2)"
+TZ='<+091559>-09:15:59' "$draw" 500 3 >/dev/null
+[[ $("$draw" --list 1 | cut -f2) == *+09:15:59 ]] || fail "an offset with seconds recorded as $("$draw" --list 1 | cut -f2)"
+
+# A backup: a store of its own that holds every record, and the newest record's number and hash.
+run --backup "$work/backup.sqlite3"
+expect_status 0 "--backup"
+count=$("$draw" --list | wc -l)
+[[ $(cut -f1 "$work/out") -eq $count ]] || fail "the backup names record $(cut -f1 "$work/out"), not $count"
+[[ $(sqlite3 "$work/backup.sqlite3" "SELECT count(*) FROM draws") -eq $count ]] || fail "the backup lacks records"
+[[ $(stat -c %a "$work/backup.sqlite3") == 600 ]] || fail "the backup is open to others"
+
 # The chain: intact, then broken by a change made behind the store's back.
 run --verify
 expect_status 0 "--verify"
-[[ $(cat "$work/out") == 2 ]] || fail "--verify counts $(cat "$work/out")"
+[[ $(cat "$work/out") == "$count" ]] || fail "--verify counts $(cat "$work/out")"
 sqlite3 "$store" "UPDATE draws SET lot_size = 101 WHERE number = 1"
 run --verify
 expect_status 1 "--verify after a change"
 [[ $(cat "$work/out") == 1 ]] || fail "--verify names $(cat "$work/out"), not record 1"
+sqlite3 "$store" "UPDATE draws SET lot_size = 100 WHERE number = 1; DELETE FROM draws WHERE number = $count"
+run --verify
+expect_status 1 "--verify after the newest record was deleted"
+[[ $(cat "$work/out") == "$((count - 1))-$count" ]] || fail "--verify names $(cat "$work/out") for the deleted tail"
 
-# A damaged store is moved aside and a new one started; an unusable one loses no numbers.
+# A damaged store: readers say so and leave it where it is; a draw moves it aside and says where,
+# and so does a later read.
 printf 'not a database%.0s' {1..100} >"$store"
+for command in --verify --list "--show 1"; do
+    # shellcheck disable=SC2086
+    run $command
+    expect_status 1 "$command of a damaged store"
+    grep -q "$store" "$work/err" || fail "$command does not name the damaged store: $(cat "$work/err")"
+done
+[[ $(ls "$(dirname "$store")") == "records.sqlite3"$'\n'"records.sqlite3.head" ]] || fail "reading moved or made files"
 run 20 3
 expect_status 0 "a draw into a damaged store"
 grep -q "records.sqlite3.damaged-" "$work/err" || fail "no word of the moved file: $(cat "$work/err")"
 ls "$store".damaged-* >/dev/null || fail "the damaged file is gone"
 [[ $("$draw" --list | wc -l) -eq 1 ]] || fail "the new store does not hold the one draw"
+run --verify
+grep -q "records.sqlite3.damaged-" "$work/err" || fail "a later read does not say where the damaged store went"
+rm -rf "$XDG_DATA_HOME"
+mkdir -p "$XDG_DATA_HOME"
+touch "$XDG_DATA_HOME/tolbek"  # a file where the store's folder should be
+run --verify
+expect_status 1 "--verify where the folder is a file"
 rm -rf "$XDG_DATA_HOME"
 touch "$work/data"  # a file where the data folder should be
 run 20 3
