@@ -237,8 +237,8 @@ void FrmMain::Form_Load() {
                 loaded_ = false;
                 return;
             case ui::InstanceGuard::Status::kFailed:
-                ui::ShowStartupFailure(platform_.messageBoxes, this,
-                                       platform_.instanceGuard.ErrorText());
+                ui::ShowInstanceCheckFailure(platform_.messageBoxes, this,
+                                             platform_.instanceGuard.ErrorText());
                 return;
         }
     } catch (const std::exception& failure) {
@@ -448,6 +448,9 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
                 "できます。")
                 .arg(appended.error),
             QStringLiteral("記録エラー"));
+    }
+    if (!appended.notice.isEmpty()) {
+        platform_.messageBoxes.Critical(parent, appended.notice, QStringLiteral("記録ファイル"));
     }
 }
 

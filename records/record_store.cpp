@@ -72,6 +72,12 @@ QString Damaged(const QString& path, const QString& why) {
 }
 
 QString ReadError(const QString& path, const QSqlError& error) {
+    if (error.nativeErrorCode().toInt() == SQLITE_READONLY_ROLLBACK) {
+        return QStringLiteral(
+                   "記録ファイル %1 には書き込みが途中で止まった跡（%1-journal）があり、"
+                   "読むだけでは元に戻せません。次の抽出のときに元に戻します")
+            .arg(path);
+    }
     return IsDamage(error)
                ? Damaged(path, Detail(error))
                : QStringLiteral("記録ファイル %1 を読めません（%2）").arg(path, Detail(error));
@@ -101,16 +107,20 @@ QString Vanished(const QString& path, const Head& head) {
         .arg(head.number);
 }
 
-std::optional<int> SchemaVersion(QSqlQuery& query) {
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) return std::nullopt;
-    return query.value(0).toInt();
-}
+struct Schema {
+    int version = 0;
+    int tables = 0;  // another program's database has some at version 0
+};
 
-std::optional<int> TableCount(QSqlQuery& query) {
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next()) {
+// In one statement, so that both come from one moment: a store created meanwhile is not taken
+// for another program's database.
+std::optional<Schema> SchemaOf(QSqlQuery& query) {
+    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
+                                   "(SELECT count(*) FROM sqlite_master)")) ||
+        !query.next()) {
         return std::nullopt;
     }
-    return query.value(0).toInt();
+    return Schema{query.value(0).toInt(), query.value(1).toInt()};
 }
 
 bool SyncFile(const QString& path) {
@@ -203,16 +213,14 @@ RecordStore::Opened RecordStore::OpenToRead() {
         error_ = ReadError(path_, query.lastError());
         return std::move(opened);
     };
-    const std::optional<int> version = SchemaVersion(query);
-    if (!version) return failed();
-    if (*version > Latest()) {
-        error_ = Newer(path_, *version);
+    const std::optional<Schema> schema = SchemaOf(query);
+    if (!schema) return failed();
+    if (schema->version > Latest()) {
+        error_ = Newer(path_, schema->version);
         return opened;
     }
-    if (*version == 0) {
-        const std::optional<int> tables = TableCount(query);
-        if (!tables) return failed();
-        if (*tables != 0) {
+    if (schema->version == 0) {
+        if (schema->tables != 0) {
             opened.damaged = true;
             error_ = NotAStore(path_);
         } else if (opened.head) {
@@ -227,7 +235,7 @@ RecordStore::Opened RecordStore::OpenToRead() {
     }
     query.next();
     if (query.lastError().type() != QSqlError::NoError) return failed();
-    opened.version = *version;
+    opened.version = schema->version;
     opened.connection = std::move(connection);
     return opened;
 }
@@ -304,29 +312,28 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& re
         !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         return failed();
     }
-    std::optional<int> version = SchemaVersion(query);
-    if (!version) return failed();
-    if (*version > Latest()) {
-        error_ = Newer(path_, *version);
+    const std::optional<Schema> schema = SchemaOf(query);
+    if (!schema) return failed();
+    const int version = schema->version;
+    if (version > Latest()) {
+        error_ = Newer(path_, version);
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     }
-    if (*version == 0) {
-        const std::optional<int> tables = TableCount(query);
-        if (!tables) return failed();
-        if (*tables != 0) {  // another program's database: never written into
+    if (version == 0) {
+        if (schema->tables != 0) {  // another program's database: never written into
             damaged = true;
             error_ = NotAStore(path_);
             query.exec(QStringLiteral("ROLLBACK"));
             return std::nullopt;
         }
     }
-    for (int step = *version; step < Latest(); ++step) {
+    for (int step = version; step < Latest(); ++step) {
         for (const QString& statement : Migrations()[static_cast<std::size_t>(step)]) {
             if (!query.exec(statement)) return failed();
         }
     }
-    if (*version != Latest() &&
+    if (version != Latest() &&
         !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(Latest()))) {
         return failed();
     }

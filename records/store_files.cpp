@@ -157,7 +157,10 @@ std::optional<Head> HeadFile::Read(QString& error) const {
         return std::nullopt;
     }
     ::flock(fd.get(), LOCK_SH);
-    std::optional<Head> head = HeadOf(ReadAll(fd.get()));
+    const QByteArray text = ReadAll(fd.get());
+    // Empty: made by a first commit that has not written it yet, or stopped before it did.
+    if (text.isEmpty()) return std::nullopt;
+    std::optional<Head> head = HeadOf(text);
     if (!head) error = QStringLiteral("%1 は先頭ファイルの形をしていません").arg(path_);
     return head;
 }

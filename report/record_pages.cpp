@@ -153,8 +153,14 @@ void PaintPages(QPagedPaintDevice& device, const records::Record& record) {
     }
 }
 
-Format FormatOf(const QString& path) {
-    return path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? Format::kCsv : Format::kPdf;
+SaveTarget SaveTargetOf(const QString& typed, Format chosen) {
+    for (const Format format : {Format::kPdf, Format::kCsv}) {
+        const QString extension =
+            format == Format::kCsv ? QStringLiteral(".csv") : QStringLiteral(".pdf");
+        if (typed.endsWith(extension, Qt::CaseInsensitive)) return {typed, format};
+    }
+    return {typed + (chosen == Format::kCsv ? QStringLiteral(".csv") : QStringLiteral(".pdf")),
+            chosen};
 }
 
 namespace {

@@ -20,7 +20,13 @@ void PrepareA4(QPagedPaintDevice& device);
 void PaintPages(QPagedPaintDevice& device, const records::Record& record);
 // A record as a file: its pages as PDF with the faces embedded, or its CSV text.
 enum class Format { kPdf, kCsv };
-Format FormatOf(const QString& path);  // CSV where the name ends in .csv
+// The file a name typed in a save dialog stands for: its own extension, .pdf or .csv, chooses
+// the format; without either, the chosen format's extension is added.
+struct SaveTarget {
+    QString path;
+    Format format;
+};
+SaveTarget SaveTargetOf(const QString& typed, Format chosen);
 // Writes the file whole or not at all; false with the reason, in Japanese, when it cannot.
 bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error);
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui/x11_lock_states.h"
 
@@ -117,13 +118,21 @@ QString PrivateTempFolder(QString& error) {
     const QString folder = QDir::tempPath() + QStringLiteral("/tolbek-%1").arg(getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        error = QStringLiteral("lock folder: cannot create %1").arg(folder);
+        error = QStringLiteral("フォルダー %1 を作れません（%2）")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     struct stat info {};
     if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 077) != 0) {
-        error = QStringLiteral("lock folder: %1 is not a private folder of this user").arg(folder);
+        error = info.st_uid != getuid()
+                    ? QStringLiteral("フォルダー %1 は別のユーザー（uid %2）が先に作ったものです")
+                          .arg(folder)
+                          .arg(info.st_uid)
+                    : QStringLiteral(
+                          "フォルダー %1 はこのユーザーだけのフォルダーではありません"
+                          "（リンクか、他のユーザーも使えるフォルダー）")
+                          .arg(folder);
         return {};
     }
     return folder;
@@ -166,8 +175,8 @@ InstanceGuard::Status LockFileGuard::Claim() {
     if (lock_->tryLock(0)) return Status::kOnlyCopy;
     if (lock_->error() == QLockFile::LockFailedError) return Status::kAnotherCopyRunning;
     error_ = lock_->error() == QLockFile::PermissionError
-                 ? QStringLiteral("lock file: permission denied (%1)").arg(path)
-                 : QStringLiteral("lock file: unknown error (%1)").arg(path);
+                 ? QStringLiteral("ロックファイル %1 を作る権限がありません").arg(path)
+                 : QStringLiteral("ロックファイル %1 を作れません").arg(path);
     return Status::kFailed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -27,20 +28,27 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
     const QString csv = QStringLiteral("CSV（表計算ソフト用） (*.csv)");
     QString chosenFilter = pdf;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                  .filePath(report::SuggestedFileName(record));
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存"),
-                                                suggested + QStringLiteral(".pdf"),
-                                                pdf + QStringLiteral(";;") + csv, &chosenFilter);
-    if (path.isEmpty()) return;
-    // The type chosen in the dialog decides, and the name gets its extension if it has none.
-    const report::Format format = chosenFilter == csv ? report::Format::kCsv : report::Format::kPdf;
-    const QString extension =
-        format == report::Format::kCsv ? QStringLiteral(".csv") : QStringLiteral(".pdf");
-    if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
-    QString error;
-    if (!report::SaveRecord(path, record, format, error)) {
-        messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
+    QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                            .filePath(report::SuggestedFileName(record) + QStringLiteral(".pdf"));
+    for (;;) {
+        const QString typed =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), suggested,
+                                         pdf + QStringLiteral(";;") + csv, &chosenFilter);
+        if (typed.isEmpty()) return;
+        const report::SaveTarget target = report::SaveTargetOf(
+            typed, chosenFilter == csv ? report::Format::kCsv : report::Format::kPdf);
+        // The dialog asked about the name typed; where an extension was added to it and that
+        // file is there, it asks again, about the name that would be written.
+        if (target.path != typed && QFileInfo::exists(target.path)) {
+            suggested = target.path;
+            chosenFilter = target.format == report::Format::kCsv ? csv : pdf;
+            continue;
+        }
+        QString error;
+        if (!report::SaveRecord(target.path, record, target.format, error)) {
+            messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
+        }
+        return;
     }
 }
 

@@ -13,4 +13,12 @@ void ShowStartupFailure(MessageBoxes& boxes, QWidget* parent, const QString& det
                    QStringLiteral("実行時エラー"));
 }
 
+void ShowInstanceCheckFailure(MessageBoxes& boxes, QWidget* parent, const QString& reason) {
+    boxes.Critical(parent,
+                   QStringLiteral("Tolbek がすでに起動しているかどうかを確かめられません。\n%1\n\n"
+                                  "このまま使えますが、二重起動は防げません。")
+                       .arg(reason),
+                   QStringLiteral("実行時エラー"));
+}
+
 }  // namespace ui

@@ -308,6 +308,8 @@ TEST(FrmMainLoad, ReportsAFailureAndGoesOn) {
     EXPECT_EQ(platform.messageBoxes.shown[0].title, QStringLiteral("実行時エラー"));
     EXPECT_TRUE(
         platform.messageBoxes.shown[0].text.contains(QStringLiteral("lock folder is read-only")));
+    EXPECT_FALSE(platform.messageBoxes.shown[0].text.contains(QStringLiteral("ライブラリ")))
+        << "a lock that could not be taken blamed on a missing library";
 }
 
 }  // namespace

@@ -398,4 +398,30 @@ TEST_F(RunWithBadStoreTest, ADamagedStoreIsMovedAsideAndTheDrawRecordedAnew) {
     EXPECT_EQ(store_->Count(), 1);
 }
 
+// Side files removed and planted while the window stays open: every draw is in the one file,
+// which alone, copied elsewhere, holds them all.
+TEST_F(RunWithBadStoreTest, DrawsWhileSideFilesComeAndGoAreAllInTheFile) {
+    const QString path = folder_.filePath(QStringLiteral("tolbek/records.sqlite3"));
+    Use(path);
+    for (int draw = 0; draw < 7; ++draw) {
+        for (const char* side : {"-journal", "-wal", "-shm"}) {
+            QFile file(path + side);
+            if (draw % 2 == 1) {
+                file.remove();
+            } else if (QFileInfo::exists(path)) {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+        ASSERT_TRUE(RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {}));
+    }
+    EXPECT_TRUE(platform_.messageBoxes.shown.empty()) << platform_.messageBoxes.shown[0].text;
+    const QString copy = folder_.filePath(QStringLiteral("copy/records.sqlite3"));
+    QDir().mkpath(QFileInfo(copy).path());
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const records::Verification verification = records::RecordStore(copy).Verify();
+    EXPECT_TRUE(verification.Holds()) << verification.error;
+    EXPECT_EQ(verification.count, 7);
+}
+
 }  // namespace

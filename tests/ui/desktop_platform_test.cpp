@@ -9,16 +9,22 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "core/entries.h"
+#include "records/draw_record.h"
+#include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
+#include "ui/desktop_record_output.h"
 
 namespace {
 
@@ -198,6 +204,19 @@ TEST_F(LockGuardTest, RefusesAFolderThatIsALinkOrOpenToOthers) {
                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     ui::LockFileGuard open;
     EXPECT_EQ(open.Claim(), ui::InstanceGuard::Status::kFailed);
+    EXPECT_TRUE(open.ErrorText().contains(OwnFolder()));
+}
+
+// Another user made the folder first: said in words, with the folder's name.
+TEST_F(LockGuardTest, SaysWhenAnotherUserTookTheFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder another user's";
+    ASSERT_TRUE(QDir().mkdir(OwnFolder()));
+    QFile::setPermissions(OwnFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(chown(QFile::encodeName(OwnFolder()).constData(), 65534, 65534), 0);
+    ui::LockFileGuard guard;
+    EXPECT_EQ(guard.Claim(), ui::InstanceGuard::Status::kFailed);
+    EXPECT_TRUE(guard.ErrorText().contains(OwnFolder()));
+    EXPECT_TRUE(guard.ErrorText().contains(QStringLiteral("別のユーザー"))) << guard.ErrorText();
 }
 
 TEST_F(LockGuardTest, TakesOverALockLeftAsALinkOrUnreadable) {
@@ -224,6 +243,82 @@ TEST_F(LockGuardTest, TakesOverALockLeftAsALinkOrUnreadable) {
         EXPECT_EQ(guard.Claim(), ui::InstanceGuard::Status::kOnlyCopy)
             << guard.ErrorText().toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The save dialog, answered by a test: each answer is given to the next dialog that comes up,
+// which the answer may accept with a name or reject.
+class SaveDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        record_.number = 12;
+        record_.draw.drawnAt =
+            QDateTime(QDate(2026, 12, 20), QTime(9, 0, 0), Qt::OffsetFromUTC, 9 * 3600);
+        record_.draw.lotSize = 100;
+        record_.draw.sampleCount = 2;
+        record_.draw.sample = {5, 17};
+        record_.hash = QString(64, QLatin1Char('a'));
+    }
+    // Saves, answering the dialogs in turn; the names each dialog offered come back.
+    QStringList SaveAnswering(const std::vector<std::function<void(QFileDialog&)>>& answers) {
+        QStringList offered;
+        std::size_t next = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || next == answers.size() || !dialog->isVisible()) return;
+            offered << dialog->selectedFiles().value(0);
+            answers[next++](*dialog);
+        });
+        poll.start(20);
+        ui::DesktopRecordOutput(boxes_).Save(nullptr, record_);
+        return offered;
+    }
+    // As a user types a name into the dialog's field, in the test's folder, and presses Save.
+    void Type(QFileDialog& dialog, const char* name) const {
+        dialog.setDirectory(folder_.path());
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromLatin1(name));
+        static_cast<QDialog&>(dialog).accept();  // what the Save button does
+    }
+    QString Path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
+    QByteArray Content(const char* name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder_;
+    records::Record record_;
+    fakes::MessageBoxes boxes_;
+};
+
+TEST_F(SaveDialogTest, AsksAgainBeforeReplacingTheFileAnExtensionLeadsTo) {
+    {
+        QFile existing(Path("existing.pdf"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("the user's own");
+    }
+    const QStringList offered = SaveAnswering({
+        [&](QFileDialog& dialog) { Type(dialog, "existing"); },
+        [](QFileDialog& dialog) { dialog.reject(); },
+    });
+    ASSERT_EQ(offered.size(), 2) << "the dialog did not ask again";
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral("tolbek_記録000012_2026-12-20.pdf")));
+    EXPECT_EQ(offered[1], Path("existing.pdf"));
+    EXPECT_EQ(Content("existing.pdf"), QByteArray("the user's own"));
+}
+
+TEST_F(SaveDialogTest, TheTypedExtensionChoosesTheFormat) {
+    SaveAnswering({[&](QFileDialog& dialog) { Type(dialog, "sample.csv"); }});  // PDF chosen
+    EXPECT_TRUE(Content("sample.csv").startsWith("\xEF\xBB\xBF"))
+        << "not written as CSV: " << QDir(folder_.path()).entryList(QDir::Files).join(' ');
+    EXPECT_FALSE(QFile::exists(Path("sample.csv.pdf")));
+    EXPECT_TRUE(boxes_.shown.empty());
 }
 
 }  // namespace
