@@ -1,11 +1,12 @@
 // The time from a run's start (the click on CmdRnd) to the result window shown and painted, at
-// (32736, 1000) and (100, 10), beside building and showing an empty result window. The three are
-// measured in turn, round after round, so that the machine's load falls on all alike, and the
-// medians are compared. Offscreen, so the figures are the program's own work, not a display
-// server's.
+// (32736, 1000) and (100, 10), beside building and showing an empty result window, and a run of
+// (100, 10) whose store refuses at once, to show what recording costs. They are measured in turn,
+// round after round, so that the machine's load falls on all alike, and the medians are compared.
+// Offscreen, so the figures are the program's own work, not a display server's.
 //   run_bench [ROUNDS]
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -30,21 +31,28 @@ int main(int argc, char* argv[]) {
     FrmMain window(platform.Lend());
     window.Load();
     window.show();
-    auto* lotSize = window.findChild<QLineEdit*>(QStringLiteral("TxtKensa"));
-    auto* sampleCount = window.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"));
-    auto* run = window.findChild<QPushButton*>(QStringLiteral("CmdRnd"));
+    // The same window over a store that cannot be made (a file where its folder would be), so
+    // that nothing is recorded and the record's box goes to the stand-in.
+    fakes::Platform unrecorded;
+    QFile(unrecorded.storeFolder.filePath(QStringLiteral("tolbek"))).open(QIODevice::WriteOnly);
+    FrmMain windowUnrecorded(unrecorded.Lend());
+    windowUnrecorded.Load();
+    windowUnrecorded.show();
     // Each measurement starts from an idle application: what the one before left to paint (the
     // input window emptied, say) is painted first, as it is while the user reads the result.
     const auto settle = [] {
         for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
     };
-    const auto runToPaintedResult = [&](int lot, int sample) {
-        lotSize->setText(QString::number(lot));
-        sampleCount->setText(QString::number(sample));
+    double lastClosed = 0;
+    const auto runToPaintedResult = [&](FrmMain& main, int lot, int sample) {
+        main.findChild<QLineEdit*>(QStringLiteral("TxtKensa"))->setText(QString::number(lot));
+        main.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"))->setText(QString::number(sample));
         settle();
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
-        run->click();  // returns once the result window has closed
+        main.findChild<QPushButton*>(QStringLiteral("CmdRnd"))->click();  // until it has closed
+        // Closing takes the record first, as taking a key does.
+        lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return watch.MillisecondsFrom(start);
     };
     QLineEdit otherLotSize;
@@ -62,14 +70,23 @@ int main(int argc, char* argv[]) {
     std::vector<double> large;
     std::vector<double> small;
     std::vector<double> empty;
+    std::vector<double> smallUnrecorded;
+    std::vector<double> smallClosed;
+    std::vector<double> smallUnrecordedClosed;
     for (int round = 0; round < rounds + 10; ++round) {
-        const double l = runToPaintedResult(32736, 1000);
-        const double s = runToPaintedResult(100, 10);
+        const double l = runToPaintedResult(window, 32736, 1000);
+        const double s = runToPaintedResult(window, 100, 10);
+        const double sClosed = lastClosed;
         const double e = emptyResultWindow();
+        const double u = runToPaintedResult(windowUnrecorded, 100, 10);
+        const double uClosed = lastClosed;
         if (round < 10) continue;  // the first rounds fill the caches
+        smallClosed.push_back(sClosed);
+        smallUnrecordedClosed.push_back(uClosed);
         large.push_back(l);
         small.push_back(s);
         empty.push_back(e);
+        smallUnrecorded.push_back(u);
     }
     std::printf(
         "medians of %d rounds: run (32736, 1000) %.2f ms, run (100, 10) %.2f ms, empty "
@@ -79,4 +96,12 @@ int main(int argc, char* argv[]) {
                 Median(large) / Median(empty));
     std::printf("RunToPaintedResult/100/10 / EmptyResultWindow = %.2f\n",
                 Median(small) / Median(empty));
+    std::printf(
+        "run (100, 10) recorded: %.2f ms to the first paint, %.2f ms until the record is taken; "
+        "not recorded: %.2f ms and %.2f ms\n",
+        Median(small), Median(smallClosed), Median(smallUnrecorded), Median(smallUnrecordedClosed));
+    std::printf("run (100, 10) recorded / not recorded, to the first paint = %.2f\n",
+                Median(small) / Median(smallUnrecorded));
+    std::printf("run (100, 10) recorded / not recorded, until the record is taken = %.2f\n",
+                Median(smallClosed) / Median(smallUnrecordedClosed));
 }
