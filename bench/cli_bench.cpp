@@ -103,7 +103,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-40s median %7.2f ms\n", commands[0].first, shell * 1e3);
     std::printf("%-40s median %7.2f ms\n", commands[1].first, unrecorded * 1e3);
     std::printf("%-40s median %7.2f ms\n", commands[2].first, recorded * 1e3);
-    std::printf("%-40s median %7.2f ms\n", "  the same, past a thousand records", Median(recordedGrown) * 1e3);
+    std::printf("%-40s median %7.2f ms\n", "  the same, past a thousand records",
+                Median(recordedGrown) * 1e3);
     std::printf("%-40s median %7.3f ms\n", "one fdatasync'd append", append * 1e3);
     std::printf("%s / %s = %.2f\n", commands[1].first, commands[0].first, unrecorded / shell);
     std::printf("%s / %s = %.2f\n", commands[2].first, commands[0].first, recorded / shell);

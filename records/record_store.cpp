@@ -123,6 +123,14 @@ std::optional<Schema> SchemaOf(QSqlQuery& query) {
     return Schema{query.value(0).toInt(), query.value(1).toInt()};
 }
 
+// Empty (a store begun), or starting as every SQLite database does.
+bool LooksLikeADatabase(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return true;  // SQLite says why it cannot
+    const QByteArray start = file.read(16);
+    return start.isEmpty() || start == QByteArray("SQLite format 3", 16);
+}
+
 bool SyncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
@@ -187,6 +195,12 @@ RecordStore::Opened RecordStore::OpenToRead() {
     if (!error_.isEmpty()) return opened;
     if (!QFileInfo::exists(path_)) {
         if (opened.head) error_ = Vanished(path_, *opened.head);
+        return opened;
+    }
+    // What is no database at all is known from its first bytes, before SQLite or a copy.
+    if (!LooksLikeADatabase(path_)) {
+        opened.damaged = true;
+        error_ = Damaged(path_, QStringLiteral("SQLite のデータベースの形をしていません"));
         return opened;
     }
     // Beside a WAL file (an earlier version's store, or one planted) SQLite writes an index to
