@@ -122,8 +122,9 @@ void FrmRireki::Form_Load() {
     }
     GridRireki->setCurrentIndex(model_->index(0, 0));
     GridRireki->setFocus();
-    // Once the window is up: the check reads the whole store, the window only its first page.
-    QTimer::singleShot(0, this, &FrmRireki::StartKensyo);
+    // Once the list has painted (see eventFilter): the check reads the whole store, the window
+    // only its first page, and the two would share the machine.
+    GridRireki->viewport()->installEventFilter(this);
 }
 
 void FrmRireki::StartKensyo() {
@@ -177,6 +178,10 @@ void FrmRireki::GridRireki_SelChange() {
 }
 
 bool FrmRireki::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == GridRireki->viewport() && event->type() == QEvent::Paint) {
+        GridRireki->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &FrmRireki::StartKensyo);  // once this paint is done
+    }
     if (watched == GridRireki && event->type() == QEvent::KeyPress &&
         ui::SwallowedBy(*static_cast<QKeyEvent*>(event),
                         [this](int& keyAscii) { GridRireki_KeyPress(keyAscii); })) {

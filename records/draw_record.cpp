@@ -21,15 +21,15 @@ QString MomentText(const QDateTime& moment) {
 
 QDateTime MomentOf(const QString& text) {
     static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2}:\d{2})([+-])(\d{2}):(\d{2})(?::(\d{2}))?$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})([+-])(\d{2}):(\d{2})(?::(\d{2}))?$)"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) return {};
+    const auto field = [&match](int n) { return match.capturedView(n).toInt(); };
     // Date and time apart: read together they would be local time, where a DST gap has no 02:30.
-    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH:mm:ss"));
-    const int offset = (match.captured(4).toInt() * 3600 + match.captured(5).toInt() * 60 +
-                        match.captured(6).toInt()) *
-                       (match.captured(3) == QLatin1String("-") ? -1 : 1);
+    const QDate date(field(1), field(2), field(3));
+    const QTime time(field(4), field(5), field(6));
+    const int offset = (field(8) * 3600 + field(9) * 60 + field(10)) *
+                       (match.capturedView(7) == QLatin1String("-") ? -1 : 1);
     if (!date.isValid() || !time.isValid()) return {};
     return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }

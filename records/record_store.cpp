@@ -28,7 +28,8 @@ namespace records {
 namespace {
 
 // Each entry takes the schema one version further; the store's user_version says how many ran.
-// Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went.
+// Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went,
+// and the smallest of indexes, which counting the records reads instead of every record.
 const std::vector<QStringList>& Migrations() {
     static const std::vector<QStringList> steps{
         {QStringLiteral("CREATE TABLE draws ("
@@ -42,7 +43,8 @@ const std::vector<QStringList>& Migrations() {
          QStringLiteral("ALTER TABLE draws ADD COLUMN plan_ac INTEGER"),
          QStringLiteral("ALTER TABLE draws ADD COLUMN plan_re INTEGER")},
         {QStringLiteral("CREATE TABLE earlier_stores (moved_at TEXT NOT NULL, "
-                        "moved_to TEXT NOT NULL)")},
+                        "moved_to TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX draws_counted ON draws (sample_count)")},
     };
     return steps;
 }
@@ -411,7 +413,7 @@ std::vector<Record> RecordStore::Newest(qint64 offset, qint64 count) {
         error_ = ReadError(path_, query.lastError());
         return found;
     }
-    while (query.next()) found.push_back(ReadRow(query).record);
+    while (query.next()) found.push_back(RecordOf(query));
     if (query.lastError().type() != QSqlError::NoError)
         error_ = ReadError(path_, query.lastError());
     return found;
@@ -429,7 +431,7 @@ std::optional<Record> RecordStore::Fetch(qint64 number) {
         return std::nullopt;
     }
     if (!query.next()) return std::nullopt;
-    return ReadRow(query).record;
+    return RecordOf(query);
 }
 
 qint64 RecordStore::Count() {
@@ -494,7 +496,7 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
         int rows = 0;
         while (going && query.next()) {
             ++rows;
-            const StoredRow row = ReadRow(query);
+            const StoredRow row = CheckedRow(query);
             after = row.record.number;
             going = check.Add(row);
         }

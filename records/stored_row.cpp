@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 #include "core/entries.h"
 #include "core/sampling_plan.h"
@@ -133,20 +135,16 @@ QVariantList ValuesOf(const Record& record) {
             record.hash};
 }
 
-StoredRow ReadRow(const QSqlQuery& row) {
-    StoredRow stored;
-    Record& record = stored.record;
+Record RecordOf(const QSqlQuery& row) {
+    Record record;
     record.number = row.value(kNumber).toLongLong();
     Draw& draw = record.draw;
     draw.drawnAt = MomentOf(row.value(kDrawnAt).toString());
     draw.lotSize = row.value(kLotSize).toInt();
     draw.sampleCount = row.value(kSampleCount).toInt();
-    bool numbersRead = true;
-    for (const QString& number : row.value(kSample).toString().split(QLatin1Char(' '))) {
-        bool ok = false;
-        draw.sample.push_back(number.toShort(&ok));
-        numbersRead = numbersRead && ok;
-    }
+    const QStringList numbers = row.value(kSample).toString().split(QLatin1Char(' '));
+    draw.sample.reserve(static_cast<std::size_t>(numbers.size()));
+    for (const QString& number : numbers) draw.sample.push_back(number.toShort());
     draw.origin = row.value(kOrigin).toString() == OriginText(Origin::kCommandLine)
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
@@ -158,7 +156,17 @@ StoredRow ReadRow(const QSqlQuery& row) {
     }
     record.previousHash = row.value(kPreviousHash).toString();
     record.hash = row.value(kHash).toString();
-    stored.notAsWritten = numbersRead ? NotAsWritten(row, record) : QStringLiteral("抽出番号");
+    return record;
+}
+
+StoredRow CheckedRow(const QSqlQuery& row) {
+    StoredRow stored{RecordOf(row), {}};
+    // A number that does not read (empty, or not a number) reads as 0, which no sample holds.
+    const bool numbersRead =
+        std::find(stored.record.draw.sample.begin(), stored.record.draw.sample.end(), 0) ==
+        stored.record.draw.sample.end();
+    stored.notAsWritten =
+        numbersRead ? NotAsWritten(row, stored.record) : QStringLiteral("抽出番号");
     return stored;
 }
 

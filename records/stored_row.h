@@ -19,10 +19,14 @@ namespace records {
 QString ColumnList(int schemaVersion);
 QVariantList ValuesOf(const Record& record);
 
+// The record a row holds, as it reads; for showing it.
+Record RecordOf(const QSqlQuery& row);
+
+// The record with a word on its form; for checking it.
 struct StoredRow {
     Record record;
     QString notAsWritten;  // the first column not in the program's form, empty when all are
 };
-StoredRow ReadRow(const QSqlQuery& row);
+StoredRow CheckedRow(const QSqlQuery& row);
 
 }  // namespace records
