@@ -102,6 +102,9 @@ void FrmRireki::ConnectEvents() {
     // The file for each commit, its folder for a store made or replaced.
     connect(&storeWatcher_, &QFileSystemWatcher::fileChanged, this, &FrmRireki::Kiroku_Change);
     connect(&storeWatcher_, &QFileSystemWatcher::directoryChanged, this, &FrmRireki::Kiroku_Change);
+    storeSettling_.setSingleShot(true);
+    storeSettling_.setInterval(50);
+    connect(&storeSettling_, &QTimer::timeout, this, &FrmRireki::Kiroku_Settled);
 }
 
 void FrmRireki::Form_Load() {
@@ -138,6 +141,10 @@ void FrmRireki::StartKensyo() {
 }
 
 void FrmRireki::Kiroku_Change() {
+    storeSettling_.start();
+}
+
+void FrmRireki::Kiroku_Settled() {
     const QString path = platform_.store.Path();
     if (QFileInfo::exists(path) && !storeWatcher_.files().contains(path)) {
         storeWatcher_.addPath(path);  // made, or put back, since the window opened

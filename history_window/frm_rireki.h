@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
+#include <QTimer>
 
 #include "records/record_store.h"
 #include "ui/platform.h"
@@ -48,6 +49,7 @@ private:
     void MenuSave_Click();
     void Kensyo_Done();
     void Kiroku_Change();
+    void Kiroku_Settled();
 
     const records::Record* Chosen() const;
     void StartKensyo();
@@ -56,4 +58,5 @@ private:
     RecordListModel* model_ = nullptr;
     QFutureWatcher<records::Verification> verification_;
     QFileSystemWatcher storeWatcher_;
+    QTimer storeSettling_;  // a commit touches the file and its folder more than once
 };
