@@ -139,7 +139,8 @@ ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,fdatasync -o "$work/syn
 [[ ! -e "$store-journal" && ! -e "$store-wal" ]] || fail "a side file outlived the commit"
 
 # Dates far ahead, and an offset with seconds, are kept as they were.
-faketime '2300-01-01 12:00:00' "$draw" 500 3 >/dev/null
+# (faketime preloads its library, which AddressSanitizer would refuse to come after.)
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 faketime '2300-01-01 12:00:00' "$draw" 500 3 >/dev/null
 [[ $("$draw" --list 1 | cut -f2) == 2300-01-01T12:0?:??+00:00 ]] || fail "2300 recorded as $("$draw" --list 1 | cut -f2)"
 TZ='<+091559>-09:15:59' "$draw" 500 3 >/dev/null
 [[ $("$draw" --list 1 | cut -f2) == *+09:15:59 ]] || fail "an offset with seconds recorded as $("$draw" --list 1 | cut -f2)"
