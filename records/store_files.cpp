@@ -178,11 +178,12 @@ bool HeadFile::Advance(const Head& head, QString& error) const {
         return true;
     }
     // In place, under the lock: the text only grows with the number, so a reader never sees the
-    // tail of an older, longer one.
+    // tail of an older, longer one. Not synced: a head that a power loss leaves behind its store
+    // names a record that is still there, which a check accepts; only one ahead would not be.
     const QByteArray text = HeadText(head).toLatin1();
     if (::pwrite(fd.get(), text.constData(), static_cast<std::size_t>(text.size()), 0) !=
             text.size() ||
-        ::ftruncate(fd.get(), text.size()) != 0 || ::fdatasync(fd.get()) != 0) {
+        ::ftruncate(fd.get(), text.size()) != 0) {
         return failed();
     }
     return true;

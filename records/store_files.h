@@ -37,8 +37,8 @@ public:
 
     // Nothing without a head file; `error` says why one could not be read.
     std::optional<Head> Read(QString& error) const;
-    // Writes the head and syncs it, unless it already names this record or a later one: writers
-    // that commit in one order may come here in the other.
+    // Writes the head, unless it already names this record or a later one: writers that commit
+    // in one order may come here in the other.
     bool Advance(const Head& head, QString& error) const;
 
 private:

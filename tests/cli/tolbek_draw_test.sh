@@ -132,10 +132,10 @@ status=0
 expect_status 4 "a draw with standard output closed"
 [[ $("$draw" --list | wc -l) -eq $records_before ]] || fail "a draw with nowhere to print was recorded"
 
-# Each commit is synced: the journal twice and its folder, the file, the folder once the journal
-# is gone, and the head file. A weaker setting syncs less. (LeakSanitizer cannot run under strace.)
+# Each commit is synced: the journal twice and its folder, the file, and the folder once the
+# journal is gone. A weaker setting syncs less. (LeakSanitizer cannot run under strace.)
 ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,fdatasync -o "$work/syncs" "$draw" 500 3 >/dev/null
-[[ $(wc -l <"$work/syncs") -eq 6 ]] || fail "a recorded draw synced $(wc -l <"$work/syncs") times, not 6"
+[[ $(wc -l <"$work/syncs") -eq 5 ]] || fail "a recorded draw synced $(wc -l <"$work/syncs") times, not 5"
 [[ ! -e "$store-journal" && ! -e "$store-wal" ]] || fail "a side file outlived the commit"
 
 # Dates far ahead, and an offset with seconds, are kept as they were.
