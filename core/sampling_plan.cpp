@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <limits>
 
 #include "core/entries.h"
@@ -89,8 +90,13 @@ int RowOf(char letter) {
 }  // namespace
 
 std::optional<InspectionLevel> LevelOf(std::string_view text) {
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) == y;
+        });
+    };
     for (std::size_t i = 0; i < kLevelTexts.size(); ++i) {
-        if (text == kLevelTexts[i]) return static_cast<InspectionLevel>(i);
+        if (sameLetters(text, kLevelTexts[i])) return static_cast<InspectionLevel>(i);
     }
     return std::nullopt;
 }

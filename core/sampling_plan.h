@@ -15,7 +15,7 @@ namespace core {
 
 enum class InspectionLevel { kS1, kS2, kS3, kS4, kI, kII, kIII };
 
-// "S-1" .. "S-4", "I", "II", "III".
+// "S-1" .. "S-4", "I", "II", "III", in either case: "ii" is II.
 std::optional<InspectionLevel> LevelOf(std::string_view text);
 std::string_view LevelText(InspectionLevel level);
 

@@ -86,8 +86,10 @@ QString NotAsWritten(const QSqlQuery& row, const Record& record) {
         const Plan& plan = *draw.plan;
         const std::optional<int> aqlColumn = core::AqlColumnOf(plan.aql.toStdString());
         const bool withAql = !value(kPlanAql).isNull();
+        const std::optional<core::InspectionLevel> level = core::LevelOf(plan.level.toStdString());
         const bool planHolds =
-            IsText(value(kPlanLevel)) && core::LevelOf(plan.level.toStdString()) &&
+            IsText(value(kPlanLevel)) && level &&
+            QString::fromLatin1(core::LevelText(*level)) == plan.level &&
             (!withAql || (IsText(value(kPlanAql)) && aqlColumn &&
                           QString::fromLatin1(core::AqlText(*aqlColumn)) == plan.aql)) &&
             Matches(value(kPlanLetter), letter) &&

@@ -4,8 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run
 
-cmake -S . -B build/app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF >/dev/null
-cmake --build build/app -j "$(nproc)" --target tolbek tolbek-draw
+# Quiet where nothing changed; the build's own words where it fails.
+log=build/app-build.log
+mkdir -p build
+if ! { cmake -S . -B build/app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF &&
+    cmake --build build/app -j "$(nproc)" --target tolbek tolbek-draw; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "The build failed; its output is above and in $log." >&2
+    exit 1
+fi
+if grep -qE 'Building|Linking' "$log"; then echo "Built the tool in build/app."; fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     cat >&2 <<'MESSAGE'
 No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).

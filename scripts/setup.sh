@@ -28,5 +28,8 @@ echo "Installing: ${missing[*]}"
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q "${missing[@]}"
+# Another package manager at work (an update running at boot, say) is waited for, not failed on.
+wait_for_lock=(-o DPkg::Lock::Timeout=300)
+echo "(If another package manager is at work, this waits for it, up to five minutes.)"
+"${sudo[@]}" apt-get "${wait_for_lock[@]}" update -q
+"${sudo[@]}" apt-get "${wait_for_lock[@]}" install -y -q "${missing[@]}"

@@ -101,7 +101,7 @@ QString RecordLine(const records::Record& record) {
         .arg(records::MomentText(record.draw.drawnAt))
         .arg(record.draw.lotSize)
         .arg(record.draw.sampleCount)
-        .arg(records::OriginText(record.draw.origin));
+        .arg(records::OriginLabel(record.draw.origin));  // as the window and the page say it
 }
 
 int List(records::RecordStore& store, qint64 count) {

@@ -62,7 +62,7 @@ expect_status 0 "a draw without recording"
 run --list
 expect_status 0 "--list"
 [[ $(wc -l <"$work/out") -eq 2 ]] || fail "not two records: $(cat "$work/out")"
-[[ $(cut -f1,3,4,5 "$work/out" | head -n1) == $'2\t32736\t1000\tcommand line' ]] ||
+[[ $(cut -f1,3,4,5 "$work/out" | head -n1) == $'2\t32736\t1000\tコマンドライン' ]] ||
     fail "the newest record is listed as $(head -n1 "$work/out")"
 run --list 1
 [[ $(wc -l <"$work/out") -eq 1 ]] || fail "--list 1 lists $(wc -l <"$work/out")"

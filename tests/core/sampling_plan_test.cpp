@@ -132,7 +132,10 @@ TEST(Level, IsWrittenAsTheStandardWritesIt) {
         ASSERT_TRUE(LevelOf(text)) << text;
         EXPECT_EQ(LevelText(*LevelOf(text)), text);
     }
-    for (const char* wrong : {"", "s-1", "IV", "2", "S1"}) EXPECT_FALSE(LevelOf(wrong)) << wrong;
+    EXPECT_EQ(LevelOf("ii"), InspectionLevel::kII);
+    EXPECT_EQ(LevelOf("s-1"), InspectionLevel::kS1);
+    EXPECT_EQ(LevelOf("Iii"), InspectionLevel::kIII);
+    for (const char* wrong : {"", "IV", "2", "S1", "II "}) EXPECT_FALSE(LevelOf(wrong)) << wrong;
 }
 
 TEST(LotSize, IsReadAsTheInputWindowReadsNumbers) {

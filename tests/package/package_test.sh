@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks what it declares, installs it (for real when run as root,
-# into a scratch root otherwise), starts the installed program under Xvfb from the folder its
-# desktop entry names, checks its window title, and, as root, removes it and checks that
-# nothing of it is left. It also installs the build with cmake --install into a scratch folder
-# and checks the install manifest.
+# Builds the Debian package, checks what it declares, installs it with dpkg into a scratch root
+# with a package database of its own (the system's is never touched, as root or not), starts the
+# installed program under Xvfb from the folder its desktop entry names, checks its window title,
+# removes it and checks that nothing of it is left. It also installs the build with cmake
+# --install into a scratch folder and checks the install manifest.
 #   package_test.sh BUILD_DIR
 source "$(dirname "$0")/../x11/x11_session.sh"
 build=$1
+system_database=$(stat -c %Y.%s /var/lib/dpkg/status)
 
 cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpack.log" 2>&1 ||
     { cat "$work_dir/cpack.log"; fail "cpack failed"; }
@@ -31,17 +32,17 @@ grep -qx "Path=/usr/local/share/tolbek" "$work_dir/staged/usr/local/share/applic
 apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
     { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
 
-as_root=false
-[[ $(id -u) -eq 0 ]] && as_root=true
-if $as_root; then
-    root=""
-    dpkg -i "$deb" >/dev/null
-    trap 'dpkg -r tolbek >/dev/null 2>&1 || true; cleanup' EXIT
-    installed_files=$(dpkg -L tolbek)
-else
-    root="$work_dir/root"
-    dpkg -x "$deb" "$root"
-fi
+# dpkg with the scratch root for its files and a database of its own; what the package depends
+# on is the system's, which the simulated install above has checked.
+root="$work_dir/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+scratch_dpkg() {
+    dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-not-root --force-depends \
+        --force-script-chrootless "$@"
+}
+scratch_dpkg -i "$deb" >"$work_dir/dpkg.log" 2>&1 || { cat "$work_dir/dpkg.log"; fail "dpkg -i failed"; }
+installed_files=$(scratch_dpkg -L tolbek)
 desktop="$root/usr/share/applications/tolbek.desktop"
 [[ -f "$desktop" ]] || fail "no desktop entry"
 folder=$(sed -n 's/^Path=//p' "$desktop")
@@ -56,12 +57,9 @@ started_pids+=("$program")
 wait_for_window "$program" "Kivomar Ver1.8" >/dev/null
 kill -9 "$program"
 
-if ! $as_root; then
-    echo "package declares its dependencies, unpacks and starts"
-    exit 0
-fi
-dpkg -r tolbek >/dev/null
+scratch_dpkg -r tolbek >/dev/null
 while IFS= read -r path; do
-    [[ -f "$path" ]] && fail "$path is left after removal"
+    [[ -f "$root$path" ]] && fail "$path is left after removal"
 done <<<"$installed_files"
+[[ $(stat -c %Y.%s /var/lib/dpkg/status) == "$system_database" ]] || fail "the system's package database changed"
 echo "package declares its dependencies, installs, starts and removes cleanly"

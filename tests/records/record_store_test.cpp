@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         Tampering{"DrawnAtWithASpace",
                   "UPDATE draws SET drawn_at = '2026-12-20 09:32:02+09:00' WHERE number = 1", "1"},
         Tampering{"PlanWithoutALevel", "UPDATE draws SET plan_aql = '1.0' WHERE number = 1", "1"},
+        Tampering{"LevelInSmallLetters", "UPDATE draws SET plan_level = 'ii' WHERE number = 2",
+                  "2"},
         Tampering{"AqlNotAsTheTableWritesIt", "UPDATE draws SET plan_aql = '1' WHERE number = 2",
                   "2"},
         // Records removed, renumbered or swapped.
