@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "core/entries.h"
 #include "faces/japanese_faces.h"
@@ -149,8 +150,12 @@ void FrmHoshiki::Answer() {
                                        ? std::optional<int>(CboAql->currentData().toInt())
                                        : std::nullopt;
     const auto answer = core::PlanFor(*lot, level, aql);
+    // A lot beyond the largest whole number is held there; said in words, not as that number.
+    const bool beyondCounting = *lot == std::numeric_limits<std::uint64_t>::max();
+    const QString lotText = beyondCounting ? QStringLiteral("ロット（数えきれないほど大きな数）")
+                                           : QStringLiteral("ロット %1 個").arg(*lot);
     const QString asked =
-        QStringLiteral("ロット %1 個、検査水準 %2").arg(*lot).arg(levelText) +
+        lotText + QStringLiteral("、検査水準 %1").arg(levelText) +
         (aql ? QStringLiteral("、AQL %1").arg(Text(core::AqlText(*aql))) : QString());
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
         LabelMoji->setText(QString(QLatin1Char(none->codeLetter)));
@@ -198,8 +203,8 @@ void FrmHoshiki::Answer() {
                 .arg(core::kMaxSampleCount));
     } else if (*lot > static_cast<std::uint64_t>(core::kMaxLotSize)) {
         LabelRiyuu->setText(
-            QStringLiteral("ロットの大きさ %1 個は、このツールで扱える %2 個を超えています。")
-                .arg(*lot)
+            QStringLiteral("ロットの大きさ%1は、このツールで扱える %2 個を超えています。")
+                .arg(beyondCounting ? QString() : QStringLiteral(" %1 個").arg(*lot))
                 .arg(core::kMaxLotSize));
     } else {
         usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "records/draw_record.h"
@@ -27,9 +28,18 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
     const QString pdf = QStringLiteral("PDF (*.pdf)");
     const QString csv = QStringLiteral("CSV（表計算ソフト用） (*.csv)");
     QString chosenFilter = pdf;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                            .filePath(report::SuggestedFileName(record) + QStringLiteral(".pdf"));
+    // The folder used last, else the Documents folder, else home: never the working folder,
+    // which is the package's own when started from the menu.
+    // The user's settings file: ~/.config/tolbek/tolbek.conf, or under XDG_CONFIG_HOME.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tolbek"),
+                       QStringLiteral("tolbek"));
+    QString folder = settings.value(QStringLiteral("save/folder")).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    }
+    QString suggested =
+        QDir(folder).filePath(report::SuggestedFileName(record) + QStringLiteral(".pdf"));
     for (;;) {
         const QString typed =
             QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), suggested,
@@ -47,7 +57,9 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
         QString error;
         if (!report::SaveRecord(target.path, record, target.format, error)) {
             messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
+            return;
         }
+        settings.setValue(QStringLiteral("save/folder"), QFileInfo(target.path).absolutePath());
         return;
     }
 }

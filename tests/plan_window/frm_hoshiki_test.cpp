@@ -109,8 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
     Plans, RefusalTest,
     ::testing::Values(Refusal{"WholeLot", "2", "III", "全数検査のため"},
                       Refusal{"MoreThanAThousand", "600000", "III", "サンプルの大きさ 2000 個は"},
-                      Refusal{"LotAboveTheToolsLimit", "50000", "II", "ロットの大きさ 50000 個は"}),
+                      Refusal{"LotAboveTheToolsLimit", "50000", "II", "ロットの大きさ 50000 個は"},
+                      Refusal{"LotBeyondCounting", "1000000000000000000000000000000", "S-1",
+                              "ロットの大きさは、このツールで扱える 32736 個を超えています"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmHoshikiTest, SaysALotBeyondCountingInWords) {
+    Open(QStringLiteral("1000000000000000000000000000000"));
+    EXPECT_TRUE(window_->LabelKotae->text().startsWith(
+        QStringLiteral("ロット（数えきれないほど大きな数）")))
+        << window_->LabelKotae->text();
+    EXPECT_FALSE(window_->LabelKotae->text().contains(QStringLiteral("18446744073709551615")));
+}
 
 TEST_F(FrmHoshikiTest, EscapeCloses) {
     Open(QStringLiteral("500"));

@@ -293,6 +293,7 @@ protected:
     }
 
     QTemporaryDir folder_;
+    const ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.filePath("config").toLocal8Bit()};
     records::Record record_;
     fakes::MessageBoxes boxes_;
 };
@@ -319,6 +320,20 @@ TEST_F(SaveDialogTest, TheTypedExtensionChoosesTheFormat) {
         << "not written as CSV: " << QDir(folder_.path()).entryList(QDir::Files).join(' ');
     EXPECT_FALSE(QFile::exists(Path("sample.csv.pdf")));
     EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Never the working folder, which is the package's own when started from the menu: the
+// Documents folder or home at first, then the folder used last.
+TEST_F(SaveDialogTest, OpensWhereTheUserSavedLast) {
+    const ScopedEnvironment home{"HOME", folder_.filePath("home").toLocal8Bit()};
+    QDir().mkpath(folder_.filePath("home"));
+    const auto cancel = [](QFileDialog& dialog) { dialog.reject(); };
+    const QString first = SaveAnswering({cancel}).value(0);
+    EXPECT_TRUE(first.startsWith(folder_.filePath("home") + "/")) << first;
+    SaveAnswering({[&](QFileDialog& dialog) { Type(dialog, "kept.pdf"); }});
+    ASSERT_TRUE(QFile::exists(Path("kept.pdf")));
+    const QString next = SaveAnswering({cancel}).value(0);
+    EXPECT_EQ(QFileInfo(next).path(), folder_.path());
 }
 
 }  // namespace

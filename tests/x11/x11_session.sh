@@ -29,7 +29,8 @@ start_x_server() {
     export DISPLAY=":$(head -n1 "$work_dir/display")"
     export XDG_RUNTIME_DIR="$work_dir/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export XDG_DATA_HOME="$work_dir/data"  # the records of these runs, not the user's
+    export XDG_DATA_HOME="$work_dir/data"  # the records and settings of these runs, not the user's
+    export XDG_CONFIG_HOME="$work_dir/config"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
