@@ -287,6 +287,26 @@ TEST_F(FrmMainTest, QuitClosesTheWindow) {
     EXPECT_FALSE(window_->isVisible());
 }
 
+// Help.txt keeps up with the menu: each command is named there, with its Alt key.
+TEST(HelpText, NamesEveryMenuCommandAndItsKey) {
+    QFile file(QStringLiteral(HELP_TXT));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+    fakes::Platform platform;
+    FrmMain window(platform.Lend());
+    const QList<QAction*> commands = window.menuBar()->actions();
+    ASSERT_GE(commands.size(), 4);
+    for (const QAction* command : commands) {
+        const QString name = QString(command->text()).remove(QLatin1Char('&'));  // 履歴(R)
+        const QChar key = command->text().at(command->text().indexOf(QLatin1Char('&')) + 1);
+        EXPECT_TRUE(help.contains(QStringLiteral("「%1」（Alt+%2）").arg(name).arg(key)))
+            << name << " is not in Help.txt with its key";
+    }
+    for (const char* key : {"Ctrl+P", "Ctrl+S", "Ctrl+C"}) {
+        EXPECT_TRUE(help.contains(QString::fromLatin1(key))) << key;
+    }
+}
+
 TEST(FrmMainLoad, RefusesASecondCopyBeforeShowingAnything) {
     fakes::Platform platform;
     platform.instanceGuard.status = ui::InstanceGuard::Status::kAnotherCopyRunning;

@@ -222,6 +222,43 @@ protected:
     }
 };
 
+// What paints, in order, once a run has begun: 'i' an input control, 'r' the result window.
+class PaintOrder final : public QObject {
+public:
+    explicit PaintOrder(QWidget* input) : input_(input) { qApp->installEventFilter(this); }
+    ~PaintOrder() override { qApp->removeEventFilter(this); }
+    QString order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget != nullptr) {
+            if (widget == input_) {
+                order += QLatin1Char('i');
+            } else if (qobject_cast<FrmSub*>(widget->window()) != nullptr) {
+                order += QLatin1Char('r');
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* input_;
+};
+
+TEST_F(RunTest, TheInputWindowWaitsForTheResultWindowsFirstPaint) {
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    PaintOrder paints(Find<QWidget>("TxtKensa"));
+    RunAndInspect(
+        [&] { Press(Qt::Key_Return); },
+        [&](FrmSub&) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paints.order.contains(QLatin1Char('i')); }));
+        });
+    ASSERT_TRUE(paints.order.contains('r'));
+    EXPECT_TRUE(paints.order.startsWith('r')) << "painted in the order " << paints.order;
+}
+
 TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
     // While the result window is open, the input window shows its controls again.
     EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
