@@ -34,6 +34,11 @@ run ３２７３６ 1,000 --columns 10
 expect_status 0 "the largest pair in full-width digits"
 [[ $(wc -l <"$work/out") -eq 100 ]] || fail "1000 numbers are not 100 lines of ten"
 [[ $(head -n1 "$work/out" | awk -F'\t' '{ print NF }') -eq 10 ]] || fail "not ten to a line"
+# A last line that is not full ends as every line does: a number, then a line break.
+run --no-record --columns 3 100 10
+[[ $(wc -l <"$work/out") -eq 4 && $(tail -c 1 "$work/out" | od -An -c | tr -d ' ') == '\n' ]] ||
+    fail "ten numbers three to a line are not four lines ending in a line break"
+! grep -q $'\t$' "$work/out" || fail "a line ends in a tab"
 for entries in "10 10:検査数以上の抜き取り数を指定することは出来ません:エラー" \
     "12a 5:不正な値を入力しました。すべての項目に数字（正の整数）を入力してください:エラー" \
     "32737 10:検査数は32737以上、抜き取り数は1001以上の数字は入力できません。:処理遅延対策"; do

@@ -21,13 +21,22 @@ done
 # icon lies where icon lookup looks.
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
     { cat "$work_dir/install.log"; fail "cmake --install failed"; }
-for file in bin/tolbek bin/tolbek-draw share/man/man1/tolbek-draw.1 share/tolbek/Help.txt \
-    share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm; do
+for file in bin/tolbek bin/tolbek-draw share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
+    share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm \
+    share/icons/hicolor/256x256/apps/tolbek.png share/doc/tolbek/copyright; do
     [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
     grep -qx "/usr/local/$file" "$build/install_manifest.txt" || fail "$file is not in the install manifest"
 done
 grep -qx "Path=/usr/local/share/tolbek" "$work_dir/staged/usr/local/share/applications/tolbek.desktop" ||
     fail "the desktop entry does not start in the folder of Help.txt"
+desktop-file-validate "$work_dir/staged/usr/local/share/applications/tolbek.desktop" ||
+    fail "the desktop entry does not validate"
+gzip -t "$work_dir/staged/usr/local/share/man/man1/tolbek-draw.1.gz" || fail "the man page is not gzipped"
+for size in 16 24 48 64 128 256; do
+    [[ $(file -b "$work_dir/staged/usr/local/share/icons/hicolor/${size}x$size/apps/tolbek.png") == \
+        "PNG image data, $size x $size,"* ]] || fail "no $size x $size icon"
+done
+[[ -n $(dpkg-deb -f "$deb" Maintainer | grep -E '<[^@]+@[^>]+>') ]] || fail "the package names no maintainer address"
 
 apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
     { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
