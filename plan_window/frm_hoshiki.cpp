@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,25 @@ namespace {
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int kWindowWidth = 520;
+
+// Phrases laid into lines of `width`, broken only between phrases: Japanese may break between
+// any two characters, which cuts "不良 3 個まで合格" in two. A phrase wider than a line gets one
+// of its own, where the label may still wrap it.
+QString BetweenPhrases(const QStringList& phrases, const QFontMetrics& metrics, int width) {
+    QStringList lines{QString()};
+    for (const QString& phrase : phrases) {
+        const QString longer = lines.last() + phrase;
+        if (!lines.last().isEmpty() && metrics.horizontalAdvance(longer.trimmed()) > width) {
+            lines.last() = lines.last().trimmed();
+            lines << phrase;
+        } else {
+            lines.last() = longer;
+        }
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
 }
 
 }  // namespace
@@ -97,7 +117,7 @@ void FrmHoshiki::CreateControls() {
     layout->addWidget(LabelKotae);
     layout->addWidget(LabelRiyuu);
     layout->addWidget(buttons);
-    setFixedWidth(520);
+    setFixedWidth(kWindowWidth);
 }
 
 void FrmHoshiki::ConnectEvents() {
@@ -154,12 +174,23 @@ void FrmHoshiki::Answer() {
     const bool beyondCounting = *lot == std::numeric_limits<std::uint64_t>::max();
     const QString lotText = beyondCounting ? QStringLiteral("ロット（数えきれないほど大きな数）")
                                            : QStringLiteral("ロット %1 個").arg(*lot);
-    const QString asked =
-        lotText + QStringLiteral("、検査水準 %1").arg(levelText) +
-        (aql ? QStringLiteral("、AQL %1").arg(Text(core::AqlText(*aql))) : QString());
+    // Each phrase ends in its punctuation, where a line may break.
+    QStringList phrases{lotText + QStringLiteral("、"),
+                        QStringLiteral("検査水準 %1").arg(levelText)};
+    if (aql) {
+        phrases.last() += QStringLiteral("、");
+        phrases << QStringLiteral("AQL %1").arg(Text(core::AqlText(*aql)));
+    }
+    phrases.last() += QStringLiteral(" → ");
+    const auto say = [&] {
+        const QMargins margins = layout()->contentsMargins();
+        LabelKotae->setText(BetweenPhrases(phrases, LabelKotae->fontMetrics(),
+                                           kWindowWidth - margins.left() - margins.right()));
+    };
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
         LabelMoji->setText(QString(QLatin1Char(none->codeLetter)));
-        LabelKotae->setText(asked + QStringLiteral(" → ") + QString::fromStdString(none->reason));
+        phrases << QString::fromStdString(none->reason);
+        say();
         return;
     }
     const auto& plan = std::get<core::SamplingPlan>(answer);
@@ -170,28 +201,29 @@ void FrmHoshiki::Answer() {
                                  .arg(QLatin1Char(plan.codeLetter))
                                  .arg(letter));
     LabelOokisa->setText(QStringLiteral("%1 個").arg(plan.sampleSize));
-    QString sentence = asked + QStringLiteral(" → サンプル文字 %1").arg(letter);
+    phrases << QStringLiteral("サンプル文字 %1").arg(letter);
     if (plan.letterUsed != plan.codeLetter) {
-        sentence += QStringLiteral("（表の矢印により %1 から %2 へ）")
-                        .arg(QLatin1Char(plan.codeLetter))
-                        .arg(letter);
+        phrases << QStringLiteral("（表の矢印により %1 から %2 へ）")
+                       .arg(QLatin1Char(plan.codeLetter))
+                       .arg(letter);
     }
+    phrases.last() += QStringLiteral("、");
     if (plan.fullInspection) {
-        sentence += QStringLiteral("、サンプルの大きさ %1 個がロット以上なので全数検査")
-                        .arg(plan.sampleSize);
+        phrases << QStringLiteral("サンプルの大きさ %1 個がロット以上なので全数検査")
+                       .arg(plan.sampleSize);
     } else {
-        sentence += QStringLiteral("、%1 個を抜き取り").arg(plan.sampleSize);
+        phrases << QStringLiteral("%1 個を抜き取り").arg(plan.sampleSize);
         if (plan.acceptance && plan.rejection) {
-            sentence += QStringLiteral("、不良 %1 個まで合格（%2 個で不合格）")
-                            .arg(*plan.acceptance)
-                            .arg(*plan.rejection);
+            phrases.last() += QStringLiteral("、");
+            phrases << QStringLiteral("不良 %1 個まで合格").arg(*plan.acceptance)
+                    << QStringLiteral("（%1 個で不合格）").arg(*plan.rejection);
         }
     }
     if (plan.acceptance && plan.rejection) {
         LabelAc->setText(QString::number(*plan.acceptance));
         LabelRe->setText(QString::number(*plan.rejection));
     }
-    LabelKotae->setText(sentence);
+    say();
 
     // This tool draws at most 1000 from a lot of at most 32736, and a sample smaller than its lot.
     if (plan.fullInspection) {

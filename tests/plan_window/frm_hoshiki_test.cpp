@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "tests/qt_print.h"
 
@@ -26,7 +27,8 @@ protected:
     void ChooseLevel(const QString& level) const {
         window_->CboSuijun->setCurrentIndex(window_->CboSuijun->findData(level));
     }
-    QString Answer() const { return window_->LabelKotae->text(); }
+    // The answer as one line; its own breaks fall between phrases.
+    QString Answer() const { return window_->LabelKotae->text().remove(QLatin1Char('\n')); }
 
     std::unique_ptr<FrmHoshiki> window_;
 };
@@ -113,6 +115,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"LotBeyondCounting", "1000000000000000000000000000000", "S-1",
                               "ロットの大きさは、このツールで扱える 32736 個を超えています"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lines break only where a phrase ends, never inside "不良 1 個まで合格" or "50 個を抜き取り",
+// and each fits, so the label never breaks one itself.
+TEST_F(FrmHoshikiTest, BreaksItsAnswerOnlyBetweenPhrases) {
+    Open(QString());
+    ChooseAql(QStringLiteral("0.065"));
+    const QFontMetrics metrics = window_->LabelKotae->fontMetrics();
+    const int width = window_->LabelKotae->contentsRect().width();
+    int mostLines = 0;
+    for (const char* lot : {"500", "35000", "600000", "1000000000000000000000000000000"}) {
+        window_->TxtRotto->setText(QString::fromLatin1(lot));
+        const QStringList lines = window_->LabelKotae->text().split(QLatin1Char('\n'));
+        mostLines = std::max(mostLines, static_cast<int>(lines.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), width) << lot << ": " << lines[i];
+            if (i + 1 == lines.size()) continue;
+            EXPECT_TRUE(lines[i].endsWith(QStringLiteral("、")) ||
+                        lines[i].endsWith(QStringLiteral("→")) ||
+                        lines[i + 1].startsWith(QStringLiteral("（")))
+                << lot << ": a line ends inside a phrase: " << lines[i];
+        }
+    }
+    EXPECT_GE(mostLines, 2) << "no answer was long enough to break";
+}
 
 TEST_F(FrmHoshikiTest, SaysALotBeyondCountingInWords) {
     Open(QStringLiteral("1000000000000000000000000000000"));
