@@ -45,7 +45,8 @@ def descendants(accessible):
 
 def find(accessible, role, name=None):
     for node in descendants(accessible):
-        if node.getRoleName() == role and (name is None or node.name == name):
+        # A label's own line breaks (between phrases) are not part of what it says.
+        if node.getRoleName() == role and (name is None or node.name.replace("\n", "") == name):
             return node
     return None
 
