@@ -19,8 +19,16 @@
 #include <windows.h>
 #endif
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <vector>
+
+extern char** environ;
 
 #include <cerrno>
 #endif
@@ -88,25 +96,51 @@ void DesktopHelpViewer::Open(const QString& fileName, std::function<void()> fail
         failed();
         return;
     }
-    // An argument list and no shell, so the file name is never read as a command.
-    auto* process = new QProcess(this);
-    process->setProgram(viewer);
-    process->setArguments(arguments);
-    process->setWorkingDirectory(QDir::currentPath());
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, &QProcess::errorOccurred, process,
-            [process, failed](QProcess::ProcessError e) {
-                if (e != QProcess::FailedToStart) return;
-                failed();
-                process->deleteLater();
-            });
-    connect(process, &QProcess::finished, process,
-            [process, failed](int exitCode, QProcess::ExitStatus status) {
-                if (status != QProcess::NormalExit || exitCode != 0) failed();
-                process->deleteLater();
-            });
-    process->start();
+#ifdef Q_OS_UNIX
+    // Detached: a shell in a session of its own runs the viewer and writes its exit status to a
+    // pipe watched here, so the tool's exit ends neither, and a failing viewer is still told.
+    // The file name is an argument of the shell's, never read as a command.
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+        failed();
+        return;
+    }
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(viewer));
+    std::vector<QByteArray> words{"/bin/sh", "-c", "\"$0\" \"$@\" </dev/null 3>&-; echo $? >&3",
+                                  program};
+    for (const QString& argument : arguments) words.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, status[1], 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t shell = 0;
+    const bool started =
+        ::posix_spawn(&shell, "/bin/sh", &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(status[1]);
+    if (!started) {
+        ::close(status[0]);
+        failed();
+        return;
+    }
+    auto* watch = new QSocketNotifier(status[0], QSocketNotifier::Read, this);
+    connect(watch, &QObject::destroyed, [fd = status[0]] { ::close(fd); });
+    connect(watch, &QSocketNotifier::activated, this, [watch, shell, failed, fd = status[0]] {
+        char said[16] = {};
+        const ssize_t length = ::read(fd, said, sizeof said - 1);
+        ::waitpid(shell, nullptr, 0);  // it ends as it writes
+        if (length <= 0 || qstrcmp(said, "0\n") != 0) failed();
+        watch->deleteLater();
+    });
+#else
+    if (!QProcess::startDetached(viewer, arguments, QDir::currentPath())) failed();
+#endif
 }
 
 namespace {

@@ -30,8 +30,8 @@ private:
     std::unique_ptr<QAbstractNativeEventFilter> watcher_;
 };
 
-// The viewer runs as a child watched from the event loop, never waited for: its exit status tells
-// whether it could show the file. A viewer still open when the program ends is ended with it.
+// The viewer runs detached, in a session of its own, never waited for; its exit status, watched
+// from the event loop, tells whether it could show the file. It outlives the program.
 class DesktopHelpViewer final : public QObject, public HelpViewer {
 public:
     void Open(const QString& fileName, std::function<void()> failed) override;

@@ -87,6 +87,7 @@ protected:
                   "printf '%s\\n' \"$#\" \"$1\" \"$PWD\" > \"$OPENER_RECORD.tmp\"\n"
                   "mv \"$OPENER_RECORD.tmp\" \"$OPENER_RECORD\"\n"
                   "while [ ! -e \"$OPENER_RECORD.release\" ]; do sleep 0.05; done\n"
+                  "touch \"$OPENER_RECORD.done\"\n"
                   "exit \"$(cat \"$OPENER_RECORD.release\")\"\n");
         QFile::setPermissions(bin_.filePath(QStringLiteral("xdg-open")),
                               QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
@@ -123,6 +124,21 @@ TEST_F(HelpViewerTest, StartsTheOpenerWithOneArgumentAndReturnsWhileItRuns) {
     Release("0");
     QTest::qWait(300);
     EXPECT_EQ(failures, 0);
+}
+
+// Detached: the viewer goes on when the program, and its viewer object, have ended.
+TEST_F(HelpViewerTest, TheOpenerOutlivesTheProgram) {
+    const ScopedEnvironment path("PATH", bin_.path().toLocal8Bit() + ":/usr/bin:/bin");
+    const ScopedEnvironment record("OPENER_RECORD", Record().toLocal8Bit());
+    WriteFile(current_.filePath(QStringLiteral("Help.txt")), "help");
+    {
+        ui::DesktopHelpViewer viewer;
+        viewer.Open(QStringLiteral("Help.txt"), [] {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorded().isEmpty(); }, 10000));
+    }
+    Release("0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Record() + ".done"); }, 10000))
+        << "the opener was ended with the program";
 }
 
 TEST_F(HelpViewerTest, TellsWhenTheOpenerFails) {
