@@ -61,7 +61,10 @@ bool ChainCheck::Add(const StoredRow& row) {
         }
         return false;
     }
-    if (lastMoment_.isValid() && record.draw.drawnAt < lastMoment_) {
+    // A draw takes its time before it waits its turn to be written (up to the store's busy
+    // timeout), so draws made at once may come a few seconds out of order; more is worth a word.
+    constexpr qint64 kDrawsAtOnce = 60;
+    if (lastMoment_.isValid() && record.draw.drawnAt.secsTo(lastMoment_) > kDrawsAtOnce) {
         verification_.warnings << QStringLiteral(
                                       "記録 %1 の抽出日時 %2 は前の記録の %3 より前です（時計の"
                                       "調整か、書き換えの疑い）")

@@ -247,12 +247,16 @@ TEST_F(RecordStoreTest, WarnsOfATimeThatGoesBackAndOfAMissingHead) {
     Draw later = MakeDraw(10, {1, 2});
     Draw earlier = later;
     earlier.drawnAt = later.drawnAt.addSecs(-3600);
+    Draw atOnce = later;  // drawn beside it, written after it: not worth a word
+    atOnce.drawnAt = later.drawnAt.addSecs(-5);
     ASSERT_TRUE(store.Append(later).record);
+    ASSERT_TRUE(store.Append(atOnce).record);
     ASSERT_TRUE(store.Append(earlier).record);
     Verification verification = store.Verify();
     EXPECT_TRUE(verification.Holds());
     ASSERT_EQ(verification.warnings.size(), 1);
-    EXPECT_TRUE(verification.warnings[0].contains(QStringLiteral("記録 2 の抽出日時")));
+    EXPECT_TRUE(verification.warnings[0].contains(QStringLiteral("記録 3 の抽出日時")))
+        << verification.warnings[0];
 
     ASSERT_TRUE(QFile::remove(Path() + ".head"));
     verification = store.Verify();
