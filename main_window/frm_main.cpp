@@ -1,5 +1,6 @@
 #include "main_window/frm_main.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 #include "main_window/static_label.h"
 #include "main_window/status_panels.h"
 #include "main_window/text_box.h"
+#include "main_window/typed_ahead.h"
 #include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
 #include "result_window/flex_grid.h"
@@ -89,6 +91,7 @@ FrmMain::FrmMain(const ui::Platform& platform)
     CreateControls();
     CreateMenus();
     ConnectEvents();
+    typedAhead_ = new TypedAhead(this);
     // The client area is 6165 x 2865 twips including the status bar, more where the status bar's
     // font needs it; the menu bar comes on top.
     setFixedSize(Px(6165), menuBar()->sizeHint().height() + Px(2625) + StatusBar1->maximumHeight());
@@ -405,8 +408,13 @@ void FrmMain::CmdRnd_Click() {
                            [this](QWidget* parent, const records::Appended& appended) {
                                TellOfTheRecord(parent, appended);
                            });
+        // What was typed during the run is read now, while this window is not yet blocked,
+        // and goes to the result window once it takes input.
+        QCoreApplication::processEvents();
+        frmSub.TypeAhead(typedAhead_->Stop());
         frmSub.exec();
     });
+    typedAhead_->Stop();                       // where the result window never opened
     centralWidget()->setUpdatesEnabled(true);  // where it closed before it painted
     frmSubLoaded_ = false;  // unloaded: kept hidden, and the next run loads it again
     // Window managers hand activation back to the owner of a closed dialog, but not every
@@ -455,6 +463,7 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
 }
 
 void FrmMain::EnterBusyState() {
+    typedAhead_->Start();
     // Painted once, as a whole, at the end: the run keeps the thread, so now, not at the next
     // event, and not the progress bar on its own before.
     centralWidget()->setUpdatesEnabled(false);

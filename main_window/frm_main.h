@@ -9,7 +9,8 @@
 //
 // A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
 // until the result window is shown: it paints its busy state and progress synchronously, and
-// input made meanwhile waits, to meet the modal result window once it is open. Each draw is
+// keys typed meanwhile are held (TypedAhead) and given to the result window, in order, once it
+// takes input; clicks meanwhile are dropped. Each draw is
 // committed to the record store on a thread of its own while the result window is filled and
 // painted, and taken by that window before it takes input; a draw the store cannot take is shown
 // all the same, with a box that says why it was not recorded. The input window's controls come
@@ -32,6 +33,7 @@ class QPushButton;
 class QStatusBar;
 class FrmSub;
 class TextBox;
+class TypedAhead;
 
 namespace records {
 struct Appended;
@@ -84,6 +86,7 @@ private:
 
     ui::Platform platform_;
     records::BackgroundAppender appender_;
+    TypedAhead* typedAhead_ = nullptr;  // owned as a child
     bool loaded_ = false;
     bool running_ = false;
     std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record

@@ -97,6 +97,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
             emit Painted();
             TakeRecord();
             Tell();
+            TakeTypedAhead();
         });
     }
     return QDialog::eventFilter(watched, event);
@@ -109,6 +110,15 @@ void FrmSub::TakeRecord() {
     untold_ = std::move(appended);
 }
 
+void FrmSub::TakeTypedAhead() {
+    for (const std::unique_ptr<QKeyEvent>& key : std::exchange(typedAhead_, {})) {
+        if (!isVisible()) return;  // an Escape among them closed the window
+        QWidget* target = QApplication::focusWidget();
+        QCoreApplication::sendEvent(target != nullptr && target->window() == this ? target : this,
+                                    key.get());
+    }
+}
+
 void FrmSub::Tell() {
     if (!untold_ || !told_) return;
     const records::Appended appended = *std::exchange(untold_, std::nullopt);
@@ -119,6 +129,7 @@ void FrmSub::Tell() {
 void FrmSub::done(int result) {
     TakeRecord();  // closed before it painted: the user still hears of the record
     Tell();
+    typedAhead_.clear();
     if (!unloaded_) {
         unloaded_ = true;
         int cancel = 0;

@@ -7,9 +7,12 @@
 // draw. The input window keeps it hidden between runs and loads it again for each.
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "records/record_store.h"
 #include "ui/platform.h"
@@ -46,6 +49,9 @@ public:
     void AwaitRecord(std::future<records::Appended> pending,
                      std::function<void(QWidget* parent, const records::Appended&)> told);
 
+    // Keys typed before the window opened, in order: given to it once it takes input.
+    void TypeAhead(std::vector<std::unique_ptr<QKeyEvent>> keys) { typedAhead_ = std::move(keys); }
+
     void done(int result) override;
 
 signals:
@@ -68,6 +74,7 @@ private:
     void MarkCurrentCell();  // title and red bold for the current cell
     void TakeRecord();       // waits for the commit, once
     void Tell();             // what became of the record, once
+    void TakeTypedAhead();
 
     ui::Platform platform_;
     MainWindowEntries main_;
@@ -75,5 +82,6 @@ private:
     std::future<records::Appended> pending_;
     std::function<void(QWidget*, const records::Appended&)> told_;
     std::optional<records::Appended> untold_;
+    std::vector<std::unique_ptr<QKeyEvent>> typedAhead_;
     bool unloaded_ = false;
 };

@@ -36,14 +36,17 @@ protected:
     bool RunAndInspect(const std::function<void()>& start,
                        const std::function<void(FrmSub&)>& inside) {
         bool opened = false;
-        QTimer::singleShot(0, [&] {
+        QTimer poll;  // until the run has shown its result window
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* result = qobject_cast<FrmSub*>(QApplication::activeModalWidget());
             if (result == nullptr) return;
+            poll.stop();
             opened = true;
             if (!QTest::qWaitForWindowActive(result)) ADD_FAILURE() << "result window not active";
             inside(*result);
             if (result->isVisible()) QTest::keyClick(result->windowHandle(), Qt::Key_Escape);
         });
+        poll.start(0);
         start();
         return opened;
     }
@@ -209,6 +212,44 @@ TEST_F(RunTest, KeysInTheBatchThatClosesTheResultWindowStartNoRunInsideIt) {
     EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("60"));
 }
 
+// Keys typed while the run keeps the thread (here, as its progress moves) reach the result window
+// once it takes input, in order: three Rights move to the fourth sample, and an Escape closes it.
+TEST_F(RunTest, KeysTypedDuringTheRunReachTheResultWindowInOrder) {
+    auto* progress = Find<QProgressBar>("PBarSyori");
+    bool typed = false;
+    std::vector<Qt::Key> keys;
+    const auto connection = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        if (typed || value < 3) return;
+        typed = true;
+        for (const Qt::Key key : keys) QTest::keyClick(window_->windowHandle(), key);
+    });
+    keys = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right};
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    QString title;
+    RunAndInspect([&] { Press(Qt::Key_Return); },
+                  [&](FrmSub& result) {
+                      EXPECT_TRUE(QTest::qWaitFor([&] {
+                          return result.windowTitle().endsWith(QStringLiteral("抜き取り 4 個目"));
+                      })) << result.windowTitle();
+                  });
+    EXPECT_TRUE(typed);
+
+    typed = false;
+    keys = {Qt::Key_Escape};
+    Find<QLineEdit>("TxtKensa")->setFocus();
+    EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
+    bool closedByTheEscape = true;  // where it closed before it could be looked at
+    RunAndInspect([&] { Press(Qt::Key_Return); },
+                  [&](FrmSub& result) {
+                      closedByTheEscape =
+                          QTest::qWaitFor([&] { return !result.isVisible(); }, 2000);
+                  });
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(closedByTheEscape);
+    ExpectClearedWithFocusInLotSize();
+    QObject::disconnect(connection);
+}
+
 // Counts the paints of one widget.
 class Paints final : public QObject {
 public:
@@ -269,7 +310,14 @@ TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
     // Also when the result window closes before it ever painted.
     Find<QLineEdit>("TxtKensa")->setFocus();
     EnterBoth(QStringLiteral("50"), QStringLiteral("5"));
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QTimer closing;  // as soon as the result window is up, before it paints
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        if (QWidget* result = QApplication::activeModalWidget()) {
+            closing.stop();
+            result->close();
+        }
+    });
+    closing.start(0);
     Press(Qt::Key_Return);
     EXPECT_TRUE(window_->centralWidget()->updatesEnabled());
     ExpectNormalState();

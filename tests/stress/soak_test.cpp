@@ -62,11 +62,16 @@ TEST_F(Soak, RunsLeaveNothingBehind) {
         const bool largest = round % 10 == 0;
         lotSize->setText(largest ? QStringLiteral("32736") : QStringLiteral("100"));
         sampleCount->setText(largest ? QStringLiteral("1000") : QStringLiteral("10"));
-        QTimer::singleShot(0, [&] {
+        QTimer closing;  // once the run has shown its result window
+        QObject::connect(&closing, &QTimer::timeout, [&] {
+            QWidget* result = QApplication::activeModalWidget();
+            if (result == nullptr) return;
+            closing.stop();
             mostWidgetsDuringARun =
                 std::max(mostWidgetsDuringARun, QApplication::allWidgets().size());
-            QApplication::activeModalWidget()->close();
+            result->close();
         });
+        closing.start(0);
         run->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return QApplication::allWidgets().size() == widgetsAtStart;

@@ -1,0 +1,37 @@
+#include "main_window/typed_ahead.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+TypedAhead::TypedAhead(QWidget* window) : QObject(window), window_(window) {}
+
+void TypedAhead::Start() {
+    held_.clear();
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HeldKeys TypedAhead::Stop() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    return std::exchange(held_, {});
+}
+
+bool TypedAhead::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window_) return false;
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept();  // a shortcut (Alt+Q) must not act now: it comes as a key press
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            held_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
