@@ -113,8 +113,7 @@ void FrmRireki::Form_Load() {
         if (QFileInfo::exists(watched)) storeWatcher_.addPath(watched);
     }
     if (model_->rowCount() == 0) {
-        const QString error = platform_.store.Error();
-        LabelKensyo->setText(error.isEmpty() ? QStringLiteral("記録はまだありません") : error);
+        const QString error = SayWhyNothingIsListed();
         if (!error.isEmpty()) {
             // Over the window, once it is up.
             QTimer::singleShot(0, this, [this, error] {
@@ -128,6 +127,12 @@ void FrmRireki::Form_Load() {
     // Once the list has painted (see eventFilter): the check reads the whole store, the window
     // only its first page, and the two would share the machine.
     GridRireki->viewport()->installEventFilter(this);
+}
+
+QString FrmRireki::SayWhyNothingIsListed() {
+    const QString error = platform_.store.Error();
+    LabelKensyo->setText(error.isEmpty() ? QStringLiteral("記録はまだありません") : error);
+    return error;
 }
 
 void FrmRireki::StartKensyo() {
@@ -156,9 +161,7 @@ void FrmRireki::Kiroku_Settled() {
     model_->Reload();
     if (model_->rowCount() == 0) {
         FGkekka->Clear();
-        LabelKensyo->setText(platform_.store.Error().isEmpty()
-                                 ? QStringLiteral("記録はまだありません")
-                                 : platform_.store.Error());
+        SayWhyNothingIsListed();
         return;
     }
     // The same record where it is still there, moved down by the records added above it.

@@ -53,6 +53,7 @@ private:
 
     const records::Record* Chosen() const;
     void StartKensyo();
+    QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 
     ui::Platform platform_;
     RecordListModel* model_ = nullptr;

@@ -85,6 +85,10 @@ QString ReadError(const QString& path, const QSqlError& error) {
                : QStringLiteral("記録ファイル %1 を読めません（%2）").arg(path, Detail(error));
 }
 
+QString CannotOpen(const QString& path, const QSqlError& error) {
+    return QStringLiteral("記録ファイル %1 を開けません（%2）").arg(path, Detail(error));
+}
+
 QString NotAStore(const QString& path) {
     return QStringLiteral(
                "記録ファイル %1 は Tolbek の記録ファイルではありません（別のプログラムの"
@@ -219,8 +223,7 @@ RecordStore::Opened RecordStore::OpenToRead() {
     }
     auto connection = std::make_unique<Connection>(readFrom, false);
     if (!connection->IsOpen()) {
-        error_ = QStringLiteral("記録ファイル %1 を開けません（%2）")
-                     .arg(path_, Detail(connection->OpenError()));
+        error_ = CannotOpen(path_, connection->OpenError());
         return opened;
     }
     QSqlQuery query(connection->Database());
@@ -304,8 +307,7 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& re
     }
     const Connection connection(path_, true);
     if (!connection.IsOpen()) {
-        error_ = QStringLiteral("記録ファイル %1 を開けません（%2）")
-                     .arg(path_, Detail(connection.OpenError()));
+        error_ = CannotOpen(path_, connection.OpenError());
         return std::nullopt;
     }
     QSqlQuery query(connection.Database());
@@ -446,9 +448,13 @@ qint64 RecordStore::Count() {
 }
 
 QStringList RecordStore::EarlierStores() {
-    QStringList earlier;
     const Opened opened = OpenToRead();
-    if (!opened.connection || opened.version < 3) return earlier;
+    return opened.connection ? EarlierStoresIn(opened) : QStringList();
+}
+
+QStringList RecordStore::EarlierStoresIn(const Opened& opened) {
+    QStringList earlier;
+    if (opened.version < 3) return earlier;
     QSqlQuery query(opened.connection->Database());
     if (!query.exec(
             QStringLiteral("SELECT moved_at, moved_to FROM earlier_stores ORDER BY rowid"))) {
@@ -464,12 +470,12 @@ QStringList RecordStore::EarlierStores() {
 
 Verification RecordStore::Verify(const std::function<bool()>& stop) {
     Verification verification;
-    verification.earlierStores = EarlierStores();
     const Opened opened = OpenToRead();
     if (!opened.connection) {
         verification.error = error_;
         return verification;
     }
+    verification.earlierStores = EarlierStoresIn(opened);
     QSqlQuery query(opened.connection->Database());
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
         verification.error = ReadError(path_, query.lastError());

@@ -70,6 +70,7 @@ private:
     class Connection;
     struct Opened;
     Opened OpenToRead();
+    QStringList EarlierStoresIn(const Opened& opened);
     std::optional<Record> TryAppend(const Draw& draw, const QString& replaced, bool& damaged);
     bool Confirm(const Record& record);
 
