@@ -1,10 +1,13 @@
 #pragma once
 
 // What tolbek-draw asks of its records module, which it loads only when it needs Qt and the
-// record store: a plain C interface, so that the draw itself starts without loading Qt.
+// record store, so that a draw itself starts without loading Qt. Program and module are built
+// together, so the request goes across as it is.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "programs/tolbek-draw/request.h"
 
 extern "C" {
 
@@ -17,13 +20,12 @@ struct TolbekDrawnSample {
     int printed;  // 0 when the numbers could not be written to standard output
 };
 
-// Records a draw once it has been printed, or failed to be; returns the exit status and tells on
-// standard error what went wrong, and where an unprinted draw can be found again.
-using TolbekRecordDraw = int (*)(const TolbekDrawnSample* drawn);
-// Everything else: listing, showing, exporting, verifying, planning, help and version.
-using TolbekRecordsMain = int (*)(int argc, char* argv[]);
+// Carries out `request`, and returns its exit status. For a draw, `drawn` is the draw once it
+// has been printed, or failed to be: the module records it and tells on standard error what went
+// wrong, and where an unprinted draw can be found again. Otherwise `drawn` is null.
+using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
+                                 const TolbekDrawnSample* drawn);
 
 }  // extern "C"
 
-inline constexpr const char* kTolbekRecordDraw = "tolbek_record_draw";
-inline constexpr const char* kTolbekRecordsMain = "tolbek_records_main";
+inline constexpr const char* kTolbekRecordsRun = "tolbek_records_run";

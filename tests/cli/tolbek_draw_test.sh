@@ -49,14 +49,28 @@ for entries in "10 10:検査数以上の抜き取り数を指定することは�
     grep -qF "$message" "$work/err" && grep -qF "$title" "$work/err" ||
         fail "$pair: the rejection does not say '$title' '$message': $(cat "$work/err")"
 done
-for usage in "" "100" "100 10 5" "--columns 0 100 10" "--show x" "--csv" "--bogus"; do
+# Usage errors: status 2, every line naming the program, in Japanese and in English, and the way
+# to --help; an option given to a command it does not belong to is one too.
+for usage in "" "100" "100 10 5" "--columns 0 100 10" "--show x" "--csv" "--bogus" \
+    "--list --verify" "--verify 3" "--no-record --list" "--show 1 --csv --pdf x.pdf"; do
     # shellcheck disable=SC2086
     run $usage
     expect_status 2 "usage '$usage'"
+    [[ $(wc -l <"$work/err") -eq 3 ]] && ! grep -v '^tolbek-draw: ' "$work/err" &&
+        grep -q "Try 'tolbek-draw --help'" "$work/err" ||
+        fail "usage '$usage' is not told in three named lines: $(cat "$work/err")"
+    LC_ALL=C grep -q '[^ -~]' <(head -n1 "$work/err") && ! LC_ALL=C grep -q '[^ -~]' <(sed -n 2p "$work/err") ||
+        fail "usage '$usage' is not told in Japanese, then in English: $(cat "$work/err")"
 done
+run --bogus
+grep -qx "tolbek-draw: unknown option: --bogus" "$work/err" || fail "--bogus: $(cat "$work/err")"
+run 10 10
+grep -q '^tolbek-draw: エラー: ' "$work/err" || fail "a rejection does not name the program"
 run --help
 expect_status 0 "--help"
 grep -q -- "--verify" "$work/out" || fail "--help does not list --verify"
+grep -q -- "--list \[COUNT\]" "$work/out" || fail "--help does not show --list [COUNT]"
+grep -q "^Usage: tolbek-draw " "$work/out" || fail "--help does not name the program: $(head -3 "$work/out")"
 run --version
 grep -qx "tolbek-draw 1.8" "$work/out" || fail "--version says $(cat "$work/out")"
 

@@ -1,0 +1,244 @@
+#include "programs/tolbek-draw/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "programs/tolbek-draw/messages.h"
+
+namespace tolbek_draw {
+namespace {
+
+// A whole number from `least` to `most`, in plain digits, or nothing.
+std::optional<long long> WholeNumber(std::string_view text, long long least, long long most) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Each option's words in English, then in Japanese on a line of its own.
+std::string Both(std::string_view english, std::string_view japanese) {
+    return std::string(english) + '\n' + std::string(japanese);
+}
+
+class CommandLine {
+public:
+    CommandLine() : app_(Both(kWhat, kWhatInJapanese), "tolbek-draw") {
+        app_.allow_extras();  // told in both languages below, not in CLI11's words
+        app_.set_version_flag("--version", std::string("tolbek-draw ") + TOLBEK_VERSION,
+                              Both("Print the version.", "版を表示します。"));
+        app_.set_help_flag("-h,--help", Both("Print this help.", "この説明を表示します。"));
+        app_.get_formatter()->column_width(26);
+        app_.footer(kExitStatus);
+        app_.add_option("N n", request_.arguments,
+                        Both("The lot size and the sample count.", "検査数と抜き取り数。"))
+            ->option_text(" ");
+        columns_ = app_.add_option("--columns", columnsText_,
+                                   Both("Print the numbers K to a line, tab-separated.",
+                                        "番号を 1 行に K 個ずつ、タブ区切りで出力します。"))
+                       ->option_text("K");
+        noRecord_ = Flag("--no-record", Both("Draw without recording.", "記録せずに抽出します。"));
+        list_ = app_.add_option("--list", listText_,
+                                Both("List the records, newest first (the newest COUNT).",
+                                     "記録を新しい順に一覧にします（COUNT 件）。"))
+                    ->expected(0, 1)
+                    ->option_text("[COUNT]");
+        show_ = app_.add_option("--show", showText_,
+                                Both("Print one record.", "記録を一つ表示します。"))
+                    ->option_text("NUMBER");
+        csv_ = Flag("--csv", Both("With --show: as CSV.", "--show と: CSV で。"));
+        pdf_ = app_.add_option("--pdf", request_.file,
+                               Both("With --show: write its pages to FILE as PDF.",
+                                    "--show と: 印刷するページを PDF で FILE に書きます。"))
+                   ->option_text("FILE");
+        verify_ = Flag("--verify", Both("Check that no record was changed, deleted or reordered.",
+                                        "記録の変更・削除・入れ替えがないことを確かめます。"));
+        backup_ =
+            app_.add_option("--backup", request_.file,
+                            Both("Write a consistent copy of the store to FILE, and print the\n"
+                                 "newest record's number and hash.",
+                                 "記録ファイルの一貫した写しを FILE に書き、最新の記録の番号と"
+                                 "ハッシュを出力します。"))
+                ->option_text("FILE");
+        plan_ =
+            app_.add_option("--plan", planArguments_,
+                            Both("Print the sampling plan of a lot of N items at an "
+                                 "inspection LEVEL and an AQL\n(JIS Z 9015-1 / ISO 2859-1): code "
+                                 "letter, letter used, sample size,\nAc, Re, 100%.",
+                                 "抜取方式を表示します: サンプル文字、使う文字、サンプルの"
+                                 "大きさ、Ac、Re、全数検査。"))
+                ->expected(2, 3)
+                ->option_text("N LEVEL [AQL]");
+    }
+
+    std::variant<Request, Printout, WrongUsage> Read(int argc, char* argv[]) {
+        try {
+            app_.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            return Printout{app_.help()};
+        } catch (const CLI::CallForVersion& version) {
+            return Printout{version.what() + std::string("\n")};
+        } catch (const CLI::ParseError& error) {
+            Usage("コマンドラインの書き方が違います", error.what());
+            return WrongUsage{};
+        }
+        if (!Check()) return WrongUsage{};
+        return request_;
+    }
+
+private:
+    static constexpr const char* kWhat =
+        "Draws n distinct numbers from 1..N for a sampling inspection and records the draw.";
+    static constexpr const char* kWhatInJapanese =
+        "抜き取り検査の番号を 1〜N から重複なく n 個選び、記録します。";
+    static constexpr const char* kExitStatus =
+        "Exit status / 終了状態: 0 done / 完了, 1 refused / 拒否, 2 usage / 使い方の誤り, "
+        "3 not recorded / 記録されず,\n4 standard output not written / 標準出力に書けず.";
+
+    CLI::Option* Flag(const std::string& name, const std::string& description) {
+        return app_.add_flag(name)->description(description);
+    }
+
+    // The command asked for, and the rest of the line fits it.
+    bool Check() {
+        for (const std::string& extra : app_.remaining()) {
+            if (extra == "--") continue;  // CLI11 leaves the separator itself among the extras
+            if (extra.starts_with('-')) {
+                Usage("知らないオプションです: " + extra, "unknown option: " + extra);
+            } else {
+                Usage("余分な引数です: " + extra, "unexpected argument: " + extra);
+            }
+            return false;
+        }
+        const std::pair<CLI::Option*, Command> commands[] = {
+            {plan_, Command::kPlan},     {list_, Command::kList},     {show_, Command::kShow},
+            {verify_, Command::kVerify}, {backup_, Command::kBackup},
+        };
+        const CLI::Option* given = nullptr;
+        for (const auto& [option, command] : commands) {
+            if (option->count() == 0) continue;
+            if (given != nullptr) {
+                Usage(
+                    "コマンドは一度に一つです: " + given->get_name() + " と " + option->get_name(),
+                    "one command at a time: " + given->get_name() + " and " + option->get_name());
+                return false;
+            }
+            given = option;
+            request_.command = command;
+        }
+        return OptionsFit() && ValuesHold();
+    }
+
+    // Each option goes with its command only.
+    bool OptionsFit() {
+        const auto with = [&](CLI::Option* option, std::initializer_list<Command> commands,
+                              std::string_view which) {
+            if (option->count() == 0 ||
+                std::find(commands.begin(), commands.end(), request_.command) != commands.end()) {
+                return true;
+            }
+            const std::string name = option->get_name();
+            Usage(name + " は " + std::string(which) + " と使います",
+                  name + " goes with " + std::string(which));
+            return false;
+        };
+        return with(columns_, {Command::kDraw}, "a draw (N n)") &&
+               with(noRecord_, {Command::kDraw}, "a draw (N n)") &&
+               with(csv_, {Command::kShow}, "--show") && with(pdf_, {Command::kShow}, "--show");
+    }
+
+    bool ValuesHold() {
+        if (csv_->count() != 0 && pdf_->count() != 0) {
+            Usage("--csv と --pdf は一度にどちらか一つです", "give --csv or --pdf, not both");
+            return false;
+        }
+        request_.record = noRecord_->count() == 0;
+        request_.csv = csv_->count() != 0;
+        switch (request_.command) {
+            case Command::kDraw:
+                if (request_.arguments.size() != 2) {
+                    Usage("検査数 N と抜き取り数 n を指定してください",
+                          "give the lot size N and the sample count n");
+                    return false;
+                }
+                if (columns_->count() != 0) {
+                    const auto columns = WholeNumber(columnsText_, 1, 1000);
+                    if (!columns) {
+                        Usage("--columns には 1 から 1000 までの整数を指定してください",
+                              "--columns takes a whole number from 1 to 1000");
+                        return false;
+                    }
+                    request_.columns = static_cast<int>(*columns);
+                }
+                return true;
+            case Command::kPlan:
+                request_.arguments.insert(request_.arguments.begin(), planArguments_.begin(),
+                                          planArguments_.end());
+                return NoEntries("--plan");
+            case Command::kList:
+                if (!listText_.empty()) {
+                    request_.count =
+                        WholeNumber(listText_, 1, std::numeric_limits<long long>::max());
+                    if (!request_.count) {
+                        Usage("--list の件数 COUNT は 1 以上の整数です",
+                              "COUNT is a whole number from 1");
+                        return false;
+                    }
+                }
+                return NoEntries("--list");
+            case Command::kShow: {
+                const auto number =
+                    WholeNumber(showText_, 1, std::numeric_limits<long long>::max());
+                if (!number) {
+                    Usage("--show には記録番号（1 以上の整数）を指定してください",
+                          "--show takes a record NUMBER");
+                    return false;
+                }
+                request_.number = *number;
+                return NoEntries("--show");
+            }
+            case Command::kVerify:
+                return NoEntries("--verify");
+            case Command::kBackup:
+                return NoEntries("--backup");
+        }
+        return true;
+    }
+
+    // A command that takes no N n: the positionals were meant for something else.
+    bool NoEntries(const std::string& command) {
+        if (request_.arguments.size() == planArguments_.size()) return true;
+        const std::string& extra = request_.arguments.back();
+        Usage(command + " に余分な引数があります: " + extra,
+              "unexpected argument for " + command + ": " + extra);
+        return false;
+    }
+
+    CLI::App app_;
+    Request request_;
+    std::string columnsText_;
+    std::string listText_;
+    std::string showText_;
+    std::vector<std::string> planArguments_;
+    CLI::Option* columns_ = nullptr;
+    CLI::Option* noRecord_ = nullptr;
+    CLI::Option* list_ = nullptr;
+    CLI::Option* show_ = nullptr;
+    CLI::Option* csv_ = nullptr;
+    CLI::Option* pdf_ = nullptr;
+    CLI::Option* verify_ = nullptr;
+    CLI::Option* backup_ = nullptr;
+    CLI::Option* plan_ = nullptr;
+};
+
+}  // namespace
+
+std::variant<Request, Printout, WrongUsage> ReadCommandLine(int argc, char* argv[]) {
+    return CommandLine().Read(argc, argv);
+}
+
+}  // namespace tolbek_draw

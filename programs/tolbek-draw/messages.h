@@ -1,0 +1,24 @@
+#pragma once
+
+// What tolbek-draw says and how it ends: every message names the program, usage errors come in
+// Japanese and English, and a status that says done is kept only when standard output took it all.
+
+#include <string_view>
+
+namespace tolbek_draw {
+
+// 0 done; 1 refused: the entries were rejected, a record was not found, the store could not be
+// read, or the chain does not hold; 2 a usage error; 3 drawn and printed but not recorded;
+// 4 standard output could not be written.
+enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3, kNotPrinted = 4 };
+
+// One line on standard error, after "tolbek-draw: ".
+void Tell(std::string_view message);
+// A usage error, in both languages, with a pointer to --help; returns kUsage.
+int Usage(std::string_view japanese, std::string_view english);
+// Standard output flushed and still whole; else says so.
+bool Flushed();
+// Says that standard output could not be written, and why.
+void TellNotWritten();
+
+}  // namespace tolbek_draw

@@ -1,0 +1,14 @@
+#pragma once
+
+// The modules that carry tolbek-draw's commands needing Qt, loaded only when one is asked for.
+
+#include "programs/tolbek-draw/records_module.h"
+
+namespace tolbek_draw {
+
+enum class Module { kRecords, kPdf };
+
+// The module's entry, or nothing after saying why it cannot be loaded.
+TolbekRecordsRun RecordsEntry(Module module);
+
+}  // namespace tolbek_draw

@@ -1,0 +1,36 @@
+#include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/module_commands.h"
+#include "programs/tolbek-draw/module_output.h"
+
+namespace tolbek_draw {
+
+int RecordDraw(const Request&, const TolbekDrawnSample& drawn) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::fromSecsSinceEpoch(drawn.drawnAtSecondsSinceEpoch);
+    draw.lotSize = drawn.lotSize;
+    draw.sampleCount = drawn.sampleCount;
+    draw.sample.assign(drawn.sample, drawn.sample + drawn.size);
+    draw.origin = records::Origin::kCommandLine;
+    records::RecordStore store(records::RecordStore::DefaultPath());
+    const records::Appended appended = store.Append(draw);
+    if (!appended.movedAside.isEmpty()) {
+        Tell(QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
+                 .arg(appended.movedAside));
+    }
+    if (!appended.notice.isEmpty()) Tell(appended.notice);
+    if (!appended.record) {
+        Tell(QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
+        if (drawn.printed == 0)
+            Tell(QStringLiteral("番号も出力できなかったため、どこにも残っていません"));
+        return drawn.printed != 0 ? kNotRecorded : kNotPrinted;
+    }
+    if (drawn.printed == 0) {
+        return Fail(kNotPrinted,
+                    QStringLiteral("番号は出力できませんでしたが、記録番号 %1 に記録しました。"
+                                   "tolbek-draw --show %1 で見られます")
+                        .arg(appended.record->number));
+    }
+    return kDone;
+}
+
+}  // namespace tolbek_draw

@@ -1,0 +1,57 @@
+// The records module of tolbek-draw: recording a draw, and every command that reads the store.
+// Built twice: without the printed pages (Qt Core and SQL, quick to load), and with them for
+// --pdf (Qt Gui as well).
+
+#include <QCoreApplication>
+#include <memory>
+#ifdef TOLBEK_DRAW_PDF
+#include <QGuiApplication>
+#endif
+
+#include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/module_commands.h"
+#include "programs/tolbek-draw/module_output.h"
+
+namespace tolbek_draw {
+namespace {
+
+int Run(const Request& request, const TolbekDrawnSample* drawn) {
+    // The store's folder is named for the application: records.sqlite3 in .../tolbek/.
+    QCoreApplication::setApplicationName(QStringLiteral("tolbek"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
+    if (drawn != nullptr) return RecordDraw(request, *drawn);
+
+    int argc = 1;
+    char name[] = "tolbek-draw";
+    char* argv[] = {name, nullptr};
+#ifdef TOLBEK_DRAW_PDF
+    // A PDF needs fonts, but no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
+#else
+    const QCoreApplication application(argc, argv);
+#endif
+    records::RecordStore store(records::RecordStore::DefaultPath());
+    switch (request.command) {
+        case Command::kList:
+            return ListCommand(request, store);
+        case Command::kShow:
+            return ShowCommand(request, store);
+        case Command::kVerify:
+            return VerifyCommand(store);
+        case Command::kBackup:
+            return BackupCommand(request, store);
+        case Command::kDraw:
+        case Command::kPlan:
+            break;
+    }
+    return kUsage;  // the program carries these out itself
+}
+
+}  // namespace
+}  // namespace tolbek_draw
+
+extern "C" __attribute__((visibility("default"))) int tolbek_records_run(
+    const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
+    return tolbek_draw::Finished(tolbek_draw::Run(*request, drawn));
+}

@@ -1,0 +1,20 @@
+#include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/module_commands.h"
+#include "programs/tolbek-draw/module_output.h"
+
+namespace tolbek_draw {
+
+int VerifyCommand(records::RecordStore& store) {
+    const records::Verification verification = store.Verify();
+    if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
+    for (const QString& line : verification.earlierStores + verification.warnings) Tell(line);
+    if (verification.broken) {
+        Out() << verification.broken->Place() << '\n';
+        return Fail(kRefused, verification.broken->text);
+    }
+    Out() << verification.count << '\n';
+    Tell(QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
+    return kDone;
+}
+
+}  // namespace tolbek_draw
