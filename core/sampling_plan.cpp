@@ -169,4 +169,20 @@ std::optional<std::uint64_t> LotSizeOf(std::string_view text) {
     return exact ? static_cast<std::uint64_t>(*exact) : std::numeric_limits<std::uint64_t>::max();
 }
 
+std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize, const SamplingPlan& plan) {
+    if (plan.fullInspection) return "全数検査のため、抜き取る番号を選ぶ必要はありません。";
+    if (plan.sampleSize > kMaxSampleCount) {
+        return "サンプルの大きさ " + std::to_string(plan.sampleSize) +
+               " 個は、このツールで抜き取れる " + std::to_string(kMaxSampleCount) +
+               " 個を超えています。";
+    }
+    if (lotSize > static_cast<std::uint64_t>(kMaxLotSize)) {
+        // A lot beyond the largest whole number is held there: said in words, not as that number.
+        const bool beyondCounting = lotSize == std::numeric_limits<std::uint64_t>::max();
+        return "ロットの大きさ" + (beyondCounting ? "" : " " + std::to_string(lotSize) + " 個") +
+               "は、このツールで扱える " + std::to_string(kMaxLotSize) + " 個を超えています。";
+    }
+    return std::nullopt;
+}
+
 }  // namespace core

@@ -46,6 +46,10 @@ struct NoPlan {
 std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLevel level,
                                            std::optional<int> aqlColumn);
 
+// Why this tool cannot draw the plan's sample from the lot, in Japanese; nothing when it can. It
+// draws at most 1000 from a lot of at most 32736, and never where every item is inspected.
+std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize, const SamplingPlan& plan);
+
 // A lot size written as the input window reads numbers (full-width digits, separators, rounding):
 // a whole number of at least 2, held at the largest uint64 beyond it.
 std::optional<std::uint64_t> LotSizeOf(std::string_view text);

@@ -225,19 +225,8 @@ void FrmHoshiki::Answer() {
     }
     say();
 
-    // This tool draws at most 1000 from a lot of at most 32736, and a sample smaller than its lot.
-    if (plan.fullInspection) {
-        LabelRiyuu->setText(QStringLiteral("全数検査のため、抜き取る番号を選ぶ必要はありません。"));
-    } else if (plan.sampleSize > core::kMaxSampleCount) {
-        LabelRiyuu->setText(
-            QStringLiteral("サンプルの大きさ %1 個は、このツールで抜き取れる %2 個を超えています。")
-                .arg(plan.sampleSize)
-                .arg(core::kMaxSampleCount));
-    } else if (*lot > static_cast<std::uint64_t>(core::kMaxLotSize)) {
-        LabelRiyuu->setText(
-            QStringLiteral("ロットの大きさ%1は、このツールで扱える %2 個を超えています。")
-                .arg(beyondCounting ? QString() : QStringLiteral(" %1 個").arg(*lot))
-                .arg(core::kMaxLotSize));
+    if (const auto whyNot = core::WhyNotDrawn(*lot, plan)) {
+        LabelRiyuu->setText(QString::fromStdString(*whyNot));
     } else {
         usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),
                          records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),

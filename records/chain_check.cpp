@@ -19,64 +19,63 @@ void ChainCheck::Break(qint64 before, qint64 at, bool between, QString text) {
 }
 
 bool ChainCheck::Add(const StoredRow& row) {
-    const Record& record = row.record;
+    const qint64 number = row.Number();
     const qint64 expected = lastNumber_ + 1;
-    if (record.number != expected) {
+    if (number != expected) {
         // Numbers are read in order, so a lower one is one no record was ever given.
-        if (record.number < expected) {
+        if (number < expected) {
             Break(
-                lastNumber_, record.number, false,
+                lastNumber_, number, false,
                 QStringLiteral("記録番号 %1 は Tolbek の付ける番号ではありません（書き換えの疑い）")
-                    .arg(record.number));
+                    .arg(number));
         } else {
-            Break(lastNumber_, record.number, true,
+            Break(lastNumber_, number, true,
                   QStringLiteral("%1 がありません（削除の疑い）")
-                      .arg(RecordRange(expected, record.number - 1)));
+                      .arg(RecordRange(expected, number - 1)));
         }
         return false;
     }
     if (!row.notAsWritten.isEmpty()) {
-        Break(lastNumber_, record.number, false,
+        Break(lastNumber_, number, false,
               QStringLiteral("記録 %1 の%2が Tolbek の書く形ではありません（書き換えの疑い）")
-                  .arg(record.number)
+                  .arg(number)
                   .arg(row.notAsWritten));
         return false;
     }
-    if (record.hash != HashOf(record.number, record.draw, record.previousHash)) {
-        Break(lastNumber_, record.number, false,
-              QStringLiteral("記録 %1 の内容がハッシュと一致しません（書き換えの疑い）")
-                  .arg(record.number));
+    if (row.Hash() != row.HashOfContent()) {
+        Break(
+            lastNumber_, number, false,
+            QStringLiteral("記録 %1 の内容がハッシュと一致しません（書き換えの疑い）").arg(number));
         return false;
     }
-    if (record.previousHash != (lastNumber_ == 0 ? kFirstPreviousHash : lastHash_)) {
+    if (row.PreviousHash() != (lastNumber_ == 0 ? kFirstPreviousHash : lastHash_)) {
         if (lastNumber_ == 0) {
             Break(0, 1, false,
                   QStringLiteral("記録 1 が最初の記録としてつながっていません（書き換えの疑い）"));
         } else {
-            Break(lastNumber_, record.number, true,
+            Break(lastNumber_, number, true,
                   QStringLiteral("記録 %1 と %2 の間で鎖が切れています（記録 %1 の書き換え、または"
                                  "記録の削除・入れ替えの疑い）")
                       .arg(lastNumber_)
-                      .arg(record.number));
+                      .arg(number));
         }
         return false;
     }
     // A draw takes its time before it waits its turn to be written (up to the store's busy
     // timeout), so draws made at once may come a few seconds out of order; more is worth a word.
     constexpr qint64 kDrawsAtOnce = 60;
-    if (lastMoment_.isValid() && record.draw.drawnAt.secsTo(lastMoment_) > kDrawsAtOnce) {
+    if (lastMoment_.isValid() && row.Moment().secsTo(lastMoment_) > kDrawsAtOnce) {
         verification_.warnings << QStringLiteral(
                                       "記録 %1 の抽出日時 %2 は前の記録の %3 より前です（時計の"
                                       "調整か、書き換えの疑い）")
-                                      .arg(record.number)
-                                      .arg(MomentText(record.draw.drawnAt),
-                                           MomentText(lastMoment_));
+                                      .arg(number)
+                                      .arg(MomentText(row.Moment()), MomentText(lastMoment_));
     }
     ++verification_.count;
-    lastNumber_ = record.number;
-    lastHash_ = record.hash;
-    lastMoment_ = record.draw.drawnAt;
-    if (head_ && record.number == head_->number) hashAtHead_ = record.hash;
+    lastNumber_ = number;
+    lastHash_ = row.Hash();
+    lastMoment_ = row.Moment();
+    if (head_ && number == head_->number) hashAtHead_ = row.Hash();
     return true;
 }
 

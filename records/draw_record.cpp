@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+
+#include "core/verdict.h"
 
 namespace records {
 
@@ -61,23 +64,106 @@ QString SampleText(const std::vector<std::int16_t>& sample) {
     return numbers.join(QLatin1Char(' '));
 }
 
+QString VerdictText(Verdict verdict) {
+    return verdict == Verdict::kAccept ? QStringLiteral("accept") : QStringLiteral("reject");
+}
+
+QString VerdictLabel(Verdict verdict) {
+    return verdict == Verdict::kAccept ? QStringLiteral("合格") : QStringLiteral("不合格");
+}
+
+Lot InspectedDraw::LotTexts() const {
+    Lot texts = record.draw.lot;
+    if (!newestResult) return texts;
+    const Lot& completed = newestResult->result.lot;
+    for (auto field : {&Lot::item, &Lot::lot, &Lot::inspector}) {
+        if ((texts.*field).isEmpty()) texts.*field = completed.*field;
+    }
+    return texts;
+}
+
+std::optional<Plan> JudgingPlan(const Draw& draw) {
+    if (draw.plan && draw.plan->acceptance && draw.plan->rejection) return draw.plan;
+    return std::nullopt;
+}
+
+QString ResultRefusal(const Draw& draw, const Result& result) {
+    for (const std::int16_t number : result.marked) {
+        if (!std::binary_search(draw.sample.begin(), draw.sample.end(), number)) {
+            return QStringLiteral("番号 %1 は抜き取った番号ではありません").arg(number);
+        }
+    }
+    if (result.nonconforming < 0 || result.nonconforming > draw.sampleCount) {
+        return QStringLiteral("不適合品数 %1 は抜き取り数 %2 を超えています")
+            .arg(result.nonconforming)
+            .arg(draw.sampleCount);
+    }
+    if (!result.marked.empty() && result.nonconforming != static_cast<int>(result.marked.size())) {
+        return QStringLiteral("不適合品数 %1 が印を付けた %2 個と合いません")
+            .arg(result.nonconforming)
+            .arg(result.marked.size());
+    }
+    if (result.judgedBy != JudgingPlan(draw)) {
+        return QStringLiteral("判定に使う抜取方式が抽出の抜取方式と合いません");
+    }
+    if (result.judgedBy) {
+        const std::optional<core::Verdict> verdict = core::VerdictOf(
+            result.nonconforming, *result.judgedBy->acceptance, *result.judgedBy->rejection);
+        if (!verdict ||
+            (*verdict == core::Verdict::kAccept) != (result.verdict == Verdict::kAccept)) {
+            return QStringLiteral("判定は抜取方式から決まります（Ac %1、Re %2）")
+                .arg(*result.judgedBy->acceptance)
+                .arg(*result.judgedBy->rejection);
+        }
+    }
+    return {};
+}
+
+namespace {
+
+QString LotLines(const Lot& lot) {
+    return QStringLiteral("item=%1\nlot=%2\ninspector=%3\n").arg(lot.item, lot.lot, lot.inspector);
+}
+
+QString Sha256(const QByteArray& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace
+
 QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash) {
+    // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
     return QStringLiteral(
                "tolbek record\nnumber=%1\ndrawn_at=%2\nlot_size=%3\nsample_count=%4\nsample=%5\n"
-               "origin=%6\nversion=%7\nplan=%8\nprevious=%9\n")
+               "origin=%6\nversion=%7\nplan=%8\n%9previous=%10\n")
         .arg(number)
         .arg(MomentText(draw.drawnAt))
         .arg(draw.lotSize)
         .arg(draw.sampleCount)
         .arg(SampleText(draw.sample), OriginText(draw.origin), draw.version, PlanText(draw.plan),
-             previousHash)
+             draw.lot.IsEmpty() ? QString() : LotLines(draw.lot), previousHash)
         .toUtf8();
 }
 
 QString HashOf(qint64 number, const Draw& draw, const QString& previousHash) {
-    return QString::fromLatin1(QCryptographicHash::hash(CanonicalText(number, draw, previousHash),
-                                                        QCryptographicHash::Sha256)
-                                   .toHex());
+    return Sha256(CanonicalText(number, draw, previousHash));
+}
+
+QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash) {
+    return QStringLiteral(
+               "tolbek result\nnumber=%1\ndraw=%2\njudged_at=%3\nnonconforming=%4\nmarked=%5\n"
+               "verdict=%6\nplan=%7\n%8reason=%9\nremark=%10\nversion=%11\nprevious=%12\n")
+        .arg(number)
+        .arg(result.drawNumber)
+        .arg(MomentText(result.judgedAt))
+        .arg(result.nonconforming)
+        .arg(SampleText(result.marked), VerdictText(result.verdict), PlanText(result.judgedBy),
+             LotLines(result.lot), result.reason, result.remark, result.version, previousHash)
+        .toUtf8();
+}
+
+QString HashOf(qint64 number, const Result& result, const QString& previousHash) {
+    return Sha256(CanonicalText(number, result, previousHash));
 }
 
 }  // namespace records

@@ -1,7 +1,8 @@
 #pragma once
 
-// One draw as it is kept: what was drawn, when, from where, and the link of the hash chain that
-// ties it to the record before it.
+// The entries of the record, each a link of one hash chain: a draw (what was drawn, when, from
+// where, from which lot), and the inspection result of a draw, which refers to it by its number.
+// Nothing is changed in place: a correction is one more result for the same draw.
 
 #include <QDateTime>
 #include <QString>
@@ -23,6 +24,15 @@ struct Plan {
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
+// What names the lot: 品目, ロット番号, 検査者; each empty or a text core::TextRefusal takes.
+struct Lot {
+    QString item;
+    QString lot;
+    QString inspector;
+    bool IsEmpty() const { return item.isEmpty() && lot.isEmpty() && inspector.isEmpty(); }
+    friend bool operator==(const Lot&, const Lot&) = default;
+};
+
 struct Draw {
     QDateTime drawnAt;  // to the second, with its offset from UTC
     int lotSize = 0;
@@ -31,6 +41,25 @@ struct Draw {
     Origin origin = Origin::kInputWindow;
     QString version = QStringLiteral(TOLBEK_VERSION);
     std::optional<Plan> plan;
+    Lot lot;
+};
+
+enum class Verdict { kAccept, kReject };
+
+// What the inspection of a drawn sample found.
+struct Result {
+    qint64 drawNumber = 0;             // the record of the draw inspected
+    QDateTime judgedAt;                // to the second, with its offset from UTC
+    int nonconforming = 0;             // d
+    std::vector<std::int16_t> marked;  // the nonconforming items, when told apart: sorted
+    Verdict verdict = Verdict::kAccept;
+    // The plan the verdict was computed by (the draw's, with Ac and Re); none when the draw has
+    // no such plan and the verdict is the inspector's own judgement.
+    std::optional<Plan> judgedBy;
+    Lot lot;         // the inspector who judged, and the lot's texts a draw without them lacked
+    QString reason;  // 訂正理由: why it corrects an earlier result of the draw
+    QString remark;  // 備考
+    QString version = QStringLiteral(TOLBEK_VERSION);
 };
 
 struct Record {
@@ -38,6 +67,21 @@ struct Record {
     Draw draw;
     QString previousHash;  // the hash of record number - 1; zeros for the first
     QString hash;          // SHA-256 of CanonicalText, in hex
+};
+
+struct ResultRecord {
+    qint64 number = 0;  // in the same numbering as the draws
+    Result result;
+    QString previousHash;
+    QString hash;
+};
+
+// A draw with the newest of its results: the lot as it stands.
+struct InspectedDraw {
+    Record record;
+    std::optional<ResultRecord> newestResult;
+    // The draw's texts, each completed from the newest result where the draw had none.
+    Lot LotTexts() const;
 };
 
 // "2026-12-20T09:32:02+09:00": local time with its offset, to the second; an offset with
@@ -49,11 +93,21 @@ QString OriginText(Origin origin);   // as it is stored: "window" or "command li
 QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コマンドライン
 QString PlanText(const std::optional<Plan>& plan);  // "II 1.0 H 1 2", empty without a plan
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
+QString VerdictText(Verdict verdict);   // as it is stored: "accept" or "reject"
+QString VerdictLabel(Verdict verdict);  // 合格, 不合格
+// Why `result` cannot be the result of `draw`, in Japanese; empty when it can: marks in the
+// sample, d from them when there are any, d at most n, and the verdict the plan's where it has
+// Ac and Re.
+QString ResultRefusal(const Draw& draw, const Result& result);
+// The plan a result of `draw` is judged by: the draw's, when it has Ac and Re.
+std::optional<Plan> JudgingPlan(const Draw& draw);
 
 // What the hash covers: every field of the record and the previous record's hash, so that a
 // changed field, a deleted record or two records swapped all break the chain.
 QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash);
 QString HashOf(qint64 number, const Draw& draw, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash);
+QString HashOf(qint64 number, const Result& result, const QString& previousHash);
 inline const QString kFirstPreviousHash = QString(64, QLatin1Char('0'));
 
 }  // namespace records

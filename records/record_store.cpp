@@ -29,7 +29,8 @@ namespace {
 
 // Each entry takes the schema one version further; the store's user_version says how many ran.
 // Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went,
-// and the smallest of indexes, which counting the records reads instead of every record.
+// and the smallest of indexes, which counting the records reads instead of every record;
+// version 4 the lot's texts and the inspection results, numbered with the draws in one chain.
 const std::vector<QStringList>& Migrations() {
     static const std::vector<QStringList> steps{
         {QStringLiteral("CREATE TABLE draws ("
@@ -45,6 +46,17 @@ const std::vector<QStringList>& Migrations() {
         {QStringLiteral("CREATE TABLE earlier_stores (moved_at TEXT NOT NULL, "
                         "moved_to TEXT NOT NULL)"),
          QStringLiteral("CREATE INDEX draws_counted ON draws (sample_count)")},
+        {QStringLiteral("ALTER TABLE draws ADD COLUMN item TEXT"),
+         QStringLiteral("ALTER TABLE draws ADD COLUMN lot TEXT"),
+         QStringLiteral("ALTER TABLE draws ADD COLUMN inspector TEXT"),
+         QStringLiteral("CREATE TABLE results ("
+                        "number INTEGER PRIMARY KEY, draw_number INTEGER NOT NULL, "
+                        "judged_at TEXT NOT NULL, nonconforming INTEGER NOT NULL, "
+                        "marked TEXT NOT NULL, verdict TEXT NOT NULL, plan_level TEXT, "
+                        "plan_aql TEXT, plan_letter TEXT, plan_ac INTEGER, plan_re INTEGER, "
+                        "item TEXT, lot TEXT, inspector TEXT, reason TEXT, remark TEXT, "
+                        "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX results_of_draw ON results (draw_number, number)")},
     };
     return steps;
 }
@@ -54,6 +66,15 @@ int Latest() {
 }
 
 constexpr int kChunk = 1024;
+
+// The newest entry's number and hash, of either table.
+QString NewestEntry(int schemaVersion) {
+    return schemaVersion >= 4
+               ? QStringLiteral(
+                     "SELECT number, hash FROM draws UNION ALL SELECT number, hash "
+                     "FROM results ORDER BY number DESC LIMIT 1")
+               : QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1");
+}
 
 int PrimaryCode(const QSqlError& error) {
     return error.nativeErrorCode().toInt() & 0xff;
@@ -261,6 +282,19 @@ RecordStore::Opened RecordStore::OpenToRead() {
 
 Appended RecordStore::Append(const Draw& draw) {
     Appended appended;
+    Record record;
+    record.draw = draw;
+    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
+                             QString& hash) {
+        record.number = number;
+        record.previousHash = previous;
+        record.hash = hash = HashOf(number, draw, previous);
+        query.prepare(
+            QStringLiteral("INSERT INTO draws (") + ColumnList(Latest()) +
+            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
+        return query.exec();
+    };
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
     // every file beside it; damage found only while writing sends it aside then.
     const bool damagedBefore = OpenToRead().damaged;
@@ -269,30 +303,81 @@ Appended RecordStore::Append(const Draw& draw) {
         return appended;
     }
     bool damaged = damagedBefore;
-    if (!damaged) appended.record = TryAppend(draw, {}, damaged);
+    std::optional<Head> written;
+    if (!damaged) written = TryAppend(write, {}, damaged);
     if (damaged) {
         appended.movedAside = MoveAside(path_, error_);
-        if (!appended.movedAside.isEmpty()) {
-            appended.record = TryAppend(draw, appended.movedAside, damaged);
-        }
+        if (!appended.movedAside.isEmpty())
+            written = TryAppend(write, appended.movedAside, damaged);
     }
-    if (appended.record && !Confirm(*appended.record)) appended.record.reset();
-    if (!appended.record) {
+    if (!written || !Confirm(*written)) {
         appended.error = error_;
         return appended;
     }
+    appended.record = record;
     QString headError;
-    if (!HeadFile(path_).Advance({appended.record->number, appended.record->hash}, headError)) {
+    if (!HeadFile(path_).Advance(*written, headError)) {
         appended.notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
-                              .arg(appended.record->number)
+                              .arg(written->number)
                               .arg(headError);
     }
     return appended;
 }
 
-std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& replaced,
-                                             bool& damaged) {
+ResultAppended RecordStore::Append(const Result& result) {
+    ResultAppended appended;
+    ResultRecord record;
+    record.result = result;
+    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
+                             QString& hash) {
+        // The draw is read in the same transaction, so that what is checked is what is there.
+        query.prepare(QStringLiteral("SELECT ") + ColumnList(Latest()) +
+                      QStringLiteral(" FROM draws WHERE number = ?"));
+        query.addBindValue(result.drawNumber);
+        if (!query.exec()) return false;
+        if (!query.next()) {
+            refused_ = true;
+            error_ = QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber);
+            return false;
+        }
+        const QString refusal = ResultRefusal(RecordOf(query).draw, result);
+        query.finish();
+        if (!refusal.isEmpty()) {
+            refused_ = true;
+            error_ = refusal;
+            return false;
+        }
+        record.number = number;
+        record.previousHash = previous;
+        record.hash = hash = HashOf(number, result, previous);
+        query.prepare(QStringLiteral("INSERT INTO results (") + ResultColumnList() +
+                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                     "?, ?, ?)"));
+        for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
+        return query.exec();
+    };
+    // A result is never the first entry of a store: a damaged one is left for the next draw.
+    bool damaged = false;
+    const std::optional<Head> written = TryAppend(write, {}, damaged);
+    appended.refused = refused_;
+    if (!written || !Confirm(*written)) {
+        appended.error = error_;
+        return appended;
+    }
+    appended.record = record;
+    QString headError;
+    if (!HeadFile(path_).Advance(*written, headError)) {
+        appended.notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
+                              .arg(written->number)
+                              .arg(headError);
+    }
+    return appended;
+}
+
+std::optional<Head> RecordStore::TryAppend(const Writer& write, const QString& replaced,
+                                           bool& damaged) {
     damaged = false;
+    refused_ = false;
     error_ = UnsafeStoreReason(path_, Use::kWrite);
     if (!error_.isEmpty()) return std::nullopt;
     const std::optional<Head> head = HeadFile(path_).Read(error_);
@@ -311,10 +396,12 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& re
         return std::nullopt;
     }
     QSqlQuery query(connection.Database());
-    const auto failed = [&]() -> std::optional<Record> {
-        damaged = IsDamage(query.lastError());
-        error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
-                     .arg(path_, Detail(query.lastError()));
+    const auto failed = [&]() -> std::optional<Head> {
+        if (!refused_) {
+            damaged = IsDamage(query.lastError());
+            error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
+                         .arg(path_, Detail(query.lastError()));
+        }
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     };
@@ -361,61 +448,129 @@ std::optional<Record> RecordStore::TryAppend(const Draw& draw, const QString& re
         query.addBindValue(replaced);
         if (!query.exec()) return failed();
     }
-    if (!query.exec(
-            QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1"))) {
-        return failed();
-    }
-    Record record;
-    record.draw = draw;
-    record.number = query.next() ? query.value(0).toLongLong() + 1 : 1;
-    record.previousHash = record.number == 1 ? kFirstPreviousHash : query.value(1).toString();
+    if (!query.exec(NewestEntry(Latest()))) return failed();
+    const qint64 number = query.next() ? query.value(0).toLongLong() + 1 : 1;
+    const QString previous = number == 1 ? kFirstPreviousHash : query.value(1).toString();
+    query.finish();
     // Records removed from the end are not covered over by new ones with their numbers.
-    if (head && head->number >= record.number) {
+    if (head && head->number >= number) {
         error_ = QStringLiteral(
                      "記録ファイル %1 の末尾の%2 がありません（削除の疑い）。調べるまで記録を続け"
                      "ません。バックアップから戻すか、記録ファイルを先頭ファイル（%3）と一緒に別の"
                      "場所へ移してください")
-                     .arg(path_, RecordRange(record.number, head->number), HeadFile(path_).Path());
+                     .arg(path_, RecordRange(number, head->number), HeadFile(path_).Path());
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     }
-    record.hash = HashOf(record.number, draw, record.previousHash);
-    query.prepare(QStringLiteral("INSERT INTO draws (") + ColumnList(Latest()) +
-                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
-    if (!query.exec() || !query.exec(QStringLiteral("COMMIT"))) return failed();
-    return record;
+    Head entry{number, {}};
+    if (!write(query, number, previous, entry.hash) || !query.exec(QStringLiteral("COMMIT"))) {
+        return failed();
+    }
+    return entry;
 }
 
 // The record is read back from the file under its name: a file that was moved, removed or
 // replaced while it was written does not hold it there.
-bool RecordStore::Confirm(const Record& record) {
-    const std::optional<Record> found = Fetch(record.number);
-    if (found && found->hash == record.hash) return true;
+bool RecordStore::Confirm(const Head& entry) {
+    const Opened opened = OpenToRead();
+    if (opened.connection) {
+        QSqlQuery query(opened.connection->Database());
+        query.prepare(
+            QStringLiteral("SELECT hash FROM draws WHERE number = ? UNION ALL "
+                           "SELECT hash FROM results WHERE number = ?"));
+        query.addBindValue(entry.number);
+        query.addBindValue(entry.number);
+        if (query.exec() && query.next() && query.value(0).toString() == entry.hash) return true;
+    }
     error_ =
         QStringLiteral(
             "記録 %1 を書いたはずの記録ファイル %2 に、その記録が見つかりません（書いている間に"
             "ファイルが移されたか消された疑い）%3")
-            .arg(record.number)
+            .arg(entry.number)
             .arg(path_, error_.isEmpty() ? QString() : QStringLiteral("。") + error_);
     return false;
 }
 
 std::vector<Record> RecordStore::Newest(qint64 offset, qint64 count) {
     std::vector<Record> found;
+    for (InspectedDraw& lot : Lots(offset, count)) found.push_back(std::move(lot.record));
+    return found;
+}
+
+namespace {
+
+// The conditions of `filter` on LotsQuery, with the values they are bound to. A store from
+// before lots and results has neither: every draw is still to be judged.
+QString Where(const LotFilter& filter, int schemaVersion, QVariantList& values) {
+    if (schemaVersion < 4) {
+        const bool onlyNotYet = filter.item.isEmpty() && filter.lotContains.isEmpty() &&
+                                (filter.judged == LotFilter::Judged::kAll ||
+                                 filter.judged == LotFilter::Judged::kNotYet);
+        return onlyNotYet ? QString() : QStringLiteral(" WHERE 0");
+    }
+    QStringList conditions;
+    if (!filter.item.isEmpty()) {
+        conditions << QStringLiteral("coalesce(d.item, r.item) = ?");
+        values << filter.item;
+    }
+    if (!filter.lotContains.isEmpty()) {
+        conditions << QStringLiteral("instr(coalesce(d.lot, r.lot, ''), ?) > 0");
+        values << filter.lotContains;
+    }
+    switch (filter.judged) {
+        case LotFilter::Judged::kAll:
+            break;
+        case LotFilter::Judged::kAccepted:
+        case LotFilter::Judged::kRejected:
+            conditions << QStringLiteral("r.verdict = ?");
+            values << VerdictText(filter.judged == LotFilter::Judged::kAccepted ? Verdict::kAccept
+                                                                                : Verdict::kReject);
+            break;
+        case LotFilter::Judged::kNotYet:
+            conditions << QStringLiteral("r.number IS NULL");
+            break;
+    }
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+}  // namespace
+
+std::vector<InspectedDraw> RecordStore::Lots(qint64 offset, qint64 count, const LotFilter& filter) {
+    std::vector<InspectedDraw> found;
     const Opened opened = OpenToRead();
     if (!opened.connection) return found;
     QSqlQuery query(opened.connection->Database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
-                  QStringLiteral(" FROM draws ORDER BY number DESC LIMIT ? OFFSET ?"));
-    query.addBindValue(count);
-    query.addBindValue(offset);
+    QVariantList values;
+    query.prepare(LotsQuery(opened.version) + Where(filter, opened.version, values) +
+                  QStringLiteral(" ORDER BY d.number DESC LIMIT ? OFFSET ?"));
+    for (const QVariant& value : values + QVariantList{count, offset}) query.addBindValue(value);
     if (!query.exec()) {
         error_ = ReadError(path_, query.lastError());
         return found;
     }
-    while (query.next()) found.push_back(RecordOf(query));
+    while (query.next()) found.push_back(InspectedDrawOf(query));
+    if (query.lastError().type() != QSqlError::NoError)
+        error_ = ReadError(path_, query.lastError());
+    return found;
+}
+
+std::vector<ResultRecord> RecordStore::ResultsOf(qint64 drawNumber) {
+    std::vector<ResultRecord> found;
+    const Opened opened = OpenToRead();
+    if (!opened.connection || opened.version < 4) return found;
+    QSqlQuery query(opened.connection->Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + ResultColumnList() +
+                  QStringLiteral(" FROM results WHERE draw_number = ? ORDER BY number"));
+    query.addBindValue(drawNumber);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return found;
+    }
+    while (query.next()) found.push_back(ResultRecordOf(query));
     if (query.lastError().type() != QSqlError::NoError)
         error_ = ReadError(path_, query.lastError());
     return found;
@@ -436,11 +591,18 @@ std::optional<Record> RecordStore::Fetch(qint64 number) {
     return RecordOf(query);
 }
 
-qint64 RecordStore::Count() {
+qint64 RecordStore::Count(const LotFilter& filter) {
     const Opened opened = OpenToRead();
     if (!opened.connection) return 0;
     QSqlQuery query(opened.connection->Database());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM draws")) || !query.next()) {
+    QVariantList values;
+    // Unfiltered, the count reads the smallest index alone.
+    query.prepare(filter.IsEmpty()
+                      ? QStringLiteral("SELECT count(*) FROM draws")
+                      : QStringLiteral("SELECT count(*) FROM (") + LotsQuery(opened.version) +
+                            Where(filter, opened.version, values) + QStringLiteral(")"));
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec() || !query.next()) {
         error_ = ReadError(path_, query.lastError());
         return 0;
     }
@@ -488,13 +650,13 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
     ChainCheck check(opened.head, HeadFile(path_).Path());
     // A chunk at a time, each its own read, so that appends get in between.
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT ") + ColumnList(opened.version) +
-        QStringLiteral(" FROM draws WHERE number > ? ORDER BY number LIMIT %1").arg(kChunk));
+    query.prepare(EntriesQuery(opened.version, kChunk));
     qint64 after = std::numeric_limits<qint64>::min();
     for (bool going = true; going;) {
         if (stop()) return check.Finish(false);
-        query.bindValue(0, after);
+        for (int table = 0; table < EntryTables(opened.version); ++table) {
+            query.bindValue(table, after);
+        }
         if (!query.exec()) {
             verification.error = ReadError(path_, query.lastError());
             return verification;
@@ -503,7 +665,7 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
         while (going && query.next()) {
             ++rows;
             const StoredRow row = CheckedRow(query);
-            after = row.record.number;
+            after = row.Number();
             going = check.Add(row);
         }
         if (query.lastError().type() != QSqlError::NoError) {
@@ -552,8 +714,7 @@ std::optional<Head> RecordStore::Backup(const QString& target) {
         if (!query.exec()) return failed(Detail(query.lastError()));
         const Connection copied(copy, false);
         QSqlQuery newest(copied.Database());
-        if (!newest.exec(QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC "
-                                        "LIMIT 1"))) {
+        if (!newest.exec(NewestEntry(opened.version))) {
             return failed(Detail(newest.lastError()));
         }
         if (newest.next()) head = Head{newest.value(0).toLongLong(), newest.value(1).toString()};

@@ -1,8 +1,9 @@
 #pragma once
 
-// The record store: one SQLite file per user that keeps every draw, each record chained to the
-// one before it by SHA-256 (see draw_record.h), so that a changed, deleted or reordered record
-// is found by Verify, and a head file beside it (see store_files.h) for the records at its end.
+// The record store: one SQLite file per user that keeps every draw and inspection result, each
+// entry chained to the one before it by SHA-256 (see draw_record.h), so that a changed, deleted or
+// reordered record is found by Verify, and a head file beside it (see store_files.h) for the
+// records at its end.
 //
 // What it promises:
 // - A committed draw is in the database file itself when Append returns: a rollback journal
@@ -23,6 +24,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QSqlQuery;
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +43,24 @@ struct Appended {
     QString notice;                // what else the user must hear, though the draw is recorded
 };
 
+struct ResultAppended {
+    std::optional<ResultRecord> record;  // nothing when the result was not recorded
+    QString error;                       // why not
+    bool refused = false;  // the result itself was wrong (no such draw, d > n, ...), not the store
+    QString notice;
+};
+
+// Which lots to list: all by default.
+struct LotFilter {
+    enum class Judged { kAll, kAccepted, kRejected, kNotYet };
+    QString item;  // exactly this 品目
+    Judged judged = Judged::kAll;
+    QString lotContains;  // a ロット番号 holding this text
+    bool IsEmpty() const {
+        return item.isEmpty() && judged == Judged::kAll && lotContains.isEmpty();
+    }
+};
+
 class RecordStore final {
 public:
     explicit RecordStore(QString path);
@@ -52,11 +73,18 @@ public:
     const QString& Path() const { return path_; }
 
     Appended Append(const Draw& draw);
-    // Newest first; offset 0 is the newest record.
+    // A result of a draw already recorded; refused when it does not fit the draw (ResultRefusal).
+    ResultAppended Append(const Result& result);
+    // The draws, newest first; offset 0 is the newest.
     std::vector<Record> Newest(qint64 offset, qint64 count);
+    // The same for lots, with their newest results, of those `filter` lets through.
+    std::vector<InspectedDraw> Lots(qint64 offset, qint64 count, const LotFilter& filter = {});
     std::optional<Record> Fetch(qint64 number);
-    // How many records there are, counted, whatever their numbers say.
-    qint64 Count();
+    // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
+    std::vector<ResultRecord> ResultsOf(qint64 drawNumber);
+    // How many draws there are, counted, whatever their numbers say; of those `filter` lets
+    // through.
+    qint64 Count(const LotFilter& filter = {});
     // Walks the whole chain; `stop`, asked now and then, ends the walk early (count is then short).
     Verification Verify(const std::function<bool()>& stop = [] { return false; });
     // Where damaged stores went that this one replaced, with when.
@@ -71,11 +99,15 @@ private:
     struct Opened;
     Opened OpenToRead();
     QStringList EarlierStoresIn(const Opened& opened);
-    std::optional<Record> TryAppend(const Draw& draw, const QString& replaced, bool& damaged);
-    bool Confirm(const Record& record);
+    // Writes one entry given its number and the hash before it; sets its hash, or says why not.
+    using Writer = std::function<bool(QSqlQuery& query, qint64 number, const QString& previous,
+                                      QString& hash)>;
+    std::optional<Head> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
+    bool Confirm(const Head& entry);
 
     QString path_;
     QString error_;
+    bool refused_ = false;  // the last entry written did not fit the record
 };
 
 }  // namespace records

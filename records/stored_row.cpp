@@ -8,6 +8,7 @@
 
 #include "core/entries.h"
 #include "core/sampling_plan.h"
+#include "core/verdict.h"
 
 namespace records {
 
@@ -28,6 +29,44 @@ enum Column {
     kPlanRe,
     kPreviousHash,
     kHash,
+    kItem,
+    kLot,
+    kInspector,
+    kDrawColumns
+};
+
+enum ResultColumn {
+    kResultNumber,
+    kDrawNumber,
+    kJudgedAt,
+    kNonconforming,
+    kMarked,
+    kVerdict,
+    kJudgedByLevel,  // the plan's five columns, in the draws table's order
+    kResultItem = kJudgedByLevel + 5,
+    kResultLot,
+    kResultInspector,
+    kReason,
+    kRemark,
+    kResultVersion,
+    kResultPreviousHash,
+    kResultHash,
+    kResultColumns
+};
+
+// Where EntriesQuery puts each table's columns.
+constexpr int kEntryDraw = 2;
+constexpr int kEntryResult = kEntryDraw + kDrawColumns;
+
+// The values of one row, counted from where its table's columns begin.
+class Row {
+public:
+    Row(const QSqlQuery& query, int base) : query_(query), base_(base) {}
+    QVariant operator()(int column) const { return query_.value(base_ + column); }
+
+private:
+    const QSqlQuery& query_;
+    int base_;
 };
 
 bool IsInteger(const QVariant& value) {
@@ -46,12 +85,91 @@ std::optional<int> OptionalInt(const QVariant& value) {
     return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
 }
 
-// Which column of a row that parsed as `record` does not hold what the program writes for it.
-QString NotAsWritten(const QSqlQuery& row, const Record& record) {
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
-    static const QRegularExpression version(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+QVariant OptionalText(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+std::vector<std::int16_t> NumbersOf(const QVariant& value) {
+    std::vector<std::int16_t> numbers;
+    const QString text = value.toString();
+    if (text.isEmpty()) return numbers;
+    const QStringList words = text.split(QLatin1Char(' '));
+    numbers.reserve(static_cast<std::size_t>(words.size()));
+    for (const QString& word : words) numbers.push_back(word.toShort());
+    return numbers;
+}
+
+std::optional<Plan> PlanAt(const Row& row, int level) {
+    if (row(level).isNull()) return std::nullopt;
+    return Plan{row(level).toString(), row(level + 1).toString(), row(level + 2).toString(),
+                OptionalInt(row(level + 3)), OptionalInt(row(level + 4))};
+}
+
+Lot LotAt(const Row& row, int item) {
+    return Lot{row(item).toString(), row(item + 1).toString(), row(item + 2).toString()};
+}
+
+QVariantList PlanValues(const std::optional<Plan>& plan) {
+    const auto number = [](const std::optional<int>& value) {
+        return value ? QVariant(*value) : QVariant();
+    };
+    if (!plan) return {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    return {plan->level, OptionalText(plan->aql), plan->letter, number(plan->acceptance),
+            number(plan->rejection)};
+}
+
+QVariantList LotValues(const Lot& lot) {
+    return {OptionalText(lot.item), OptionalText(lot.lot), OptionalText(lot.inspector)};
+}
+
+// The plan's five columns, from `level` on: all NULL, or a plan of the table.
+bool PlanAsWritten(const Row& row, int level, const std::optional<Plan>& plan) {
     static const QRegularExpression letter(QStringLiteral("^[A-R]$"));
-    const auto value = [&row](Column column) { return row.value(column); };
+    if (!plan) {
+        for (int column = level; column < level + 5; ++column) {
+            if (!row(column).isNull()) return false;
+        }
+        return true;
+    }
+    const std::optional<int> aqlColumn = core::AqlColumnOf(plan->aql.toStdString());
+    const bool withAql = !row(level + 1).isNull();
+    const std::optional<core::InspectionLevel> inspectionLevel =
+        core::LevelOf(plan->level.toStdString());
+    return IsText(row(level)) && inspectionLevel &&
+           QString::fromLatin1(core::LevelText(*inspectionLevel)) == plan->level &&
+           (!withAql || (IsText(row(level + 1)) && aqlColumn &&
+                         QString::fromLatin1(core::AqlText(*aqlColumn)) == plan->aql)) &&
+           Matches(row(level + 2), letter) &&
+           (withAql ? IsInteger(row(level + 3)) && IsInteger(row(level + 4)) &&
+                          *plan->acceptance >= 0 && *plan->rejection > *plan->acceptance
+                    : row(level + 3).isNull() && row(level + 4).isNull());
+}
+
+// A text column: NULL, or a text a person gave that the program keeps as it is.
+bool TextAsWritten(const QVariant& value) {
+    if (value.isNull()) return true;
+    const std::string text = value.toString().toStdString();
+    return IsText(value) && !text.empty() && core::TrimmedText(text) == text &&
+           !core::TextRefusal({}, text);
+}
+
+bool Ascending(const std::vector<std::int16_t>& numbers) {
+    return std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) ==
+           numbers.end();
+}
+
+const QRegularExpression& HashForm() {
+    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
+    return hash;
+}
+
+const QRegularExpression& VersionForm() {
+    static const QRegularExpression version(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return version;
+}
+
+// Which column of a row that parsed as `record` does not hold what the program writes for it.
+QString NotAsWritten(const Row& value, const Record& record) {
     const Draw& draw = record.draw;
     if (!IsInteger(value(kNumber))) return QStringLiteral("記録番号");
     if (!IsText(value(kDrawnAt)) || !draw.drawnAt.isValid() ||
@@ -67,40 +185,114 @@ QString NotAsWritten(const QSqlQuery& row, const Record& record) {
         value(kSampleCount).toLongLong() != draw.sampleCount) {
         return QStringLiteral("抜き取り数");
     }
-    const bool ascending = std::adjacent_find(draw.sample.begin(), draw.sample.end(),
-                                              std::greater_equal<>()) == draw.sample.end();
+    // A number that does not read (empty, or not a number) reads as 0, which no sample holds.
     if (!IsText(value(kSample)) || SampleText(draw.sample) != value(kSample).toString() ||
-        static_cast<int>(draw.sample.size()) != draw.sampleCount || !ascending ||
+        static_cast<int>(draw.sample.size()) != draw.sampleCount || !Ascending(draw.sample) ||
         draw.sample.front() < 1 || draw.sample.back() > draw.lotSize) {
         return QStringLiteral("抽出番号");
     }
     if (!IsText(value(kOrigin)) || OriginText(draw.origin) != value(kOrigin).toString()) {
         return QStringLiteral("抽出元");
     }
-    if (!Matches(value(kVersion), version)) return QStringLiteral("版");
-    if (value(kPlanLevel).isNull()) {
-        for (const Column column : {kPlanAql, kPlanLetter, kPlanAc, kPlanRe}) {
-            if (!value(column).isNull()) return QStringLiteral("抜取方式");
-        }
-    } else {
-        const Plan& plan = *draw.plan;
-        const std::optional<int> aqlColumn = core::AqlColumnOf(plan.aql.toStdString());
-        const bool withAql = !value(kPlanAql).isNull();
-        const std::optional<core::InspectionLevel> level = core::LevelOf(plan.level.toStdString());
-        const bool planHolds =
-            IsText(value(kPlanLevel)) && level &&
-            QString::fromLatin1(core::LevelText(*level)) == plan.level &&
-            (!withAql || (IsText(value(kPlanAql)) && aqlColumn &&
-                          QString::fromLatin1(core::AqlText(*aqlColumn)) == plan.aql)) &&
-            Matches(value(kPlanLetter), letter) &&
-            (withAql ? IsInteger(value(kPlanAc)) && IsInteger(value(kPlanRe)) &&
-                           *plan.acceptance >= 0 && *plan.rejection > *plan.acceptance
-                     : value(kPlanAc).isNull() && value(kPlanRe).isNull());
-        if (!planHolds) return QStringLiteral("抜取方式");
-    }
-    if (!Matches(value(kPreviousHash), hash)) return QStringLiteral("前の記録のハッシュ");
-    if (!Matches(value(kHash), hash)) return QStringLiteral("ハッシュ");
+    if (!Matches(value(kVersion), VersionForm())) return QStringLiteral("版");
+    if (!PlanAsWritten(value, kPlanLevel, draw.plan)) return QStringLiteral("抜取方式");
+    if (!Matches(value(kPreviousHash), HashForm())) return QStringLiteral("前の記録のハッシュ");
+    if (!Matches(value(kHash), HashForm())) return QStringLiteral("ハッシュ");
+    if (!TextAsWritten(value(kItem))) return QStringLiteral("品目");
+    if (!TextAsWritten(value(kLot))) return QStringLiteral("ロット番号");
+    if (!TextAsWritten(value(kInspector))) return QStringLiteral("検査者");
     return {};
+}
+
+QString NotAsWritten(const Row& value, const ResultRecord& record) {
+    const Result& result = record.result;
+    if (!IsInteger(value(kResultNumber))) return QStringLiteral("記録番号");
+    if (!IsInteger(value(kDrawNumber)) || result.drawNumber < 1 ||
+        result.drawNumber >= record.number) {
+        return QStringLiteral("検査した抽出の記録番号");
+    }
+    if (!IsText(value(kJudgedAt)) || !result.judgedAt.isValid() ||
+        MomentText(result.judgedAt) != value(kJudgedAt).toString()) {
+        return QStringLiteral("判定日時");
+    }
+    if (!IsInteger(value(kNonconforming)) || result.nonconforming < 0 ||
+        result.nonconforming > core::kMaxSampleCount) {
+        return QStringLiteral("不適合品数");
+    }
+    if (!IsText(value(kMarked)) || SampleText(result.marked) != value(kMarked).toString() ||
+        !Ascending(result.marked) ||
+        (!result.marked.empty() &&
+         (result.marked.front() < 1 ||
+          static_cast<int>(result.marked.size()) != result.nonconforming))) {
+        return QStringLiteral("不適合品の番号");
+    }
+    if (!IsText(value(kVerdict)) || VerdictText(result.verdict) != value(kVerdict).toString()) {
+        return QStringLiteral("判定");
+    }
+    if (!PlanAsWritten(value, kJudgedByLevel, result.judgedBy) ||
+        (result.judgedBy && (!result.judgedBy->acceptance ||
+                             core::VerdictOf(result.nonconforming, *result.judgedBy->acceptance,
+                                             *result.judgedBy->rejection) !=
+                                 (result.verdict == Verdict::kAccept ? core::Verdict::kAccept
+                                                                     : core::Verdict::kReject)))) {
+        return QStringLiteral("判定の抜取方式");
+    }
+    if (!TextAsWritten(value(kResultItem))) return QStringLiteral("品目");
+    if (!TextAsWritten(value(kResultLot))) return QStringLiteral("ロット番号");
+    if (!TextAsWritten(value(kResultInspector))) return QStringLiteral("検査者");
+    if (!TextAsWritten(value(kReason))) return QStringLiteral("訂正理由");
+    if (!TextAsWritten(value(kRemark))) return QStringLiteral("備考");
+    if (!Matches(value(kResultVersion), VersionForm())) return QStringLiteral("版");
+    if (!Matches(value(kResultPreviousHash), HashForm())) {
+        return QStringLiteral("前の記録のハッシュ");
+    }
+    if (!Matches(value(kResultHash), HashForm())) return QStringLiteral("ハッシュ");
+    return {};
+}
+
+Record RecordAt(const Row& row) {
+    Record record;
+    record.number = row(kNumber).toLongLong();
+    Draw& draw = record.draw;
+    draw.drawnAt = MomentOf(row(kDrawnAt).toString());
+    draw.lotSize = row(kLotSize).toInt();
+    draw.sampleCount = row(kSampleCount).toInt();
+    draw.sample = NumbersOf(row(kSample));
+    draw.origin = row(kOrigin).toString() == OriginText(Origin::kCommandLine)
+                      ? Origin::kCommandLine
+                      : Origin::kInputWindow;
+    draw.version = row(kVersion).toString();
+    draw.plan = PlanAt(row, kPlanLevel);
+    draw.lot = LotAt(row, kItem);
+    record.previousHash = row(kPreviousHash).toString();
+    record.hash = row(kHash).toString();
+    return record;
+}
+
+ResultRecord ResultRecordAt(const Row& row) {
+    ResultRecord record;
+    record.number = row(kResultNumber).toLongLong();
+    Result& result = record.result;
+    result.drawNumber = row(kDrawNumber).toLongLong();
+    result.judgedAt = MomentOf(row(kJudgedAt).toString());
+    result.nonconforming = row(kNonconforming).toInt();
+    result.marked = NumbersOf(row(kMarked));
+    result.verdict = row(kVerdict).toString() == VerdictText(Verdict::kReject) ? Verdict::kReject
+                                                                               : Verdict::kAccept;
+    result.judgedBy = PlanAt(row, kJudgedByLevel);
+    result.lot = LotAt(row, kResultItem);
+    result.reason = row(kReason).toString();
+    result.remark = row(kRemark).toString();
+    result.version = row(kResultVersion).toString();
+    record.previousHash = row(kResultPreviousHash).toString();
+    record.hash = row(kResultHash).toString();
+    return record;
+}
+
+QString Nulls(int count) {
+    QStringList nulls;
+    for (int i = 0; i < count; ++i) nulls << QStringLiteral("NULL");
+    return nulls.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -108,68 +300,128 @@ QString NotAsWritten(const QSqlQuery& row, const Record& record) {
 QString ColumnList(int schemaVersion) {
     const QString plan = schemaVersion >= 2
                              ? QStringLiteral("plan_level, plan_aql, plan_letter, plan_ac, plan_re")
-                             : QStringLiteral("NULL, NULL, NULL, NULL, NULL");
+                             : Nulls(5);
+    const QString lot = schemaVersion >= 4 ? QStringLiteral("item, lot, inspector") : Nulls(3);
     return QStringLiteral("number, drawn_at, lot_size, sample_count, sample, origin, version, ") +
-           plan + QStringLiteral(", previous_hash, hash");
+           plan + QStringLiteral(", previous_hash, hash, ") + lot;
 }
 
 QVariantList ValuesOf(const Record& record) {
     const Draw& draw = record.draw;
-    const auto planValue = [&](auto field) {
-        return draw.plan ? QVariant(field(*draw.plan)) : QVariant();
+    return QVariantList{record.number,    MomentText(draw.drawnAt), draw.lotSize,
+                        draw.sampleCount, SampleText(draw.sample),  OriginText(draw.origin),
+                        draw.version} +
+           PlanValues(draw.plan) + QVariantList{record.previousHash, record.hash} +
+           LotValues(draw.lot);
+}
+
+QString ResultColumnList() {
+    return QStringLiteral(
+        "number, draw_number, judged_at, nonconforming, marked, verdict, plan_level, plan_aql, "
+        "plan_letter, plan_ac, plan_re, item, lot, inspector, reason, remark, version, "
+        "previous_hash, hash");
+}
+
+QVariantList ValuesOf(const ResultRecord& record) {
+    const Result& result = record.result;
+    return QVariantList{
+               record.number, result.drawNumber, MomentText(result.judgedAt), result.nonconforming,
+               // none marked is an empty text, never NULL
+               SampleText(result.marked).append(QStringLiteral("")), VerdictText(result.verdict)} +
+           PlanValues(result.judgedBy) + LotValues(result.lot) +
+           QVariantList{OptionalText(result.reason), OptionalText(result.remark), result.version,
+                        record.previousHash, record.hash};
+}
+
+QString EntriesQuery(int schemaVersion, int limit) {
+    QString query = QStringLiteral(
+                        "SELECT 'draw', number AS entry, %1, %2 FROM draws "
+                        "WHERE number > ?")
+                        .arg(ColumnList(schemaVersion), Nulls(kResultColumns));
+    if (schemaVersion >= 4) {
+        query += QStringLiteral(
+                     " UNION ALL SELECT 'result', number, %1, %2 FROM results "
+                     "WHERE number > ?")
+                     .arg(Nulls(kDrawColumns), ResultColumnList());
+    }
+    return query + QStringLiteral(" ORDER BY entry LIMIT %1").arg(limit);
+}
+
+QString LotsQuery(int schemaVersion) {
+    const auto prefixed = [](const QString& columns, const QString& table) {
+        QStringList names = columns.split(QStringLiteral(", "));
+        for (QString& name : names) {
+            if (name != QLatin1String("NULL")) name.prepend(table);
+        }
+        return names.join(QStringLiteral(", "));
     };
-    const auto number = [](const std::optional<int>& value) {
-        return value ? QVariant(*value) : QVariant();
-    };
-    return {record.number,
-            MomentText(draw.drawnAt),
-            draw.lotSize,
-            draw.sampleCount,
-            SampleText(draw.sample),
-            OriginText(draw.origin),
-            draw.version,
-            planValue([](const Plan& p) { return p.level; }),
-            planValue([](const Plan& p) { return p.aql.isEmpty() ? QVariant() : QVariant(p.aql); }),
-            planValue([](const Plan& p) { return p.letter; }),
-            planValue([&](const Plan& p) { return number(p.acceptance); }),
-            planValue([&](const Plan& p) { return number(p.rejection); }),
-            record.previousHash,
-            record.hash};
+    const QString draws = prefixed(ColumnList(schemaVersion), QStringLiteral("d."));
+    if (schemaVersion < 4) {
+        return QStringLiteral("SELECT %1, %2 FROM draws d").arg(draws, Nulls(kResultColumns));
+    }
+    return QStringLiteral(
+               "SELECT %1, %2 FROM draws d LEFT JOIN results r ON r.number = "
+               "(SELECT max(number) FROM results WHERE draw_number = d.number)")
+        .arg(draws, prefixed(ResultColumnList(), QStringLiteral("r.")));
+}
+
+InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
+    InspectedDraw lot{RecordAt(Row(row, 0)), std::nullopt};
+    if (!row.value(kDrawColumns).isNull())
+        lot.newestResult = ResultRecordAt(Row(row, kDrawColumns));
+    return lot;
+}
+
+int EntryTables(int schemaVersion) {
+    return schemaVersion >= 4 ? 2 : 1;
 }
 
 Record RecordOf(const QSqlQuery& row) {
-    Record record;
-    record.number = row.value(kNumber).toLongLong();
-    Draw& draw = record.draw;
-    draw.drawnAt = MomentOf(row.value(kDrawnAt).toString());
-    draw.lotSize = row.value(kLotSize).toInt();
-    draw.sampleCount = row.value(kSampleCount).toInt();
-    const QStringList numbers = row.value(kSample).toString().split(QLatin1Char(' '));
-    draw.sample.reserve(static_cast<std::size_t>(numbers.size()));
-    for (const QString& number : numbers) draw.sample.push_back(number.toShort());
-    draw.origin = row.value(kOrigin).toString() == OriginText(Origin::kCommandLine)
-                      ? Origin::kCommandLine
-                      : Origin::kInputWindow;
-    draw.version = row.value(kVersion).toString();
-    if (!row.value(kPlanLevel).isNull()) {
-        draw.plan = Plan{row.value(kPlanLevel).toString(), row.value(kPlanAql).toString(),
-                         row.value(kPlanLetter).toString(), OptionalInt(row.value(kPlanAc)),
-                         OptionalInt(row.value(kPlanRe))};
-    }
-    record.previousHash = row.value(kPreviousHash).toString();
-    record.hash = row.value(kHash).toString();
-    return record;
+    return RecordAt(Row(row, 0));
+}
+
+ResultRecord ResultRecordOf(const QSqlQuery& row) {
+    return ResultRecordAt(Row(row, 0));
 }
 
 StoredRow CheckedRow(const QSqlQuery& row) {
-    StoredRow stored{RecordOf(row), {}};
-    // A number that does not read (empty, or not a number) reads as 0, which no sample holds.
-    const bool numbersRead =
-        std::find(stored.record.draw.sample.begin(), stored.record.draw.sample.end(), 0) ==
-        stored.record.draw.sample.end();
-    stored.notAsWritten =
-        numbersRead ? NotAsWritten(row, stored.record) : QStringLiteral("抽出番号");
-    return stored;
+    if (row.value(0).toString() == QLatin1String("result")) {
+        const Row columns(row, kEntryResult);
+        const ResultRecord record = ResultRecordAt(columns);
+        return {record, NotAsWritten(columns, record)};
+    }
+    const Row columns(row, kEntryDraw);
+    const Record record = RecordAt(columns);
+    const bool numbersRead = std::find(record.draw.sample.begin(), record.draw.sample.end(), 0) ==
+                                 record.draw.sample.end() &&
+                             !record.draw.sample.empty();
+    return {record, numbersRead ? NotAsWritten(columns, record) : QStringLiteral("抽出番号")};
+}
+
+qint64 StoredRow::Number() const {
+    return std::visit([](const auto& record) { return record.number; }, entry);
+}
+
+const QString& StoredRow::PreviousHash() const {
+    return std::visit([](const auto& record) -> const QString& { return record.previousHash; },
+                      entry);
+}
+
+const QString& StoredRow::Hash() const {
+    return std::visit([](const auto& record) -> const QString& { return record.hash; }, entry);
+}
+
+QString StoredRow::HashOfContent() const {
+    if (const auto* result = std::get_if<ResultRecord>(&entry)) {
+        return HashOf(result->number, result->result, result->previousHash);
+    }
+    const Record& record = std::get<Record>(entry);
+    return HashOf(record.number, record.draw, record.previousHash);
+}
+
+QDateTime StoredRow::Moment() const {
+    if (const auto* result = std::get_if<ResultRecord>(&entry)) return result->result.judgedAt;
+    return std::get<Record>(entry).draw.drawnAt;
 }
 
 }  // namespace records

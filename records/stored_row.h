@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <variant>
 
 #include "records/draw_record.h"
 
@@ -14,18 +15,39 @@ class QSqlQuery;
 
 namespace records {
 
-// The columns in the order of ValuesOf and StoredRow, for a store of `schemaVersion`; columns
-// that version did not have yet are read as NULL.
+// The columns of the draws table in the order of ValuesOf and RecordOf, for a store of
+// `schemaVersion`; columns that version did not have yet are read as NULL.
 QString ColumnList(int schemaVersion);
 QVariantList ValuesOf(const Record& record);
+// The same for the results table, which came with schema version 4.
+QString ResultColumnList();
+QVariantList ValuesOf(const ResultRecord& record);
 
-// The record a row holds, as it reads; for showing it.
+// Every entry of both tables in number order after a number, bound once for each table
+// (EntryTables of them), `limit` of them:
+// a column saying which table, then the draw's columns and the result's (NULL for the other).
+QString EntriesQuery(int schemaVersion, int limit);
+int EntryTables(int schemaVersion);
+
+// Draws, each with its newest result, of the draws table as `d` and the results as `r`, for the
+// conditions and order that follow it.
+QString LotsQuery(int schemaVersion);
+InspectedDraw InspectedDrawOf(const QSqlQuery& row);
+
+// The entry a row holds, as it reads; for showing it. A row of the draws or results table, or
+// of EntriesQuery.
 Record RecordOf(const QSqlQuery& row);
+ResultRecord ResultRecordOf(const QSqlQuery& row);
 
-// The record with a word on its form; for checking it.
+// An entry of EntriesQuery with a word on its form; for checking it.
 struct StoredRow {
-    Record record;
+    std::variant<Record, ResultRecord> entry;
     QString notAsWritten;  // the first column not in the program's form, empty when all are
+    qint64 Number() const;
+    const QString& PreviousHash() const;
+    const QString& Hash() const;
+    QString HashOfContent() const;  // what the hash should be
+    QDateTime Moment() const;       // when it was drawn or judged
 };
 StoredRow CheckedRow(const QSqlQuery& row);
 

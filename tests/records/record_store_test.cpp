@@ -122,20 +122,24 @@ protected:
         ASSERT_TRUE(store.Append(MakeDraw(10, {3, 7})).record);
         Draw planned = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
         planned.plan = Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
+        planned.lot = Lot{QStringLiteral("A-100"), QStringLiteral("L-7"), QStringLiteral("佐藤")};
         ASSERT_TRUE(store.Append(planned).record);
         ASSERT_TRUE(store.Append(MakeDraw(10, {2, 4})).record);
+    }
+    void ExpectTheChangeFound() {
+        ASSERT_TRUE(RecordStore(Path()).Verify().Holds());
+        Sql(QString::fromUtf8(GetParam().sql));
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.error.isEmpty()) << verification.error;
+        ASSERT_TRUE(verification.broken) << "the change was not found";
+        EXPECT_EQ(verification.broken->Place(), QString::fromLatin1(GetParam().place))
+            << verification.broken->text;
     }
 };
 
 TEST_P(ChainTest, FindsWhereTheChainBreaks) {
     AppendThreeWithAPlan();
-    ASSERT_TRUE(RecordStore(Path()).Verify().Holds());
-    Sql(QString::fromUtf8(GetParam().sql));
-    const Verification verification = RecordStore(Path()).Verify();
-    ASSERT_TRUE(verification.error.isEmpty()) << verification.error;
-    ASSERT_TRUE(verification.broken) << "the change was not found";
-    EXPECT_EQ(verification.broken->Place(), QString::fromLatin1(GetParam().place))
-        << verification.broken->text;
+    ExpectTheChangeFound();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +196,159 @@ INSTANTIATE_TEST_SUITE_P(
                   "UPDATE draws SET number = 3 WHERE number = -1",
                   "2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Draw 2 of the three with its lot, then its result (4) and a correction of it (5), so that every
+// column of a result entry has a value to change.
+class ResultChainTest : public ChainTest {
+protected:
+    void SetUp() override {
+        ChainTest::SetUp();
+        AppendThreeWithAPlan();
+        RecordStore store(Path());
+        Result result = RejectedByInspection();
+        ASSERT_TRUE(store.Append(result).record);
+        result.nonconforming = 1;
+        result.marked = {250};
+        result.verdict = Verdict::kAccept;
+        result.reason = QStringLiteral("12 は測り直して適合");
+        result.remark.clear();
+        ASSERT_TRUE(store.Append(result).record);
+    }
+    static Result RejectedByInspection() {
+        Result result;
+        result.drawNumber = 2;
+        result.judgedAt = QDateTime(QDate(2026, 12, 20), QTime(13, 57, 57), QTimeZone(9 * 3600));
+        result.nonconforming = 2;
+        result.marked = {12, 250};
+        result.verdict = Verdict::kReject;
+        result.judgedBy =
+            Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
+        result.lot = Lot{QStringLiteral("A-100"), QStringLiteral("L-7"), QStringLiteral("佐藤")};
+        result.remark = QStringLiteral("傷");
+        return result;
+    }
+};
+
+TEST_P(ResultChainTest, FindsWhereTheChainBreaks) {
+    ExpectTheChangeFound();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ResultChainTest,
+    ::testing::Values(
+        Tampering{"Nonconforming",
+                  "UPDATE results SET nonconforming = 1, marked = '12', verdict = 'accept' "
+                  "WHERE number = 4",
+                  "4"},
+        Tampering{"Verdict", "UPDATE results SET verdict = 'reject' WHERE number = 5", "5"},
+        Tampering{"VerdictWithoutPlan",
+                  "UPDATE results SET verdict = 'accept', plan_level = NULL, plan_aql = NULL, "
+                  "plan_letter = NULL, plan_ac = NULL, plan_re = NULL WHERE number = 4",
+                  "4"},
+        Tampering{"Marked", "UPDATE results SET marked = '12' WHERE number = 5", "5"},
+        Tampering{"Inspector", "UPDATE results SET inspector = '鈴木' WHERE number = 4", "4"},
+        Tampering{"Item", "UPDATE results SET item = 'A-200' WHERE number = 4", "4"},
+        Tampering{"Lot", "UPDATE results SET lot = 'L-8' WHERE number = 5", "5"},
+        Tampering{"DrawReferredTo", "UPDATE results SET draw_number = 1 WHERE number = 5", "5"},
+        Tampering{"JudgedAt",
+                  "UPDATE results SET judged_at = '2026-12-19T13:57:57+09:00' WHERE number = 4",
+                  "4"},
+        Tampering{"Reason", "UPDATE results SET reason = '取り違え' WHERE number = 5", "5"},
+        Tampering{"Remark", "UPDATE results SET remark = NULL WHERE number = 4", "4"},
+        Tampering{"PlanAc", "UPDATE results SET plan_ac = 2, plan_re = 3 WHERE number = 4", "4"},
+        Tampering{"Version", "UPDATE results SET version = '1.7' WHERE number = 4", "4"},
+        Tampering{"Hash", "UPDATE results SET hash = 'ab' || substr(hash, 3) WHERE number = 4",
+                  "4"},
+        Tampering{"DrawnItem", "UPDATE draws SET item = 'B-1' WHERE number = 2", "2"},
+        Tampering{"DrawnLotCleared", "UPDATE draws SET lot = NULL WHERE number = 2", "2"},
+        Tampering{"DrawnInspector", "UPDATE draws SET inspector = 'x' WHERE number = 2", "2"},
+        Tampering{"InspectorWithALineBreak",
+                  "UPDATE results SET inspector = '佐藤' || char(10) WHERE number = 4", "4"},
+        Tampering{"DeletedCorrection", "DELETE FROM results WHERE number = 5", "4-5"},
+        Tampering{"DeletedResult", "DELETE FROM results WHERE number = 4", "3-5"},
+        Tampering{"DeletedTheDrawBeforeTheResults", "DELETE FROM draws WHERE number = 3", "2-4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a result may say of its draw, and what it may not; refused results leave no entry.
+TEST_F(ResultChainTest, RefusesAResultThatDoesNotFitItsDraw) {
+    RecordStore store(Path());
+    const auto refusal = [&](const std::function<void(Result&)>& change) {
+        Result result = RejectedByInspection();
+        change(result);
+        const ResultAppended appended = store.Append(result);
+        EXPECT_FALSE(appended.record);
+        EXPECT_TRUE(appended.refused) << appended.error;
+        return appended.error;
+    };
+    EXPECT_TRUE(refusal([](Result& r) { r.drawNumber = 9; }).contains("記録番号 9"));
+    EXPECT_TRUE(refusal([](Result& r) { r.drawNumber = 4; }).contains("記録番号 4"))
+        << "a result was taken for a draw";
+    EXPECT_TRUE(refusal([](Result& r) { r.marked = {12, 13}; }).contains("13"));
+    EXPECT_TRUE(refusal([](Result& r) {
+                    r.marked.clear();
+                    r.nonconforming = 4;
+                }).contains("抜き取り数 3"));
+    EXPECT_TRUE(refusal([](Result& r) { r.verdict = Verdict::kAccept; }).contains("Ac 1"));
+    EXPECT_FALSE(refusal([](Result& r) { r.judgedBy.reset(); }).isEmpty());
+    // A draw without a plan takes the inspector's own verdict.
+    Result own = RejectedByInspection();
+    own.drawNumber = 3;
+    own.marked = {4};
+    own.nonconforming = 1;
+    own.judgedBy.reset();
+    own.verdict = Verdict::kAccept;
+    EXPECT_TRUE(store.Append(own).record) << store.Error();
+    const Verification verification = store.Verify();
+    EXPECT_TRUE(verification.Holds());
+    EXPECT_EQ(verification.count, 6);
+}
+
+// Results from two stores at once are both kept in order; the newest is the lot's, and the lot's
+// texts come from the draw, completed by the newest result.
+TEST_F(ResultChainTest, KeepsEveryResultAndListsTheNewest) {
+    RecordStore one(Path());
+    RecordStore other(Path());
+    Result late = RejectedByInspection();
+    late.drawNumber = 1;
+    late.marked = {3};
+    late.nonconforming = 1;
+    late.judgedBy.reset();
+    late.lot = Lot{QStringLiteral("B-2"), {}, QStringLiteral("田中")};
+    ASSERT_TRUE(one.Append(late).record);
+    late.verdict = Verdict::kAccept;
+    late.reason = QStringLiteral("再判定");
+    ASSERT_TRUE(other.Append(late).record);
+    const std::vector<ResultRecord> results = one.ResultsOf(1);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].number, 6);
+    EXPECT_EQ(results[1].result.verdict, Verdict::kAccept);
+    EXPECT_EQ(one.ResultsOf(2).size(), 2u);
+    EXPECT_TRUE(one.ResultsOf(3).empty());
+
+    const std::vector<InspectedDraw> lots = one.Lots(0, 10);
+    ASSERT_EQ(lots.size(), 3u);
+    EXPECT_EQ(lots[0].record.number, 3);
+    EXPECT_FALSE(lots[0].newestResult);
+    EXPECT_EQ(lots[1].newestResult->number, 5);
+    EXPECT_EQ(lots[1].LotTexts().item, QStringLiteral("A-100"));
+    EXPECT_EQ(lots[2].LotTexts(), (Lot{QStringLiteral("B-2"), {}, QStringLiteral("田中")}));
+
+    const auto numbers = [&](const LotFilter& filter) {
+        std::vector<qint64> found;
+        for (const InspectedDraw& lot : one.Lots(0, 10, filter)) found.push_back(lot.record.number);
+        EXPECT_EQ(one.Count(filter), static_cast<qint64>(found.size()));
+        return found;
+    };
+    EXPECT_EQ(numbers({QStringLiteral("A-100"), LotFilter::Judged::kAll, {}}),
+              std::vector<qint64>{2});
+    EXPECT_EQ(numbers({QStringLiteral("B-2"), LotFilter::Judged::kAll, {}}),
+              std::vector<qint64>{1});
+    EXPECT_EQ(numbers({{}, LotFilter::Judged::kAccepted, {}}), (std::vector<qint64>{2, 1}));
+    EXPECT_EQ(numbers({{}, LotFilter::Judged::kRejected, {}}), std::vector<qint64>{});
+    EXPECT_EQ(numbers({{}, LotFilter::Judged::kNotYet, {}}), std::vector<qint64>{3});
+    EXPECT_EQ(numbers({{}, LotFilter::Judged::kAll, QStringLiteral("-7")}), std::vector<qint64>{2});
+    EXPECT_TRUE(one.Verify().Holds());
+}
 
 // Rewritten with a hash computed anew: the record holds, its link to the next does not.
 TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
@@ -281,9 +438,18 @@ TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     const Appended appended = store.Append(MakeDraw(10, {1, 2}));
     ASSERT_TRUE(appended.record) << appended.error.toStdString();
     EXPECT_EQ(appended.record->number, 2);
-    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("4"));
     EXPECT_TRUE(store.Verify().Holds());
     EXPECT_EQ(store.Fetch(1)->draw.sample, old.sample);
+    // The old draw takes a result in the one chain.
+    Result result;
+    result.drawNumber = 1;
+    result.judgedAt = old.drawnAt;
+    result.verdict = Verdict::kAccept;
+    ASSERT_TRUE(store.Append(result).record) << store.Error();
+    EXPECT_EQ(store.Verify().count, 3);
+    EXPECT_EQ(store.Lots(0, 1, {{}, LotFilter::Judged::kAll, {}}).at(0).newestResult, std::nullopt)
+        << "the newest draw has no result";
 }
 
 // Each way a file can be damaged, made from a real store of a few pages.
@@ -540,7 +706,7 @@ TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const QByteArray sql =
         QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO draws (%1) VALUES (%2);")
-            .arg(ColumnList(3), values.join(QLatin1Char(',')))
+            .arg(ColumnList(4), values.join(QLatin1Char(',')))
             .toUtf8();
     EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);

@@ -1,0 +1,83 @@
+#include "core/verdict.h"
+
+namespace core {
+
+std::optional<Verdict> VerdictOf(int nonconforming, int acceptance, int rejection) {
+    if (nonconforming <= acceptance) return Verdict::kAccept;
+    if (nonconforming >= rejection) return Verdict::kReject;
+    return std::nullopt;
+}
+
+namespace {
+
+// Each character of UTF-8 `text` in turn, or false at the first byte that is not UTF-8.
+template <typename Visit>
+bool EachCharacter(std::string_view text, Visit visit) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80           ? 1
+                           : (byte >> 5) == 0x6  ? 2
+                           : (byte >> 4) == 0xE  ? 3
+                           : (byte >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;  // overlong, beyond Unicode, or a surrogate
+        }
+        visit(code);
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string TrimmedText(std::string_view text) {
+    const auto blankAt = [&](std::size_t at, bool fromEnd) -> std::size_t {
+        const std::string_view ideographic = "\xE3\x80\x80";
+        const std::string_view rest = fromEnd ? text.substr(0, at) : text.substr(at);
+        if (fromEnd ? rest.ends_with(ideographic) : rest.starts_with(ideographic)) return 3;
+        if (rest.empty()) return 0;
+        const char c = fromEnd ? rest.back() : rest.front();
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ? 1 : 0;
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end) {
+        const std::size_t blank = blankAt(begin, false);
+        if (blank == 0) break;
+        begin += blank;
+    }
+    while (end > begin) {
+        const std::size_t blank = blankAt(end, true);
+        if (blank == 0) break;
+        end -= blank;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<std::string> TextRefusal(std::string_view field, std::string_view text) {
+    int characters = 0;
+    bool control = false;
+    const bool utf8 = EachCharacter(text, [&](char32_t code) {
+        ++characters;
+        control = control || code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    });
+    const std::string name(field);
+    if (!utf8) return name + "の文字が正しくありません（UTF-8 ではありません）";
+    if (control) return name + "に改行やタブなどの制御文字は使えません";
+    if (characters > kMaxTextLength) {
+        return name + "は " + std::to_string(kMaxTextLength) + " 文字までです（" +
+               std::to_string(characters) + " 文字あります）";
+    }
+    return std::nullopt;
+}
+
+}  // namespace core

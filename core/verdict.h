@@ -1,0 +1,27 @@
+#pragma once
+
+// The lot's verdict and the texts that name a lot. The verdict is computed from the count of
+// nonconforming items and the plan, never typed, so that a count and its verdict cannot disagree.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+enum class Verdict { kAccept, kReject };
+
+// Accept with at most Ac nonconforming items, reject from Re on; nothing between the two, which a
+// single sampling plan (Re = Ac + 1) never leaves.
+std::optional<Verdict> VerdictOf(int nonconforming, int acceptance, int rejection);
+
+inline constexpr int kMaxTextLength = 100;  // characters, in any script
+
+// A lot's text (品目, ロット番号, 検査者, and a result's 訂正理由 and 備考) as it is kept: trimmed
+// of blanks, ideographic ones too.
+std::string TrimmedText(std::string_view text);
+// Why `text` cannot be kept as the field `field`, in Japanese naming the field; nothing when it
+// can: valid UTF-8 of at most 100 characters, none of them a control character.
+std::optional<std::string> TextRefusal(std::string_view field, std::string_view text);
+
+}  // namespace core
