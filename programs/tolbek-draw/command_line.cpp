@@ -50,7 +50,8 @@ public:
         show_ = app_.add_option("--show", showText_,
                                 Both("Print one record.", "記録を一つ表示します。"))
                     ->option_text("NUMBER");
-        csv_ = Flag("--csv", Both("With --show: as CSV.", "--show と: CSV で。"));
+        csv_ = Flag("--csv", Both("With --show: the record as CSV; with --list: one row a lot.",
+                                  "--show と: 記録を CSV で。--list と: ロットの一覧を CSV で。"));
         pdf_ = app_.add_option("--pdf", request_.file,
                                Both("With --show: write its pages to FILE as PDF.",
                                     "--show と: 印刷するページを PDF で FILE に書きます。"))
@@ -73,6 +74,7 @@ public:
                                  "大きさ、Ac、Re、全数検査。"))
                 ->expected(2, 3)
                 ->option_text("N LEVEL [AQL]");
+        AddLotAndResultOptions();
     }
 
     std::variant<Request, Printout, WrongUsage> Read(int argc, char* argv[]) {
@@ -99,6 +101,54 @@ private:
         "Exit status / 終了状態: 0 done / 完了, 1 refused / 拒否, 2 usage / 使い方の誤り, "
         "3 not recorded / 記録されず,\n4 standard output not written / 標準出力に書けず.";
 
+    // A lot's texts, and an inspection's result.
+    void AddLotAndResultOptions() {
+        level_ = app_.add_option("--level", request_.level,
+                                 Both("With --aql: draw the plan's sample size from a lot of N, "
+                                      "and record the plan.",
+                                      "--aql と: ロット N から抜取方式のサンプルの大きさを抜き"
+                                      "取り、方式を記録します。"))
+                     ->option_text("LEVEL");
+        aql_ =
+            app_.add_option("--aql", request_.aql, Both("The AQL of --level.", "--level の AQL。"))
+                ->option_text("AQL");
+        const auto text = [&](const char* name, std::string& into, const char* english,
+                              const char* japanese) {
+            return app_.add_option(name, into, Both(english, japanese))->option_text("TEXT");
+        };
+        item_ = text("--item", request_.item, "With a draw or --result: the lot's item.",
+                     "抽出または --result と: 品目。");
+        lot_ = text("--lot", request_.lot, "With a draw or --result: the lot number.",
+                    "抽出または --result と: ロット番号。");
+        inspector_ =
+            text("--inspector", request_.inspector, "With a draw or --result: the inspector.",
+                 "抽出または --result と: 検査者。");
+        result_ = app_.add_option("--result", resultText_,
+                                  Both("Record the inspection result of the draw RECORD, and "
+                                       "print:\nrecord, d, Ac, Re, verdict.",
+                                       "抽出 RECORD の検査結果を記録し、記録番号、不適合品数、"
+                                       "Ac、Re、判定を出力します。"))
+                      ->option_text("RECORD");
+        nonconforming_ = app_.add_option("--nonconforming", nonconformingText_,
+                                         Both("With --result: the nonconforming items, 12,345.",
+                                              "--result と: 不適合品の番号。"))
+                             ->option_text("LIST");
+        count_ = app_.add_option("--count", countText_,
+                                 Both("With --result: the count d of nonconforming items.",
+                                      "--result と: 不適合品数 d。"))
+                     ->option_text("D");
+        verdict_ = app_.add_option("--verdict", request_.verdict,
+                                   Both("With --result, for a draw without a plan: the "
+                                        "inspector's own verdict.",
+                                        "--result と（抜取方式のない抽出）: 判定者の判断。"))
+                       ->option_text("accept|reject");
+        reason_ =
+            text("--reason", request_.reason, "With --result: why it corrects an earlier result.",
+                 "--result と: 訂正理由。");
+        remark_ =
+            text("--remark", request_.remark, "With --result: a remark.", "--result と: 備考。");
+    }
+
     CLI::Option* Flag(const std::string& name, const std::string& description) {
         return app_.add_flag(name)->description(description);
     }
@@ -116,7 +166,7 @@ private:
         }
         const std::pair<CLI::Option*, Command> commands[] = {
             {plan_, Command::kPlan},     {list_, Command::kList},     {show_, Command::kShow},
-            {verify_, Command::kVerify}, {backup_, Command::kBackup},
+            {verify_, Command::kVerify}, {backup_, Command::kBackup}, {result_, Command::kResult},
         };
         const CLI::Option* given = nullptr;
         for (const auto& [option, command] : commands) {
@@ -146,9 +196,20 @@ private:
                   name + " goes with " + std::string(which));
             return false;
         };
-        return with(columns_, {Command::kDraw}, "a draw (N n)") &&
-               with(noRecord_, {Command::kDraw}, "a draw (N n)") &&
-               with(csv_, {Command::kShow}, "--show") && with(pdf_, {Command::kShow}, "--show");
+        constexpr auto kDraw = Command::kDraw;
+        constexpr auto kResult = Command::kResult;
+        const char* draw = "a draw (N n)";
+        const char* result = "--result";
+        return with(columns_, {kDraw}, draw) && with(noRecord_, {kDraw}, draw) &&
+               with(level_, {kDraw}, draw) && with(aql_, {kDraw}, draw) &&
+               with(item_, {kDraw, kResult}, "a draw or --result") &&
+               with(lot_, {kDraw, kResult}, "a draw or --result") &&
+               with(inspector_, {kDraw, kResult}, "a draw or --result") &&
+               with(nonconforming_, {kResult}, result) && with(count_, {kResult}, result) &&
+               with(verdict_, {kResult}, result) && with(reason_, {kResult}, result) &&
+               with(remark_, {kResult}, result) &&
+               with(csv_, {Command::kShow, Command::kList}, "--show or --list") &&
+               with(pdf_, {Command::kShow}, "--show");
     }
 
     bool ValuesHold() {
@@ -160,7 +221,16 @@ private:
         request_.csv = csv_->count() != 0;
         switch (request_.command) {
             case Command::kDraw:
-                if (request_.arguments.size() != 2) {
+                if (level_->count() != aql_->count()) {
+                    Usage("--level と --aql は一緒に指定します", "--level and --aql go together");
+                    return false;
+                }
+                if (level_->count() != 0 && request_.arguments.size() != 1) {
+                    Usage("抜取方式で抜き取るときは、ロットの大きさ N だけを指定してください",
+                          "with --level and --aql, give the lot size N alone");
+                    return false;
+                }
+                if (level_->count() == 0 && request_.arguments.size() != 2) {
                     Usage("検査数 N と抜き取り数 n を指定してください",
                           "give the lot size N and the sample count n");
                     return false;
@@ -181,9 +251,9 @@ private:
                 return NoEntries("--plan");
             case Command::kList:
                 if (!listText_.empty()) {
-                    request_.count =
+                    request_.newest =
                         WholeNumber(listText_, 1, std::numeric_limits<long long>::max());
-                    if (!request_.count) {
+                    if (!request_.newest) {
                         Usage("--list の件数 COUNT は 1 以上の整数です",
                               "COUNT is a whole number from 1");
                         return false;
@@ -205,6 +275,29 @@ private:
                 return NoEntries("--verify");
             case Command::kBackup:
                 return NoEntries("--backup");
+            case Command::kResult: {
+                const auto number =
+                    WholeNumber(resultText_, 1, std::numeric_limits<long long>::max());
+                if (!number) {
+                    Usage("--result には抽出の記録番号（1 以上の整数）を指定してください",
+                          "--result takes the RECORD number of a draw");
+                    return false;
+                }
+                request_.number = *number;
+                if (nonconforming_->count() + count_->count() != 1) {
+                    Usage("--nonconforming か --count のどちらか一つを指定してください",
+                          "give --nonconforming or --count, one of them");
+                    return false;
+                }
+                if (nonconforming_->count() != 0) request_.nonconforming = nonconformingText_;
+                if (count_->count() != 0) request_.count = countText_;
+                if (verdict_->count() != 0 && request_.verdict != "accept" &&
+                    request_.verdict != "reject") {
+                    Usage("--verdict は accept か reject です", "--verdict is accept or reject");
+                    return false;
+                }
+                return NoEntries("--result");
+            }
         }
         return true;
     }
@@ -223,6 +316,9 @@ private:
     std::string columnsText_;
     std::string listText_;
     std::string showText_;
+    std::string resultText_;
+    std::string nonconformingText_;
+    std::string countText_;
     std::vector<std::string> planArguments_;
     CLI::Option* columns_ = nullptr;
     CLI::Option* noRecord_ = nullptr;
@@ -233,6 +329,17 @@ private:
     CLI::Option* verify_ = nullptr;
     CLI::Option* backup_ = nullptr;
     CLI::Option* plan_ = nullptr;
+    CLI::Option* level_ = nullptr;
+    CLI::Option* aql_ = nullptr;
+    CLI::Option* item_ = nullptr;
+    CLI::Option* lot_ = nullptr;
+    CLI::Option* inspector_ = nullptr;
+    CLI::Option* result_ = nullptr;
+    CLI::Option* nonconforming_ = nullptr;
+    CLI::Option* count_ = nullptr;
+    CLI::Option* verdict_ = nullptr;
+    CLI::Option* reason_ = nullptr;
+    CLI::Option* remark_ = nullptr;
 };
 
 }  // namespace

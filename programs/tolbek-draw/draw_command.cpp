@@ -5,6 +5,8 @@
 
 #include "core/entries.h"
 #include "core/sample_draw.h"
+#include "core/sampling_plan.h"
+#include "core/verdict.h"
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/modules.h"
@@ -25,11 +27,68 @@ bool Print(const std::vector<std::int16_t>& sample, int columns) {
     return Flushed();
 }
 
+// The lot's texts trimmed, or nothing after saying which cannot be kept.
+std::optional<Request> WithLotTexts(Request request) {
+    for (auto [field, text] :
+         {std::pair{"品目", &request.item}, std::pair{"ロット番号", &request.lot},
+          std::pair{"検査者", &request.inspector}}) {
+        *text = core::TrimmedText(*text);
+        if (const auto refusal = core::TextRefusal(field, *text)) {
+            Tell(*refusal);
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+struct PlannedSize {
+    std::string sampleCount;
+    std::optional<core::SamplingPlan> plan;
+    std::optional<int> aql;
+    std::optional<core::InspectionLevel> level;
+};
+
+// n as given, or from the plan of --level and --aql as the plan window gives it; nothing after
+// saying why the plan cannot be drawn.
+std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
+    if (request.level.empty()) return PlannedSize{request.arguments.at(1), {}, {}, {}};
+    status = kUsage;
+    const std::optional<std::uint64_t> lotSize = core::LotSizeOf(request.arguments.at(0));
+    if (!lotSize) {
+        Usage("ロットの大きさ N は 2 以上の整数です",
+              "the lot size N is a whole number of at least 2");
+        return std::nullopt;
+    }
+    PlannedSize planned{{}, {}, core::AqlColumnOf(request.aql), core::LevelOf(request.level)};
+    if (!planned.level || !planned.aql) {
+        Usage("検査水準は S-1 S-2 S-3 S-4 I II III、AQL は表の値のどれかです",
+              "LEVEL is S-1, S-2, S-3, S-4, I, II or III, and AQL one of the table's");
+        return std::nullopt;
+    }
+    status = kRefused;
+    const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql);
+    if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+        Tell(none->reason);
+        return std::nullopt;
+    }
+    planned.plan = std::get<core::SamplingPlan>(answer);
+    if (const auto whyNot = core::WhyNotDrawn(*lotSize, *planned.plan)) {
+        Tell(*whyNot);
+        return std::nullopt;
+    }
+    planned.sampleCount = std::to_string(planned.plan->sampleSize);
+    return planned;
+}
+
 }  // namespace
 
-int DrawCommand(const Request& request) {
-    const core::EntryCheck check =
-        core::CheckEntries(request.arguments.at(0), request.arguments.at(1));
+int DrawCommand(const Request& asked) {
+    const std::optional<Request> request = WithLotTexts(asked);
+    if (!request) return kRefused;
+    int status = kDone;
+    const std::optional<PlannedSize> size = SampleSize(*request, status);
+    if (!size) return status;
+    const core::EntryCheck check = core::CheckEntries(request->arguments.at(0), size->sampleCount);
     if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
         const core::RejectionBox box = core::BoxOf(*rejection);
         Tell(std::string(box.title) + ": " + std::string(box.message));
@@ -41,8 +100,8 @@ int DrawCommand(const Request& request) {
         core::DrawSample(entries.lotSize, entries.sampleCount, [] {});
     // The numbers come out whatever becomes of the record, and the record is made whatever
     // becomes of the output: the draw is lost only where both fail.
-    const bool printed = Print(sample, request.columns);
-    if (!request.record) {
+    const bool printed = Print(sample, request->columns);
+    if (!request->record) {
         if (printed) return kDone;
         Tell("この抽出は記録しない指定のため、番号はどこにも残っていません");
         return kNotPrinted;
@@ -52,13 +111,19 @@ int DrawCommand(const Request& request) {
         Tell("この抽出は記録されませんでした: 記録の部品を読み込めません");
         return printed ? kNotRecorded : kNotPrinted;
     }
+    const auto& plan = size->plan;
     const TolbekDrawnSample drawn{entries.lotSize,
                                   entries.sampleCount,
                                   sample.data(),
                                   sample.size(),
                                   static_cast<long long>(drawnAt),
-                                  printed ? 1 : 0};
-    return record(&request, &drawn);
+                                  printed ? 1 : 0,
+                                  plan ? core::LevelText(*size->level).data() : nullptr,
+                                  plan ? core::AqlText(*size->aql).data() : nullptr,
+                                  plan ? plan->letterUsed : '\0',
+                                  plan ? plan->acceptance.value_or(-1) : -1,
+                                  plan ? plan->rejection.value_or(-1) : -1};
+    return record(&*request, &drawn);
 }
 
 }  // namespace tolbek_draw

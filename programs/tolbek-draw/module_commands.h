@@ -12,8 +12,11 @@ int ListCommand(const Request& request, records::RecordStore& store);
 int ShowCommand(const Request& request, records::RecordStore& store);
 int VerifyCommand(records::RecordStore& store);
 int BackupCommand(const Request& request, records::RecordStore& store);
+int ResultCommand(const Request& request, records::RecordStore& store);
 
-// One record on a line: number, time, N, n and origin, tab-separated.
-QString RecordLine(const records::Record& record);
+// One lot on a line: number, time, N, n, origin, item, lot and verdict, tab-separated.
+QString LotLine(const records::InspectedDraw& lot);
+// 合格, 不合格, or 未判定 for a lot without a result.
+QString JudgedLabel(const std::optional<records::ResultRecord>& result);
 
 }  // namespace tolbek_draw

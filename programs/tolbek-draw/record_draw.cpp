@@ -4,13 +4,25 @@
 
 namespace tolbek_draw {
 
-int RecordDraw(const Request&, const TolbekDrawnSample& drawn) {
+int RecordDraw(const Request& request, const TolbekDrawnSample& drawn) {
     records::Draw draw;
     draw.drawnAt = QDateTime::fromSecsSinceEpoch(drawn.drawnAtSecondsSinceEpoch);
     draw.lotSize = drawn.lotSize;
     draw.sampleCount = drawn.sampleCount;
     draw.sample.assign(drawn.sample, drawn.sample + drawn.size);
     draw.origin = records::Origin::kCommandLine;
+    if (drawn.planLevel != nullptr) {
+        const auto optional = [](int value) {
+            return value < 0 ? std::nullopt : std::optional<int>(value);
+        };
+        draw.plan =
+            records::Plan{QString::fromLatin1(drawn.planLevel), QString::fromLatin1(drawn.planAql),
+                          QString(QLatin1Char(drawn.planLetter)), optional(drawn.acceptance),
+                          optional(drawn.rejection)};
+    }
+    draw.lot =
+        records::Lot{QString::fromStdString(request.item), QString::fromStdString(request.lot),
+                     QString::fromStdString(request.inspector)};
     records::RecordStore store(records::RecordStore::DefaultPath());
     const records::Appended appended = store.Append(draw);
     if (!appended.movedAside.isEmpty()) {

@@ -41,6 +41,8 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
             return VerifyCommand(store);
         case Command::kBackup:
             return BackupCommand(request, store);
+        case Command::kResult:
+            return ResultCommand(request, store);
         case Command::kDraw:
         case Command::kPlan:
             break;

@@ -18,10 +18,17 @@ struct TolbekDrawnSample {
     std::size_t size;
     long long drawnAtSecondsSinceEpoch;
     int printed;  // 0 when the numbers could not be written to standard output
+    // The plan n came from: its level and AQL as the table writes them, or null without one.
+    const char* planLevel;
+    const char* planAql;
+    char planLetter;
+    int acceptance;
+    int rejection;
 };
 
 // Carries out `request`, and returns its exit status. For a draw, `drawn` is the draw once it
-// has been printed, or failed to be: the module records it and tells on standard error what went
+// has been printed, or failed to be, and `request` holds its lot's texts already checked and
+// trimmed: the module records it and tells on standard error what went
 // wrong, and where an unprinted draw can be found again. Otherwise `drawn` is null.
 using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
                                  const TolbekDrawnSample* drawn);

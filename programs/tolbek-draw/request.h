@@ -9,15 +9,27 @@
 
 namespace tolbek_draw {
 
-enum class Command { kDraw, kPlan, kList, kShow, kVerify, kBackup };
+enum class Command { kDraw, kPlan, kList, kShow, kVerify, kBackup, kResult };
 
 struct Request {
     Command command = Command::kDraw;
-    std::vector<std::string> arguments;  // N n of a draw; N LEVEL [AQL] of --plan
+    std::vector<std::string> arguments;  // N n of a draw (N alone with --level); N LEVEL [AQL]
     int columns = 1;
     bool record = true;
-    long long number = 0;            // --show
-    std::optional<long long> count;  // --list: the newest COUNT, or all
+    std::string level;  // a draw's n from the plan of this level...
+    std::string aql;    // ...and this AQL
+    std::string item;   // the lot's texts, of a draw or completing a result's
+    std::string lot;
+    std::string inspector;
+    long long number = 0;  // --show, --result
+    // --result: the nonconforming items as "12,345", or their count; the verdict of a draw
+    // without a plan ("accept" or "reject"); the reason for a correction; a remark.
+    std::optional<std::string> nonconforming;
+    std::optional<std::string> count;
+    std::string verdict;
+    std::string reason;
+    std::string remark;
+    std::optional<long long> newest;  // --list: the newest COUNT, or all
     bool csv = false;
     std::string file;  // --pdf, --backup
 };

@@ -34,9 +34,25 @@ int ShowCommand(const Request& request, records::RecordStore& store) {
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return kDone;
     }
-    Out() << RecordLine(*record) << '\n';
+    const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);
+    const records::InspectedDraw lot{
+        *record, results.empty() ? std::nullopt : std::optional(results.back())};
+    Out() << LotLine(lot) << '\n';
     if (record->draw.plan) Out() << "plan\t" << records::PlanText(record->draw.plan) << '\n';
     Out() << "hash\t" << record->hash << '\n';
+    // Every result, the corrected ones too: the last is the lot's.
+    for (const records::ResultRecord& entry : results) {
+        const records::Result& result = entry.result;
+        Out() << QStringLiteral("result\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
+                     .arg(entry.number)
+                     .arg(records::MomentText(result.judgedAt))
+                     .arg(result.nonconforming)
+                     .arg(records::SampleText(result.marked), records::VerdictLabel(result.verdict),
+                          result.judgedBy ? records::PlanText(result.judgedBy)
+                                          : QStringLiteral("判定者の判断"),
+                          result.lot.inspector, result.reason, result.remark)
+              << '\n';
+    }
     const std::vector<std::int16_t>& sample = record->draw.sample;
     for (std::size_t i = 0; i < sample.size(); ++i) {
         Out() << sample[i] << ((i + 1) % 10 == 0 || i + 1 == sample.size() ? '\n' : '\t');

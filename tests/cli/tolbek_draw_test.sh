@@ -230,6 +230,59 @@ for wrong in "1 II" "500 IV" "500 II 0.3" "500" "500 II 1.0 x" "abc II"; do
     expect_status 2 "--plan $wrong"
 done
 
+# A lot drawn by its plan, inspected, judged and corrected; in a store of its own.
+XDG_DATA_HOME="$work/lots" run --level ii --aql 1 500 --item " A-100 " --lot L-7 --inspector 佐藤
+expect_status 0 "a draw by its plan"
+[[ $(wc -l <"$work/out") -eq 50 ]] || fail "the plan's n of 50 was not drawn"
+marks=$(head -n 2 "$work/out" | paste -sd,)
+lots() { XDG_DATA_HOME="$work/lots" run "$@"; }
+lots 100 5 --item B-2
+lots --list
+[[ $(tail -n 1 "$work/out" | cut -f 6-8) == $'A-100\tL-7\t未判定' ]] ||
+    fail "the lot is not listed with its texts: $(cat "$work/out")"
+for refused in "--result 9 --count 0:記録番号 9" "--result 1 --count 51:抜き取り数 50" \
+    "--result 1 --nonconforming 33000:33000" "--result 1 --count 0 --verdict accept:--verdict" \
+    "--result 2 --count 0:--verdict"; do
+    # shellcheck disable=SC2086
+    lots ${refused%%:*}
+    expect_status 1 "${refused%%:*}"
+    grep -qF -- "${refused##*:}" "$work/err" || fail "${refused%%:*} says $(cat "$work/err")"
+done
+lots --result 1 --count 0 --remark $'a\tb'
+expect_status 1 "a remark with a tab"
+grep -q "備考" "$work/err" || fail "a remark with a tab: $(cat "$work/err")"
+for usage in "--result 1" "--result 1 --count 1 --nonconforming 3" "--result x --count 1" \
+    "--result 1 --count 1 --verdict maybe" "--level II 500 10" "--level II 500" "--count 1 100 5"; do
+    # shellcheck disable=SC2086
+    lots $usage
+    expect_status 2 "usage '$usage'"
+done
+lots --result 1 --nonconforming "$marks"
+expect_status 0 "a result by its marks"
+[[ $(cat "$work/out") == $'1\t2\t1\t2\t不合格' ]] || fail "two marked of Ac 1 Re 2: $(cat "$work/out")"
+lots --result 1 --count 1
+expect_status 1 "a correction without a reason"
+lots --result 1 --count 1 --reason 測り直し
+[[ $status -eq 0 && $(cat "$work/out") == $'1\t1\t1\t2\t合格' ]] || fail "the correction: $(cat "$work/out")"
+lots --result 2 --count 3 --verdict reject --inspector 田中
+[[ $status -eq 0 && $(cat "$work/out") == $'2\t3\t\t\t不合格' ]] || fail "the inspector's own verdict: $(cat "$work/out")"
+lots --show 1
+[[ $(grep -c '^result' "$work/out") -eq 2 ]] || fail "--show does not show the result and its correction"
+grep -q $'^result\t3\t.*\t2\t'"${marks/,/ }"$'\t不合格\tII 1.0 H 1 2\t佐藤' "$work/out" ||
+    fail "--show does not show the first result as it was: $(cat "$work/out")"
+lots --list --csv
+python3 - "$work/out" <<'PY' || fail "the lot list does not read back as CSV: $(cat "$work/out")"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
+assert [r["記録番号"] for r in rows] == ["2", "1"], rows
+assert (rows[1]["品目"], rows[1]["ロット番号"], rows[1]["検査者"]) == ("A-100", "L-7", "佐藤"), rows[1]
+assert (rows[1]["不適合品数"], rows[1]["判定"], rows[1]["抜取方式"]) == ("1", "合格", "II 1.0 H 1 2"), rows[1]
+assert (rows[0]["不適合品数"], rows[0]["判定"], rows[0]["検査者"]) == ("3", "不合格", "田中"), rows[0]
+assert rows[0]["UTC との差"][0] in "+-" and len(rows[0]["抽出日時"]) == 19, rows[0]
+PY
+lots --verify
+[[ $status -eq 0 && $(cat "$work/out") == 5 ]] || fail "--verify of two draws and three results: $(cat "$work/out")"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do
@@ -243,4 +296,4 @@ done
     fail "twenty draws at once are numbered $("$draw" --list | cut -f1 | tr '\n' ' ')"
 run --verify
 expect_status 0 "--verify after twenty draws at once"
-echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores, plans and twenty at once"
+echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores, plans, lots and results, and twenty at once"

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <charconv>
+
+#include "core/verdict.h"
+#include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/module_commands.h"
+#include "programs/tolbek-draw/module_output.h"
+
+namespace tolbek_draw {
+namespace {
+
+// "12,345" as sorted numbers, or nothing when it is not a list of whole numbers.
+std::optional<std::vector<long long>> Numbers(const std::string& list) {
+    std::vector<long long> numbers;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        long long number = 0;
+        const auto [at, error] = std::from_chars(list.data() + start, list.data() + end, number);
+        if (error != std::errc() || at != list.data() + end || number < 1) return std::nullopt;
+        numbers.push_back(number);
+        start = end + 1;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// A text as it is kept, or nothing after saying why it cannot be.
+std::optional<QString> Kept(const char* field, const std::string& text) {
+    const std::string trimmed = core::TrimmedText(text);
+    if (const auto refusal = core::TextRefusal(field, trimmed)) {
+        Tell(*refusal);
+        return std::nullopt;
+    }
+    return QString::fromStdString(trimmed);
+}
+
+}  // namespace
+
+int ResultCommand(const Request& request, records::RecordStore& store) {
+    const std::optional<records::Record> record = store.Fetch(request.number);
+    if (!record) {
+        return Fail(kRefused,
+                    store.Error().isEmpty()
+                        ? QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(request.number)
+                        : store.Error());
+    }
+    records::Result result;
+    result.drawNumber = request.number;
+    result.judgedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    if (request.nonconforming) {
+        const auto marked = Numbers(*request.nonconforming);
+        if (!marked) {
+            return Usage("--nonconforming は番号をコンマで区切って指定します（12,345）",
+                         "--nonconforming takes numbers separated by commas, 12,345");
+        }
+        const std::vector<std::int16_t>& sample = record->draw.sample;
+        for (const long long number : *marked) {
+            if (!std::binary_search(sample.begin(), sample.end(), number)) {
+                return Fail(kRefused,
+                            QStringLiteral("番号 %1 は記録 %2 で抜き取った番号ではありません")
+                                .arg(number)
+                                .arg(request.number));
+            }
+            result.marked.push_back(static_cast<std::int16_t>(number));
+        }
+        result.nonconforming = static_cast<int>(marked->size());
+    } else {
+        long long count = -1;
+        const auto [at, error] = std::from_chars(
+            request.count->data(), request.count->data() + request.count->size(), count);
+        if (error != std::errc() || at != request.count->data() + request.count->size() ||
+            count < 0 || count > 1000) {
+            return Usage("--count は 0 以上の整数です", "--count takes a whole number from 0");
+        }
+        result.nonconforming = static_cast<int>(count);
+    }
+    const auto item = Kept("品目", request.item);
+    const auto lot = Kept("ロット番号", request.lot);
+    const auto inspector = Kept("検査者", request.inspector);
+    const auto reason = Kept("訂正理由", request.reason);
+    const auto remark = Kept("備考", request.remark);
+    if (!item || !lot || !inspector || !reason || !remark) return kRefused;
+    // Who judged is the draw's inspector unless another is named.
+    result.lot =
+        records::Lot{*item, *lot, inspector->isEmpty() ? record->draw.lot.inspector : *inspector};
+    result.reason = *reason;
+    result.remark = *remark;
+    result.judgedBy = records::JudgingPlan(record->draw);
+    if (result.judgedBy) {
+        if (!request.verdict.empty()) {
+            return Fail(kRefused,
+                        QStringLiteral("記録 %1 は抜取方式（Ac %2、Re %3）から判定するため、"
+                                       "--verdict は指定できません")
+                            .arg(request.number)
+                            .arg(*result.judgedBy->acceptance)
+                            .arg(*result.judgedBy->rejection));
+        }
+        const auto verdict = core::VerdictOf(result.nonconforming, *result.judgedBy->acceptance,
+                                             *result.judgedBy->rejection);
+        result.verdict = verdict == core::Verdict::kAccept ? records::Verdict::kAccept
+                                                           : records::Verdict::kReject;
+    } else if (request.verdict.empty()) {
+        return Fail(kRefused, QStringLiteral("記録 %1 には Ac と Re のある抜取方式がないため、"
+                                             "判定者の判断を --verdict accept か reject で"
+                                             "指定してください")
+                                  .arg(request.number));
+    } else {
+        result.verdict =
+            request.verdict == "accept" ? records::Verdict::kAccept : records::Verdict::kReject;
+    }
+    // A correction says why: what it replaces stays in the record.
+    if (result.reason.isEmpty() && !store.ResultsOf(request.number).empty()) {
+        return Fail(kRefused, QStringLiteral("記録 %1 には検査結果があります。訂正するには訂正"
+                                             "理由を --reason で指定してください")
+                                  .arg(request.number));
+    }
+    const records::ResultAppended appended = store.Append(result);
+    if (!appended.notice.isEmpty()) Tell(appended.notice);
+    if (!appended.record) {
+        return Fail(appended.refused ? kRefused : kNotRecorded,
+                    QStringLiteral("検査結果は記録されませんでした: ") + appended.error);
+    }
+    const auto number = [](const std::optional<int>& value) {
+        return value ? QString::number(*value) : QString();
+    };
+    const std::optional<records::Plan>& plan = result.judgedBy;
+    Out() << QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                 .arg(request.number)
+                 .arg(result.nonconforming)
+                 .arg(number(plan ? plan->acceptance : std::nullopt),
+                      number(plan ? plan->rejection : std::nullopt),
+                      records::VerdictLabel(result.verdict))
+          << '\n';
+    Tell(QStringLiteral("記録 %1 の検査結果を記録番号 %2 に記録しました")
+             .arg(request.number)
+             .arg(appended.record->number));
+    return kDone;
+}
+
+}  // namespace tolbek_draw
