@@ -177,7 +177,7 @@ def main(program, command_line_draw):
                                 check=True).stdout.splitlines()
         check(sorted(int(line.split("\t")[0]) for line in listed) == list(range(1, 23)),
               "22 draws are not numbered 1 to 22: %s" % listed)
-        check(sum(line.endswith("\t入力画面") for line in listed) == 2, "not two draws of the window")
+        check(sum(line.split("\t")[4] == "入力画面" for line in listed) == 2, "not two draws of the window")
         check(subprocess.run([command_line_draw, "--verify"], capture_output=True).returncode == 0,
               "the chain does not hold after draws at once")
 
