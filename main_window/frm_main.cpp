@@ -392,7 +392,10 @@ void FrmMain::CmdRnd_Click() {
     std::future<records::Appended> pending;
     Attempt([&] {
         record.draw = DrawOf(entries, sample);
-        if (fromPlan) record.draw.plan = plan->plan;
+        if (fromPlan) {
+            record.draw.plan = plan->plan;
+            record.draw.lot = plan->lot;
+        }
         pending = appender_.Append(record.draw);
     });
     Attempt([&] {

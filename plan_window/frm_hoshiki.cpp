@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <tuple>
 
 #include "core/entries.h"
+#include "core/verdict.h"
 #include "faces/japanese_faces.h"
+#include "ui/user_settings.h"
 
 namespace {
 
@@ -57,6 +60,14 @@ void FrmHoshiki::CreateControls() {
         widget->setObjectName(QString::fromLatin1(name));
         widget->setAccessibleName(accessibleName);
     };
+    const auto text = [&](const char* name, const QString& accessibleName) {
+        auto* field = new QLineEdit(this);
+        named(field, name, accessibleName);
+        return field;
+    };
+    TxtHinmoku = text("TxtHinmoku", QStringLiteral("品目"));
+    TxtRottoBango = text("TxtRottoBango", QStringLiteral("ロット番号"));
+    TxtKensasha = text("TxtKensasha", QStringLiteral("検査者"));
     TxtRotto = new QLineEdit(this);
     named(TxtRotto, "TxtRotto", QStringLiteral("ロットの大きさ"));
     CboSuijun = new QComboBox(this);
@@ -103,6 +114,9 @@ void FrmHoshiki::CreateControls() {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("品目(&I)"), TxtHinmoku);
+    form->addRow(QStringLiteral("ロット番号(&N)"), TxtRottoBango);
+    form->addRow(QStringLiteral("検査者(&K)"), TxtKensasha);
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
     form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
     form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
@@ -131,6 +145,10 @@ void FrmHoshiki::Form_Load(const QString& lotSizeText) {
     if (const auto lot = core::LotSizeOf(lotSizeText.toStdString())) {
         TxtRotto->setText(QString::number(*lot));
     }
+    // The same product and inspector usually go on to the next lot; its number never does.
+    const std::unique_ptr<QSettings> settings = ui::UserSettings();
+    TxtHinmoku->setText(settings->value(QStringLiteral("lot/item")).toString());
+    TxtKensasha->setText(settings->value(QStringLiteral("lot/inspector")).toString());
     CboSuijun->setCurrentIndex(1);  // level II, the usual choice
     TxtRotto->setFocus();
     Answer();
@@ -150,8 +168,30 @@ void FrmHoshiki::CboAql_Click() {
 
 void FrmHoshiki::CmdTsukau_Click() {
     if (!usable_) return;
+    const std::optional<records::Lot> lot = LotTexts();
+    if (!lot) return;
     chosen_ = usable_;
+    chosen_->lot = *lot;
+    const std::unique_ptr<QSettings> settings = ui::UserSettings();
+    settings->setValue(QStringLiteral("lot/item"), lot->item);
+    settings->setValue(QStringLiteral("lot/inspector"), lot->inspector);
     accept();
+}
+
+std::optional<records::Lot> FrmHoshiki::LotTexts() {
+    records::Lot lot;
+    for (auto [field, name, kept] : {std::tuple{TxtHinmoku, "品目", &lot.item},
+                                     std::tuple{TxtRottoBango, "ロット番号", &lot.lot},
+                                     std::tuple{TxtKensasha, "検査者", &lot.inspector}}) {
+        const std::string text = core::TrimmedText(field->text().toStdString());
+        if (const auto refusal = core::TextRefusal(name, text)) {
+            LabelRiyuu->setText(QString::fromStdString(*refusal));
+            field->setFocus();
+            return std::nullopt;
+        }
+        *kept = QString::fromStdString(text);
+    }
+    return lot;
 }
 
 void FrmHoshiki::Answer() {
@@ -230,7 +270,8 @@ void FrmHoshiki::Answer() {
     } else {
         usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),
                          records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),
-                                       letter, plan.acceptance, plan.rejection}};
+                                       letter, plan.acceptance, plan.rejection},
+                         records::Lot{}};
         CmdTsukau->setEnabled(true);
     }
 }

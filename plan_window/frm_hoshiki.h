@@ -5,7 +5,8 @@
 // numbers of single sampling under normal inspection (JIS Z 9015-1), in a plain sentence that
 // follows every change. "この抜き取り数を使う" (Enter) accepts the window with N and n for the
 // input window's fields, unless the plan cannot be drawn by this tool: the reason then stands
-// in the window instead.
+// in the window instead. The lot's 品目, ロット番号 and 検査者 go with the plan into the draw's
+// record; 品目 and 検査者 are offered again for the next lot.
 
 #include <QDialog>
 #include <optional>
@@ -32,9 +33,13 @@ public:
         QString lotSize;
         QString sampleCount;
         records::Plan plan;
+        records::Lot lot;
     };
     const std::optional<Choice>& Chosen() const { return chosen_; }
 
+    QLineEdit* TxtHinmoku;
+    QLineEdit* TxtRottoBango;
+    QLineEdit* TxtKensasha;
     QLineEdit* TxtRotto;
     QComboBox* CboSuijun;
     QComboBox* CboAql;
@@ -57,6 +62,8 @@ private:
     void CmdTsukau_Click();
 
     void Answer();  // the plan of what the window holds now, in words and figures
+    // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
+    std::optional<records::Lot> LotTexts();
 
     std::optional<Choice> usable_;  // the plan shown, when this tool can draw it
     std::optional<Choice> chosen_;

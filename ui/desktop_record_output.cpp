@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "records/draw_record.h"
 #include "report/record_pages.h"
+#include "ui/user_settings.h"
 
 namespace ui {
 
@@ -30,10 +30,8 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
     QString chosenFilter = pdf;
     // The folder used last, else the Documents folder, else home: never the working folder,
     // which is the package's own when started from the menu.
-    // The user's settings file: ~/.config/tolbek/tolbek.conf, or under XDG_CONFIG_HOME.
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tolbek"),
-                       QStringLiteral("tolbek"));
-    QString folder = settings.value(QStringLiteral("save/folder")).toString();
+    const std::unique_ptr<QSettings> settings = UserSettings();
+    QString folder = settings->value(QStringLiteral("save/folder")).toString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
@@ -59,7 +57,7 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
             messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
             return;
         }
-        settings.setValue(QStringLiteral("save/folder"), QFileInfo(target.path).absolutePath());
+        settings->setValue(QStringLiteral("save/folder"), QFileInfo(target.path).absolutePath());
         return;
     }
 }

@@ -405,6 +405,7 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
         poll.stop();
         EXPECT_EQ(helper->TxtRotto->text(), QStringLiteral("500"));
         helper->CboAql->setCurrentIndex(helper->CboAql->findText(QStringLiteral("1.0")));
+        helper->TxtRottoBango->setText(QStringLiteral("L-7"));
         QTest::keyClick(helper->windowHandle(), Qt::Key_Return);
     });
     poll.start(10);
@@ -415,13 +416,14 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
         return QApplication::focusWidget() == Find<QLineEdit>("TxtNukitori");
     })) << "the focus is not in the sample count";
 
-    // One more Enter runs the draw, and its record carries the plan.
+    // One more Enter runs the draw, and its record carries the plan and the lot.
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
     records::RecordStore reader(platform_.store.Path());
     ASSERT_EQ(reader.Newest(0, 1).size(), 1u);
     EXPECT_EQ(
         reader.Newest(0, 1)[0].draw.plan,
         (records::Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2}));
+    EXPECT_EQ(reader.Newest(0, 1)[0].draw.lot.lot, QStringLiteral("L-7"));
 
     // A sample count changed by hand is the user's own: no plan goes into the record.
     Find<QLineEdit>("TxtKensa")->setFocus();
@@ -432,6 +434,7 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
     EXPECT_EQ(reader.Newest(0, 1)[0].number, 2);
     EXPECT_FALSE(reader.Newest(0, 1)[0].draw.plan);
+    EXPECT_TRUE(reader.Newest(0, 1)[0].draw.lot.IsEmpty());
 }
 
 // The store is given a path it cannot use, or a damaged file: the result window opens all the

@@ -86,6 +86,33 @@ TEST_F(FrmHoshikiTest, EnterUsesThePlan) {
                                                       QStringLiteral("H"), 1, 2}));
 }
 
+// The lot's texts go with the plan, trimmed; 品目 and 検査者 come back for the next lot, the lot
+// number never does; a text that cannot be kept is named and the window stays.
+TEST_F(FrmHoshikiTest, CarriesTheLotsTextsAndOffersItemAndInspectorAgain) {
+    Open(QStringLiteral("500"));
+    window_->TxtHinmoku->setText(QStringLiteral("\u3000A-100 "));
+    window_->TxtRottoBango->setText(QStringLiteral("L-7"));
+    window_->TxtKensasha->setText(QStringLiteral("佐藤\tx"));
+    window_->CmdTsukau->click();
+    EXPECT_FALSE(window_->Chosen());
+    EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("検査者")))
+        << window_->LabelRiyuu->text();
+    EXPECT_TRUE(window_->TxtKensasha->hasFocus());
+    window_->TxtKensasha->setText(QString(101, QChar(0x691C)));
+    window_->CmdTsukau->click();
+    EXPECT_FALSE(window_->Chosen());
+    window_->TxtKensasha->setText(QStringLiteral("佐藤"));
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->lot, (records::Lot{QStringLiteral("A-100"), QStringLiteral("L-7"),
+                                                    QStringLiteral("佐藤")}));
+
+    Open(QStringLiteral("800"));
+    EXPECT_EQ(window_->TxtHinmoku->text(), QStringLiteral("A-100"));
+    EXPECT_EQ(window_->TxtKensasha->text(), QStringLiteral("佐藤"));
+    EXPECT_TRUE(window_->TxtRottoBango->text().isEmpty());
+}
+
 struct Refusal {
     const char* name;
     const char* lotSize;
