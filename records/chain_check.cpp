@@ -66,10 +66,11 @@ bool ChainCheck::Add(const StoredRow& row) {
     constexpr qint64 kDrawsAtOnce = 60;
     if (lastMoment_.isValid() && row.Moment().secsTo(lastMoment_) > kDrawsAtOnce) {
         verification_.warnings << QStringLiteral(
-                                      "記録 %1 の抽出日時 %2 は前の記録の %3 より前です（時計の"
+                                      "記録 %1 の%2 %3 は前の記録の %4 より前です（時計の"
                                       "調整か、書き換えの疑い）")
                                       .arg(number)
-                                      .arg(MomentText(row.Moment()), MomentText(lastMoment_));
+                                      .arg(row.MomentName(), MomentText(row.Moment()),
+                                           MomentText(lastMoment_));
     }
     ++verification_.count;
     lastNumber_ = number;

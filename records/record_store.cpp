@@ -310,17 +310,7 @@ Appended RecordStore::Append(const Draw& draw) {
         if (!appended.movedAside.isEmpty())
             written = TryAppend(write, appended.movedAside, damaged);
     }
-    if (!written || !Confirm(*written)) {
-        appended.error = error_;
-        return appended;
-    }
-    appended.record = record;
-    QString headError;
-    if (!HeadFile(path_).Advance(*written, headError)) {
-        appended.notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
-                              .arg(written->number)
-                              .arg(headError);
-    }
+    if (Settled(written, appended.error, appended.notice)) appended.record = record;
     return appended;
 }
 
@@ -360,18 +350,24 @@ ResultAppended RecordStore::Append(const Result& result) {
     bool damaged = false;
     const std::optional<Head> written = TryAppend(write, {}, damaged);
     appended.refused = refused_;
+    if (Settled(written, appended.error, appended.notice)) appended.record = record;
+    return appended;
+}
+
+// The entry read back, and the head moved on to it; what went wrong in `error`, or what the user
+// must hear of a recorded entry in `notice`.
+bool RecordStore::Settled(const std::optional<Head>& written, QString& error, QString& notice) {
     if (!written || !Confirm(*written)) {
-        appended.error = error_;
-        return appended;
+        error = error_;
+        return false;
     }
-    appended.record = record;
     QString headError;
     if (!HeadFile(path_).Advance(*written, headError)) {
-        appended.notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
-                              .arg(written->number)
-                              .arg(headError);
+        notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
+                     .arg(written->number)
+                     .arg(headError);
     }
-    return appended;
+    return true;
 }
 
 std::optional<Head> RecordStore::TryAppend(const Writer& write, const QString& replaced,

@@ -104,6 +104,7 @@ private:
                                       QString& hash)>;
     std::optional<Head> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
     bool Confirm(const Head& entry);
+    bool Settled(const std::optional<Head>& written, QString& error, QString& notice);
 
     QString path_;
     QString error_;

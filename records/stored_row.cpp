@@ -424,4 +424,9 @@ QDateTime StoredRow::Moment() const {
     return std::get<Record>(entry).draw.drawnAt;
 }
 
+QString StoredRow::MomentName() const {
+    return std::holds_alternative<ResultRecord>(entry) ? QStringLiteral("判定日時")
+                                                       : QStringLiteral("抽出日時");
+}
+
 }  // namespace records

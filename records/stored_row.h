@@ -48,6 +48,7 @@ struct StoredRow {
     const QString& Hash() const;
     QString HashOfContent() const;  // what the hash should be
     QDateTime Moment() const;       // when it was drawn or judged
+    QString MomentName() const;     // 抽出日時 or 判定日時
 };
 StoredRow CheckedRow(const QSqlQuery& row);
 

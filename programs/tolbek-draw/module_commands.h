@@ -14,6 +14,9 @@ int VerifyCommand(records::RecordStore& store);
 int BackupCommand(const Request& request, records::RecordStore& store);
 int ResultCommand(const Request& request, records::RecordStore& store);
 
+// The draw of record `number`, or nothing after saying why there is none.
+std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long long number);
+
 // One lot on a line: number, time, N, n, origin, item, lot and verdict, tab-separated.
 QString LotLine(const records::InspectedDraw& lot);
 // 合格, 不合格, or 未判定 for a lot without a result.

@@ -38,13 +38,8 @@ std::optional<QString> Kept(const char* field, const std::string& text) {
 }  // namespace
 
 int ResultCommand(const Request& request, records::RecordStore& store) {
-    const std::optional<records::Record> record = store.Fetch(request.number);
-    if (!record) {
-        return Fail(kRefused,
-                    store.Error().isEmpty()
-                        ? QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(request.number)
-                        : store.Error());
-    }
+    const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
+    if (!record) return kRefused;
     records::Result result;
     result.drawNumber = request.number;
     result.judgedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());

@@ -10,14 +10,19 @@
 
 namespace tolbek_draw {
 
-int ShowCommand(const Request& request, records::RecordStore& store) {
-    const std::optional<records::Record> record = store.Fetch(request.number);
+std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long long number) {
+    std::optional<records::Record> record = store.Fetch(number);
     if (!record) {
-        return Fail(kRefused,
-                    store.Error().isEmpty()
-                        ? QStringLiteral("記録番号 %1 の記録はありません").arg(request.number)
-                        : store.Error());
+        Tell(store.Error().isEmpty()
+                 ? QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(number)
+                 : store.Error());
     }
+    return record;
+}
+
+int ShowCommand(const Request& request, records::RecordStore& store) {
+    const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
+    if (!record) return kRefused;
     if (!request.file.empty()) {
 #ifdef TOLBEK_DRAW_PDF
         QString error;
