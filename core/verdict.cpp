@@ -80,4 +80,9 @@ std::optional<std::string> TextRefusal(std::string_view field, std::string_view 
     return std::nullopt;
 }
 
+std::optional<std::string> KeepText(std::string_view field, std::string& text) {
+    text = TrimmedText(text);
+    return TextRefusal(field, text);
+}
+
 }  // namespace core

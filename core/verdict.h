@@ -23,5 +23,8 @@ std::string TrimmedText(std::string_view text);
 // Why `text` cannot be kept as the field `field`, in Japanese naming the field; nothing when it
 // can: valid UTF-8 of at most 100 characters, none of them a control character.
 std::optional<std::string> TextRefusal(std::string_view field, std::string_view text);
+// Both, as every field a person fills takes them: `text` trimmed in place, then why it cannot be
+// kept, or nothing.
+std::optional<std::string> KeepText(std::string_view field, std::string& text);
 
 }  // namespace core

@@ -183,8 +183,8 @@ std::optional<records::Lot> FrmHoshiki::LotTexts() {
     for (auto [field, name, kept] : {std::tuple{TxtHinmoku, "品目", &lot.item},
                                      std::tuple{TxtRottoBango, "ロット番号", &lot.lot},
                                      std::tuple{TxtKensasha, "検査者", &lot.inspector}}) {
-        const std::string text = core::TrimmedText(field->text().toStdString());
-        if (const auto refusal = core::TextRefusal(name, text)) {
+        std::string text = field->text().toStdString();
+        if (const auto refusal = core::KeepText(name, text)) {
             LabelRiyuu->setText(QString::fromStdString(*refusal));
             field->setFocus();
             return std::nullopt;

@@ -134,6 +134,16 @@ QString Vanished(const QString& path, const Head& head) {
         .arg(head.number);
 }
 
+bool Insert(QSqlQuery& query, const QString& table, const QString& columns,
+            const QVariantList& values) {
+    QStringList places;
+    for (qsizetype i = 0; i < values.size(); ++i) places << QStringLiteral("?");
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, columns, places.join(QStringLiteral(", "))));
+    for (const QVariant& value : values) query.addBindValue(value);
+    return query.exec();
+}
+
 struct Schema {
     int version = 0;
     int tables = 0;  // another program's database has some at version 0
@@ -289,11 +299,7 @@ Appended RecordStore::Append(const Draw& draw) {
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, draw, previous);
-        query.prepare(
-            QStringLiteral("INSERT INTO draws (") + ColumnList(Latest()) +
-            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
-        return query.exec();
+        return Insert(query, QStringLiteral("draws"), ColumnList(Latest()), ValuesOf(record));
     };
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
     // every file beside it; damage found only while writing sends it aside then.
@@ -340,11 +346,7 @@ ResultAppended RecordStore::Append(const Result& result) {
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, result, previous);
-        query.prepare(QStringLiteral("INSERT INTO results (") + ResultColumnList() +
-                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                     "?, ?, ?)"));
-        for (const QVariant& value : ValuesOf(record)) query.addBindValue(value);
-        return query.exec();
+        return Insert(query, QStringLiteral("results"), ResultColumnList(), ValuesOf(record));
     };
     // A result is never the first entry of a store: a damaged one is left for the next draw.
     bool damaged = false;

@@ -32,8 +32,7 @@ std::optional<Request> WithLotTexts(Request request) {
     for (auto [field, text] :
          {std::pair{"品目", &request.item}, std::pair{"ロット番号", &request.lot},
           std::pair{"検査者", &request.inspector}}) {
-        *text = core::TrimmedText(*text);
-        if (const auto refusal = core::TextRefusal(field, *text)) {
+        if (const auto refusal = core::KeepText(field, *text)) {
             Tell(*refusal);
             return std::nullopt;
         }

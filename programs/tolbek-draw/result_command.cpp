@@ -27,8 +27,8 @@ std::optional<std::vector<long long>> Numbers(const std::string& list) {
 
 // A text as it is kept, or nothing after saying why it cannot be.
 std::optional<QString> Kept(const char* field, const std::string& text) {
-    const std::string trimmed = core::TrimmedText(text);
-    if (const auto refusal = core::TextRefusal(field, trimmed)) {
+    std::string trimmed = text;
+    if (const auto refusal = core::KeepText(field, trimmed)) {
         Tell(*refusal);
         return std::nullopt;
     }
