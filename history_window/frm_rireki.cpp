@@ -13,7 +13,7 @@
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"
 

@@ -34,7 +34,7 @@
 #include "main_window/typed_ahead.h"
 #include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 #include "result_window/frm_sub.h"
 #include "ui/appearance.h"
 #include "ui/key_ascii.h"

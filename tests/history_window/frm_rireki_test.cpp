@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "main_window/frm_main.h"
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
 

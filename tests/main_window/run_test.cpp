@@ -17,7 +17,7 @@
 
 #include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 #include "result_window/frm_sub.h"
 #include "tests/main_window/main_window_fixture.h"
 

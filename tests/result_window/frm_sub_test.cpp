@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
 #include "ui/shared_values.h"

@@ -1,4 +1,4 @@
-#include "result_window/flex_grid.h"
+#include "ui/flex_grid.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
