@@ -1,10 +1,13 @@
 #include "history_window/frm_rireki.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,8 +16,9 @@
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
-#include "ui/flex_grid.h"
+#include "inspection_window/frm_kekka.h"
 #include "ui/appearance.h"
+#include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
 
 using ui::Px;
@@ -38,6 +42,28 @@ FrmRireki::~FrmRireki() {
 }
 
 void FrmRireki::CreateControls() {
+    TxtHinmoku = new QLineEdit(this);
+    TxtHinmoku->setObjectName(QStringLiteral("TxtHinmoku"));
+    TxtHinmoku->setAccessibleName(QStringLiteral("品目で絞り込む"));
+    TxtHinmoku->setPlaceholderText(QStringLiteral("品目"));
+    CboHantei = new QComboBox(this);
+    CboHantei->setObjectName(QStringLiteral("CboHantei"));
+    CboHantei->setAccessibleName(QStringLiteral("判定で絞り込む"));
+    using Judged = records::LotFilter::Judged;
+    for (const auto& [text, judged] :
+         {std::pair{"すべての判定", Judged::kAll}, std::pair{"合格", Judged::kAccepted},
+          std::pair{"不合格", Judged::kRejected}, std::pair{"未判定", Judged::kNotYet}}) {
+        CboHantei->addItem(QString::fromUtf8(text), static_cast<int>(judged));
+    }
+    TxtRottoBango = new QLineEdit(this);
+    TxtRottoBango->setObjectName(QStringLiteral("TxtRottoBango"));
+    TxtRottoBango->setAccessibleName(QStringLiteral("ロット番号を探す"));
+    TxtRottoBango->setPlaceholderText(QStringLiteral("ロット番号を探す"));
+    LabelKekka = new QLabel(this);
+    LabelKekka->setObjectName(QStringLiteral("LabelKekka"));
+    LabelKekka->setFont(faces::GothicFont(9, false));
+    LabelKekka->setWordWrap(true);
+
     LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
     LabelKensyo->setObjectName(QStringLiteral("LabelKensyo"));
     LabelKensyo->setFont(faces::GothicFont(9, false));
@@ -73,9 +99,16 @@ void FrmRireki::CreateControls() {
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
     FGkekka->setFixedSize(Px(9330), Px(5505));
 
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(new QLabel(QStringLiteral("絞り込み："), this));
+    filter->addWidget(TxtHinmoku);
+    filter->addWidget(CboHantei);
+    filter->addWidget(TxtRottoBango);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelKensyo);
+    layout->addLayout(filter);
     layout->addWidget(GridRireki);
+    layout->addWidget(LabelKekka);
     layout->addWidget(FGkekka);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -85,7 +118,7 @@ void FrmRireki::ConnectEvents() {
             &FrmRireki::GridRireki_SelChange);
     connect(FGkekka, &FlexGrid::KeyPress, this, &FrmRireki::FGkekka_KeyPress);
     // Print and save work on the chosen record from the list and from its sample alike.
-    const auto command = [this](const QString& text, QKeySequence::StandardKey key) {
+    const auto command = [this](const QString& text, const QKeySequence& key) {
         auto* action = new QAction(text, this);
         action->setShortcut(key);
         GridRireki->addAction(action);
@@ -96,6 +129,11 @@ void FrmRireki::ConnectEvents() {
             &FrmRireki::MenuPrint_Click);
     connect(command(QStringLiteral("保存..."), QKeySequence::Save), &QAction::triggered, this,
             &FrmRireki::MenuSave_Click);
+    connect(command(QStringLiteral("検査結果..."), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &FrmRireki::MenuKensa_Click);
+    connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmRireki::TxtHinmoku_Change);
+    connect(CboHantei, &QComboBox::currentIndexChanged, this, &FrmRireki::CboHantei_Click);
+    connect(TxtRottoBango, &QLineEdit::textChanged, this, &FrmRireki::TxtRottoBango_Change);
     GridRireki->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&verification_, &QFutureWatcher<records::Verification>::finished, this,
             &FrmRireki::Kensyo_Done);
@@ -178,8 +216,17 @@ const records::Record* FrmRireki::Chosen() const {
 
 void FrmRireki::GridRireki_SelChange() {
     FGkekka->Clear();
+    LabelKekka->clear();
     const records::Record* record = Chosen();
     if (record == nullptr) return;
+    QStringList results;
+    for (const records::ResultRecord& entry : platform_.store.ResultsOf(record->number)) {
+        results << records::ResultSummary(entry);
+    }
+    if (!results.isEmpty()) {
+        LabelKekka->setText(QStringLiteral("検査結果（最後がこのロットの結果）：\n") +
+                            results.join(QLatin1Char('\n')));
+    }
     FGkekka->Fill(core::GridFill(record->draw.sample));
     setWindowTitle(QStringLiteral("履歴　記録番号 %1　最大数 ＝ %2　抜き取り数 ＝ %3")
                        .arg(record->number)
@@ -220,6 +267,35 @@ void FrmRireki::MenuPrint_Click() {
 
 void FrmRireki::MenuSave_Click() {
     if (const records::Record* record = Chosen()) platform_.recordOutput.Save(this, *record);
+}
+
+void FrmRireki::MenuKensa_Click() {
+    const records::Record* record = Chosen();
+    if (record == nullptr) return;
+    FrmKekka inspection(platform_, *record, this);
+    if (inspection.exec() == QDialog::Accepted) Kiroku_Settled();
+}
+
+void FrmRireki::TxtHinmoku_Change() {
+    Filter();
+}
+
+void FrmRireki::CboHantei_Click() {
+    Filter();
+}
+
+void FrmRireki::TxtRottoBango_Change() {
+    Filter();
+}
+
+void FrmRireki::Filter() {
+    model_->SetFilter({TxtHinmoku->text().trimmed(),
+                       static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
+                       TxtRottoBango->text().trimmed()});
+    FGkekka->Clear();
+    LabelKekka->clear();
+    if (model_->rowCount() == 0) return;
+    GridRireki->setCurrentIndex(model_->index(0, 0));
 }
 
 void FrmRireki::Kensyo_Done() {

@@ -6,6 +6,10 @@
 // checked in the background so that the window opens at once whatever the store's size. Records
 // drawn while it is open (from the command line) come into the list as the store changes.
 //
+// Each lot shows its 品目, ロット and 判定 (合格, 不合格, 未判定); the list keeps the lots of one
+// item, one verdict, or those whose lot number holds a text. The chosen record's results, with
+// the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one.
+//
 // Keys: arrows move through the records, Enter goes to the sample, Esc closes.
 
 #include <QDialog>
@@ -17,7 +21,9 @@
 #include "ui/platform.h"
 
 class FlexGrid;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class RecordListModel;
 
@@ -33,6 +39,10 @@ public:
     QTableView* GridRireki;
     FlexGrid* FGkekka;
     QLabel* LabelKensyo;
+    QLineEdit* TxtHinmoku;     // lots of this item only
+    QComboBox* CboHantei;      // of this verdict only
+    QLineEdit* TxtRottoBango;  // whose lot number holds this
+    QLabel* LabelKekka;        // the chosen record's results
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,12 +57,17 @@ private:
     void FGkekka_KeyPress(int& keyAscii);
     void MenuPrint_Click();
     void MenuSave_Click();
+    void MenuKensa_Click();
+    void TxtHinmoku_Change();
+    void CboHantei_Click();
+    void TxtRottoBango_Change();
     void Kensyo_Done();
     void Kiroku_Change();
     void Kiroku_Settled();
 
     const records::Record* Chosen() const;
     void StartKensyo();
+    void Filter();                    // the list as the filter's fields ask
     QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 
     ui::Platform platform_;

@@ -1,13 +1,26 @@
 #include "history_window/record_list_model.h"
 
-#include "records/record_store.h"
+#include <iterator>
+
+namespace {
+
+constexpr const char* kHeaders[] = {"記録番号", "抽出日時", "最大数", "抜き取り数",
+                                    "抽出元",   "品目",     "ロット", "判定"};
+
+}  // namespace
 
 RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
     : QAbstractTableModel(parent), store_(store), rows_(CountedRows()) {}
 
 // Counted, never taken from the newest number, which a gap or a planted row makes anything.
 int RecordListModel::CountedRows() const {
-    return static_cast<int>(std::min<qint64>(store_.Count(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::min<qint64>(store_.Count(filter_), std::numeric_limits<int>::max()));
+}
+
+void RecordListModel::SetFilter(const records::LotFilter& filter) {
+    filter_ = filter;
+    Reload();
 }
 
 void RecordListModel::Reload() {
@@ -22,16 +35,22 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 5;
+    return parent.isValid() ? 0 : static_cast<int>(std::size(kHeaders));
 }
 
 const records::Record* RecordListModel::RecordAt(int row) const {
+    const records::InspectedDraw* lot = LotAt(row);
+    return lot != nullptr ? &lot->record : nullptr;
+}
+
+const records::InspectedDraw* RecordListModel::LotAt(int row) const {
     if (row < 0 || row >= rows_) return nullptr;
     const int page = row / kPageRows;
     auto found = pages_.find(page);
     if (found == pages_.end()) {
         if (pages_.size() >= kPagesKept) pages_.clear();
-        found = pages_.emplace(page, store_.Newest(qint64{page} * kPageRows, kPageRows)).first;
+        found =
+            pages_.emplace(page, store_.Lots(qint64{page} * kPageRows, kPageRows, filter_)).first;
     }
     const auto index = static_cast<std::size_t>(row % kPageRows);
     return index < found->second.size() ? &found->second[index] : nullptr;
@@ -40,12 +59,13 @@ const records::Record* RecordListModel::RecordAt(int row) const {
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return {};
     if (role == Qt::TextAlignmentRole) {
-        return index.column() == 1 || index.column() == 4
-                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == 0 || (index.column() >= 2 && index.column() <= 3)
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    const records::Record* record = RecordAt(index.row());
-    if (record == nullptr) return {};
+    const records::InspectedDraw* lot = LotAt(index.row());
+    if (lot == nullptr) return {};
+    const records::Record* record = &lot->record;
     switch (index.column()) {
         case 0:
             return record->number;
@@ -55,14 +75,19 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return record->draw.lotSize;
         case 3:
             return record->draw.sampleCount;
-        default:
+        case 4:
             return records::OriginLabel(record->draw.origin);
+        case 5:
+            return lot->LotTexts().item;
+        case 6:
+            return lot->LotTexts().lot;
+        default:
+            return lot->newestResult ? records::VerdictLabel(lot->newestResult->result.verdict)
+                                     : QStringLiteral("未判定");
     }
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kHeaders[] = {"記録番号", "抽出日時", "最大数", "抜き取り数",
-                                           "抽出元"};
     return QString::fromUtf8(kHeaders[section]);
 }

@@ -1,17 +1,14 @@
 #pragma once
 
-// The records of a store as table rows, newest first, read a page at a time as the view asks, so
-// that a store of a hundred thousand records opens and scrolls like one of ten.
+// The lots of a store as table rows, newest first, each draw with its newest result, read a page
+// at a time as the view asks, so that a store of a hundred thousand records opens and scrolls like
+// one of ten. A filter keeps the lots of one item, one verdict, or a lot number.
 
 #include <QAbstractTableModel>
 #include <map>
 #include <vector>
 
-#include "records/draw_record.h"
-
-namespace records {
-class RecordStore;
-}
+#include "records/record_store.h"
 
 class RecordListModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -24,10 +21,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The record of a row, or nothing when it cannot be read.
+    // The lot of a row, or nothing when it cannot be read.
+    const records::InspectedDraw* LotAt(int row) const;
     const records::Record* RecordAt(int row) const;
     // Reads the store again from the start: records were added since, or it changed.
     void Reload();
+    void SetFilter(const records::LotFilter& filter);
 
 private:
     int CountedRows() const;
@@ -36,6 +35,7 @@ private:
     static constexpr std::size_t kPagesKept = 16;
 
     records::RecordStore& store_;
+    records::LotFilter filter_;
     int rows_;
-    mutable std::map<int, std::vector<records::Record>> pages_;
+    mutable std::map<int, std::vector<records::InspectedDraw>> pages_;
 };

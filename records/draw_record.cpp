@@ -72,6 +72,18 @@ QString VerdictLabel(Verdict verdict) {
     return verdict == Verdict::kAccept ? QStringLiteral("合格") : QStringLiteral("不合格");
 }
 
+QString ResultSummary(const ResultRecord& entry) {
+    const Result& result = entry.result;
+    QString line = QStringLiteral("記録 %1　%2　不適合 %3 個　%4")
+                       .arg(entry.number)
+                       .arg(result.judgedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                       .arg(result.nonconforming)
+                       .arg(VerdictLabel(result.verdict));
+    if (!result.lot.inspector.isEmpty()) line += QStringLiteral("　") + result.lot.inspector;
+    if (!result.reason.isEmpty()) line += QStringLiteral("　（訂正：%1）").arg(result.reason);
+    return line;
+}
+
 Lot InspectedDraw::LotTexts() const {
     Lot texts = record.draw.lot;
     if (!newestResult) return texts;

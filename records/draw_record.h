@@ -95,6 +95,8 @@ QString PlanText(const std::optional<Plan>& plan);  // "II 1.0 H 1 2", empty wit
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
 QString VerdictText(Verdict verdict);   // as it is stored: "accept" or "reject"
 QString VerdictLabel(Verdict verdict);  // 合格, 不合格
+// "記録 9　2026-12-20 13:57　不適合 2 個　不合格　佐藤　（訂正：測り直し）", for a person.
+QString ResultSummary(const ResultRecord& entry);
 // Why `result` cannot be the result of `draw`, in Japanese; empty when it can: marks in the
 // sample, d from them when there are any, d at most n, and the verdict the plan's where it has
 // Ac and Re.

@@ -12,8 +12,9 @@
 
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
-#include "ui/flex_grid.h"
+#include "inspection_window/frm_kekka.h"
 #include "ui/appearance.h"
+#include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
 #include "ui/startup_failure.h"
@@ -55,6 +56,8 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
             &QAction::triggered, this, &FrmSub::MenuPrint_Click);
     connect(FGkekka->AddCommand(QStringLiteral("保存..."), QKeySequence::Save), &QAction::triggered,
             this, &FrmSub::MenuSave_Click);
+    connect(FGkekka->AddCommand(QStringLiteral("検査結果..."), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &FrmSub::MenuKensa_Click);
     Load();
 }
 
@@ -182,6 +185,18 @@ void FrmSub::MenuPrint_Click() {
 void FrmSub::MenuSave_Click() {
     TakeRecord();
     platform_.recordOutput.Save(this, record_);
+}
+
+void FrmSub::MenuKensa_Click() {
+    TakeRecord();
+    if (record_.number == 0) {
+        platform_.messageBoxes.Critical(
+            this, QStringLiteral("この抽出は記録されていないため、検査結果を記録できません"),
+            QStringLiteral("検査結果"));
+        return;
+    }
+    FrmKekka inspection(platform_, record_, this);
+    inspection.exec();
 }
 
 void FrmSub::FGkekka_KeyPress(int& keyAscii) {

@@ -4,7 +4,7 @@
 // the red bold cell follow the grid's current cell; Escape, Backspace or the close box unload
 // the window, and every way of closing passes through Form_Unload, which empties the main
 // window for the next run. Ctrl+P and Ctrl+S (and the grid's context menu) print and save the
-// draw. The input window keeps it hidden between runs and loads it again for each.
+// draw, and Ctrl+E (検査結果...) opens the inspection result window for it. The input window keeps it hidden between runs and loads it again for each.
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -70,6 +70,7 @@ private:
     void FGkekka_KeyPress(int& keyAscii);
     void MenuPrint_Click();
     void MenuSave_Click();
+    void MenuKensa_Click();
 
     void MarkCurrentCell();  // title and red bold for the current cell
     void TakeRecord();       // waits for the commit, once

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "main_window/frm_main.h"
-#include "ui/flex_grid.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
+#include "ui/flex_grid.h"
 
 namespace {
 
@@ -56,6 +60,67 @@ protected:
     fakes::Platform platform_;
     std::unique_ptr<FrmRireki> window_;
 };
+
+// Each lot's item, lot number and verdict; the list filtered by each; the chosen record's results
+// with what they corrected; Ctrl+E records one, and the list shows it.
+TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
+    AppendThree();
+    records::Draw lot = platform_.store.Fetch(1)->draw;
+    lot.lot = records::Lot{QStringLiteral("A-100"), QStringLiteral("L-17"), QStringLiteral("佐藤")};
+    ASSERT_TRUE(platform_.store.Append(lot).record);  // record 4
+    records::Result result;
+    result.drawNumber = 2;
+    result.judgedAt = QDateTime::currentDateTime();
+    result.nonconforming = 1;
+    result.verdict = records::Verdict::kReject;
+    result.lot.item = QStringLiteral("B-2");
+    ASSERT_TRUE(platform_.store.Append(result).record);  // 5
+    result.verdict = records::Verdict::kAccept;
+    result.reason = QStringLiteral("数え直し");
+    ASSERT_TRUE(platform_.store.Append(result).record);  // 6
+    Open();
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    ASSERT_EQ(list->columnCount(), 8);
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int column : {0, 5, 6, 7}) cells << list->index(r, column).data().toString();
+        return cells;
+    };
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "未判定"}));
+    EXPECT_EQ(row(2), QStringList({"2", "B-2", "", "合格"}));
+    EXPECT_EQ(list->headerData(7, Qt::Horizontal).toString(), QStringLiteral("判定"));
+
+    window_->TxtHinmoku->setText(QStringLiteral("B-2"));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("不合格")))
+        << window_->LabelKekka->text();
+    EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("（訂正：数え直し）")));
+    window_->TxtHinmoku->clear();
+    window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("未判定")));
+    EXPECT_EQ(list->rowCount(), 3);
+    window_->TxtRottoBango->setText(QStringLiteral("17"));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(row(0)[0], QStringLiteral("4"));
+
+    // Ctrl+E on the chosen lot, a count of none: it is accepted, and leaves the 未判定 list.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* inspection = QApplication::activeModalWidget();
+        if (inspection == nullptr || inspection->objectName() != QLatin1String("FrmKekka")) return;
+        poll.stop();
+        inspection->findChild<QLineEdit*>(QStringLiteral("TxtFutekigou"))
+            ->setText(QStringLiteral("0"));
+        inspection->findChild<QRadioButton*>(QStringLiteral("OptGoukaku"))->setChecked(true);
+        inspection->findChild<QPushButton*>(QStringLiteral("CmdKiroku"))->click();
+    });
+    poll.start(10);
+    window_->GridRireki->setFocus();
+    Press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(list->rowCount(), 0);
+    window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("合格")));
+    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "合格"}));
+}
 
 TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
     AppendThree();

@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
-#include "ui/flex_grid.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
+#include "ui/flex_grid.h"
 #include "ui/shared_values.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
     window_->SetRecord(record);
     QStringList menu;
     for (const QAction* action : grid()->actions()) menu << action->text();
-    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択", "印刷...", "保存..."}));
+    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択", "印刷...", "保存...", "検査結果..."}));
 
     Press(Qt::Key_P, Qt::ControlModifier);
     Press(Qt::Key_S, Qt::ControlModifier);
@@ -182,6 +183,35 @@ TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
     EXPECT_EQ(platform_.recordOutput.printed[0].number, 7);
     EXPECT_EQ(platform_.recordOutput.saved[0].draw.sample, record.draw.sample);
     EXPECT_TRUE(window_->isVisible());
+}
+
+// Ctrl+E opens the inspection result window for the recorded draw; a draw not recorded has no
+// record to take a result, and says so.
+TEST_F(FrmSubTest, OpensTheInspectionOfItsRecordedDraw) {
+    Open(3);
+    window_->SetRecord(records::Record{});
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral("記録されていない")));
+
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 100;
+    draw.sampleCount = 3;
+    draw.sample = {11, 12, 13};
+    window_->SetRecord(*platform_.store.Append(draw).record);
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* inspection = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            inspection != nullptr && inspection->objectName() == QLatin1String("FrmKekka")) {
+            title = inspection->windowTitle();
+            inspection->reject();
+        }
+    });
+    poll.start(10);
+    Press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(title, QStringLiteral("検査結果　記録 1（100 個から 3 個）"));
 }
 
 }  // namespace

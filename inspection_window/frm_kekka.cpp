@@ -1,0 +1,313 @@
+#include "inspection_window/frm_kekka.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
+
+#include "core/result_layout.h"
+#include "core/verdict.h"
+#include "faces/japanese_faces.h"
+#include "ui/appearance.h"
+#include "ui/flex_grid.h"
+#include "ui/key_ascii.h"
+#include "ui/user_settings.h"
+
+using ui::Px;
+
+namespace {
+
+constexpr int kSpace = 32;
+
+int RowsOf(int sampleCount) {
+    return std::max(1, (sampleCount + core::kGridColumns - 1) / core::kGridColumns);
+}
+
+}  // namespace
+
+FrmKekka::FrmKekka(const ui::Platform& platform, records::Record draw, QWidget* parent)
+    : QDialog(parent), platform_(platform), draw_(std::move(draw)) {
+    setObjectName(QStringLiteral("FrmKekka"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFont(faces::GothicFont(10, false));
+    CreateControls();
+    ConnectEvents();
+    Form_Load();
+}
+
+void FrmKekka::CreateControls() {
+    FGkensa = new FlexGrid(RowsOf(draw_.draw.sampleCount), core::kGridColumns, this);
+    FGkensa->setObjectName(QStringLiteral("FGkensa"));
+    FGkensa->setFont(faces::GothicFont(9, false));
+    FGkensa->verticalHeader()->setDefaultSectionSize(FGkensa->fontMetrics().height() + 6);
+    FGkensa->setAccessibleName(QStringLiteral("抜き取った番号（不適合品に印）"));
+    FGkensa->setFixedSize(Px(9330), Px(3600));
+
+    const auto field = [this](const char* name, const QString& accessibleName) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(accessibleName);
+        return edit;
+    };
+    TxtFutekigou = field("TxtFutekigou", QStringLiteral("不適合品数"));
+    TxtFutekigou->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
+    TxtHinmoku = field("TxtHinmoku", QStringLiteral("品目"));
+    TxtRottoBango = field("TxtRottoBango", QStringLiteral("ロット番号"));
+    TxtKensasha = field("TxtKensasha", QStringLiteral("検査者"));
+    TxtBikou = field("TxtBikou", QStringLiteral("備考"));
+    TxtTeisei = field("TxtTeisei", QStringLiteral("訂正理由"));
+
+    OptGoukaku = new QRadioButton(QStringLiteral("合格(&G)"), this);
+    OptGoukaku->setObjectName(QStringLiteral("OptGoukaku"));
+    OptFugoukaku = new QRadioButton(QStringLiteral("不合格(&F)"), this);
+    OptFugoukaku->setObjectName(QStringLiteral("OptFugoukaku"));
+    auto* judgement = new QButtonGroup(this);
+    judgement->addButton(OptGoukaku);
+    judgement->addButton(OptFugoukaku);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(OptGoukaku);
+    choice->addWidget(OptFugoukaku);
+    choice->addStretch();
+
+    const auto label = [this](const char* name, bool bold) {
+        auto* text = new QLabel(this);
+        text->setObjectName(QString::fromLatin1(name));
+        text->setWordWrap(true);
+        if (bold) text->setFont(faces::GothicFont(10.5, true));
+        return text;
+    };
+    LabelHantei = label("LabelHantei", true);
+    LabelRireki = label("LabelRireki", false);
+    LabelRiyuu = label("LabelRiyuu", false);
+    QPalette alarm = LabelRiyuu->palette();
+    alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    LabelRiyuu->setPalette(alarm);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    CmdKiroku = buttons->addButton(QStringLiteral("記録する(&R)"), QDialogButtonBox::AcceptRole);
+    CmdKiroku->setObjectName(QStringLiteral("CmdKiroku"));
+    CmdKiroku->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("不適合品数(&D)"), TxtFutekigou);
+    form->addRow(QStringLiteral("判定者の判断"), choice);
+    form->addRow(QStringLiteral("品目(&I)"), TxtHinmoku);
+    form->addRow(QStringLiteral("ロット番号(&N)"), TxtRottoBango);
+    form->addRow(QStringLiteral("検査者(&K)"), TxtKensasha);
+    form->addRow(QStringLiteral("備考(&B)"), TxtBikou);
+    form->addRow(QStringLiteral("訂正理由(&T)"), TxtTeisei);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(
+        QStringLiteral("不適合品の番号をクリックするか、Space か Enter で印（✕）を付けます。"
+                       "見分けられないときは不適合品数を入力します。"),
+        this));
+    layout->addWidget(FGkensa);
+    layout->addLayout(form);
+    layout->addWidget(LabelHantei);
+    layout->addWidget(LabelRireki);
+    layout->addWidget(LabelRiyuu);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FrmKekka::ConnectEvents() {
+    connect(FGkensa, &QTableView::clicked, this, &FrmKekka::FGkensa_Click);
+    connect(FGkensa, &FlexGrid::KeyPress, this, &FrmKekka::FGkensa_KeyPress);
+    connect(TxtFutekigou, &QLineEdit::textChanged, this, &FrmKekka::TxtFutekigou_Change);
+    connect(OptGoukaku, &QRadioButton::toggled, this, &FrmKekka::Judge);
+    connect(CmdKiroku, &QPushButton::clicked, this, &FrmKekka::CmdKiroku_Click);
+}
+
+void FrmKekka::Form_Load() {
+    const records::Draw& draw = draw_.draw;
+    setWindowTitle(QStringLiteral("検査結果　記録 %1（%2 個から %3 個）")
+                       .arg(draw_.number)
+                       .arg(draw.lotSize)
+                       .arg(draw.sampleCount));
+    FGkensa->Fill(core::GridFill(draw.sample));
+    earlier_ = platform_.store.ResultsOf(draw_.number);
+    const records::InspectedDraw lot{
+        draw_, earlier_.empty() ? std::nullopt : std::optional(earlier_.back())};
+    // A correction starts from the result it corrects.
+    if (lot.newestResult) {
+        const records::Result& newest = lot.newestResult->result;
+        for (const std::int16_t number : newest.marked) {
+            marked_.insert(number);
+            ShowMark(number);
+        }
+        TxtFutekigou->setText(QString::number(newest.nonconforming));
+        (newest.verdict == records::Verdict::kAccept ? OptGoukaku : OptFugoukaku)->setChecked(true);
+    }
+    // The draw's own texts stand; those it lacks may be completed.
+    const records::Lot texts = lot.LotTexts();
+    TxtHinmoku->setText(texts.item);
+    TxtHinmoku->setReadOnly(!draw.lot.item.isEmpty());
+    TxtRottoBango->setText(texts.lot);
+    TxtRottoBango->setReadOnly(!draw.lot.lot.isEmpty());
+    TxtKensasha->setText(
+        !texts.inspector.isEmpty()
+            ? texts.inspector
+            : ui::UserSettings()->value(QStringLiteral("lot/inspector")).toString());
+    TxtTeisei->setEnabled(!earlier_.empty());
+    TxtTeisei->setPlaceholderText(earlier_.empty() ? QString()
+                                                   : QStringLiteral("訂正には理由が必要です"));
+    QStringList lines;
+    for (const records::ResultRecord& entry : earlier_) lines << records::ResultSummary(entry);
+    LabelRireki->setText(lines.isEmpty() ? QString()
+                                         : QStringLiteral("これまでの検査結果（最後がこのロット"
+                                                          "の結果）：\n") +
+                                               lines.join(QLatin1Char('\n')));
+    FGkensa->setFocus();
+    Judge();
+}
+
+void FrmKekka::FGkensa_Click() {
+    ToggleCurrentCell();
+}
+
+void FrmKekka::FGkensa_KeyPress(int& keyAscii) {
+    if (keyAscii != kSpace && keyAscii != ui::kKeyEnter) return;
+    ToggleCurrentCell();
+    keyAscii = 0;
+}
+
+void FrmKekka::TxtFutekigou_Change() {
+    Judge();
+}
+
+void FrmKekka::CmdKiroku_Click() {
+    const std::optional<records::Result> result = ResultOfTheWindow();
+    if (!result) return;
+    const records::ResultAppended appended = platform_.store.Append(*result);
+    if (!appended.record) {
+        if (appended.refused) {
+            LabelRiyuu->setText(appended.error);
+        } else {
+            platform_.messageBoxes.Critical(
+                this, QStringLiteral("検査結果は記録されませんでした。\n") + appended.error,
+                QStringLiteral("記録エラー"));
+        }
+        return;
+    }
+    if (!appended.notice.isEmpty()) platform_.messageBoxes.Critical(this, appended.notice);
+    recorded_ = appended.record;
+    ui::UserSettings()->setValue(QStringLiteral("lot/inspector"), result->lot.inspector);
+    accept();
+}
+
+void FrmKekka::ToggleCurrentCell() {
+    const int k = core::OrdinalOf(FGkensa->Row(), FGkensa->Col()) - 1;
+    if (k < 0 || k >= static_cast<int>(draw_.draw.sample.size())) return;  // an empty cell
+    const std::int16_t number = draw_.draw.sample[static_cast<std::size_t>(k)];
+    if (!marked_.erase(number)) marked_.insert(number);
+    ShowMark(number);
+    Judge();
+}
+
+void FrmKekka::ShowMark(std::int16_t number) {
+    const std::vector<std::int16_t>& sample = draw_.draw.sample;
+    const auto at = std::lower_bound(sample.begin(), sample.end(), number);
+    if (at == sample.end() || *at != number) return;
+    const core::Cell cell = core::CellOf(static_cast<int>(at - sample.begin()));
+    FGkensa->SetTextMatrix(
+        cell.row, cell.column,
+        marked_.contains(number) ? QStringLiteral("✕ %1").arg(number) : QString::number(number));
+}
+
+std::optional<int> FrmKekka::Nonconforming() const {
+    if (!marked_.empty()) return static_cast<int>(marked_.size());
+    bool ok = false;
+    const int typed = TxtFutekigou->text().toInt(&ok);
+    return ok ? std::optional<int>(typed) : std::nullopt;
+}
+
+void FrmKekka::Judge() {
+    // Marks are the count: the field follows them, and takes a count only when none is marked.
+    TxtFutekigou->setReadOnly(!marked_.empty());
+    if (!marked_.empty()) {
+        const QSignalBlocker quiet(TxtFutekigou);
+        TxtFutekigou->setText(QString::number(marked_.size()));
+    }
+    const std::optional<records::Plan> plan = records::JudgingPlan(draw_.draw);
+    OptGoukaku->setEnabled(!plan);
+    OptFugoukaku->setEnabled(!plan);
+    const std::optional<int> d = Nonconforming();
+    if (!d) {
+        LabelHantei->setText(
+            QStringLiteral("不適合品に印を付けるか、不適合品数を入力してください"));
+        return;
+    }
+    if (!plan) {
+        LabelHantei->setText(QStringLiteral("不適合品数 %1 個　判定：抜取方式がないため、判定者の"
+                                            "判断で合格か不合格を選んでください")
+                                 .arg(*d));
+        return;
+    }
+    const auto verdict = core::VerdictOf(*d, *plan->acceptance, *plan->rejection);
+    LabelHantei->setText(QStringLiteral("不適合品数 %1 個　判定 %2（Ac %3、Re %4）")
+                             .arg(*d)
+                             .arg(verdict == core::Verdict::kAccept ? QStringLiteral("合格")
+                                                                    : QStringLiteral("不合格"))
+                             .arg(*plan->acceptance)
+                             .arg(*plan->rejection));
+}
+
+std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
+    const auto refuse = [this](const QString& why) {
+        LabelRiyuu->setText(why);
+        return std::nullopt;
+    };
+    records::Result result;
+    result.drawNumber = draw_.number;
+    result.judgedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const std::optional<int> d = Nonconforming();
+    if (!d) return refuse(QStringLiteral("不適合品数を入力してください"));
+    result.nonconforming = *d;
+    result.marked.assign(marked_.begin(), marked_.end());
+    result.judgedBy = records::JudgingPlan(draw_.draw);
+    if (result.judgedBy) {
+        result.verdict = core::VerdictOf(*d, *result.judgedBy->acceptance,
+                                         *result.judgedBy->rejection) == core::Verdict::kAccept
+                             ? records::Verdict::kAccept
+                             : records::Verdict::kReject;
+    } else if (OptGoukaku->isChecked() || OptFugoukaku->isChecked()) {
+        result.verdict =
+            OptGoukaku->isChecked() ? records::Verdict::kAccept : records::Verdict::kReject;
+    } else {
+        return refuse(QStringLiteral("判定者の判断で、合格か不合格を選んでください"));
+    }
+    for (auto [edit, name, kept] : {std::tuple{TxtHinmoku, "品目", &result.lot.item},
+                                    std::tuple{TxtRottoBango, "ロット番号", &result.lot.lot},
+                                    std::tuple{TxtKensasha, "検査者", &result.lot.inspector},
+                                    std::tuple{TxtBikou, "備考", &result.remark},
+                                    std::tuple{TxtTeisei, "訂正理由", &result.reason}}) {
+        std::string text = edit->text().toStdString();
+        if (const auto refusal = core::KeepText(name, text)) {
+            edit->setFocus();
+            return refuse(QString::fromStdString(*refusal));
+        }
+        *kept = QString::fromStdString(text);
+    }
+    if (!earlier_.empty() && result.reason.isEmpty()) {
+        TxtTeisei->setFocus();
+        return refuse(
+            QStringLiteral("この抽出には検査結果があります。訂正するには訂正理由を"
+                           "入力してください"));
+    }
+    const QString refusal = records::ResultRefusal(draw_.draw, result);
+    if (!refusal.isEmpty()) return refuse(refusal);
+    return result;
+}

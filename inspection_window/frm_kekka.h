@@ -1,0 +1,70 @@
+#pragma once
+
+// The inspection result window: the drawn numbers in the grid's look, where the inspector marks
+// each nonconforming item (a click, Space or Enter on the current cell; a marked cell shows ✕),
+// or types their count d where items are not told apart. The verdict follows each change: by the
+// draw's plan, 合格 when d ≤ Ac and 不合格 when d ≥ Re, never typed; a draw without such a plan
+// takes the inspector's own judgement. 記録 (Enter outside the grid) appends the result to the
+// record; a draw that has results already takes a correction, which needs its reason. The lot's
+// texts the draw lacks can be completed here.
+
+#include <QDialog>
+#include <optional>
+#include <set>
+
+#include "records/record_store.h"
+#include "ui/platform.h"
+
+class FlexGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class FrmKekka final : public QDialog {
+    Q_OBJECT
+
+public:
+    FrmKekka(const ui::Platform& platform, records::Record draw, QWidget* parent);
+    FrmKekka(const FrmKekka&) = delete;
+    FrmKekka& operator=(const FrmKekka&) = delete;
+
+    // What was recorded, once the window was accepted.
+    const std::optional<records::ResultRecord>& Recorded() const { return recorded_; }
+
+    FlexGrid* FGkensa;
+    QLineEdit* TxtFutekigou;  // d
+    QRadioButton* OptGoukaku;
+    QRadioButton* OptFugoukaku;
+    QLineEdit* TxtHinmoku;
+    QLineEdit* TxtRottoBango;
+    QLineEdit* TxtKensasha;
+    QLineEdit* TxtBikou;
+    QLineEdit* TxtTeisei;
+    QLabel* LabelHantei;
+    QLabel* LabelRireki;
+    QLabel* LabelRiyuu;
+    QPushButton* CmdKiroku;
+
+private:
+    void CreateControls();
+    void ConnectEvents();
+
+    void Form_Load();
+    void FGkensa_Click();
+    void FGkensa_KeyPress(int& keyAscii);
+    void TxtFutekigou_Change();
+    void CmdKiroku_Click();
+
+    void ToggleCurrentCell();
+    void ShowMark(std::int16_t number);
+    void Judge();  // d and the verdict of what the window holds now
+    std::optional<int> Nonconforming() const;
+    std::optional<records::Result> ResultOfTheWindow();  // or nothing, the reason in LabelRiyuu
+
+    ui::Platform platform_;
+    records::Record draw_;
+    std::vector<records::ResultRecord> earlier_;
+    std::set<std::int16_t> marked_;
+    std::optional<records::ResultRecord> recorded_;
+};

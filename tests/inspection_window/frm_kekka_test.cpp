@@ -1,0 +1,132 @@
+#include "inspection_window/frm_kekka.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "tests/fakes/fake_platform.h"
+#include "tests/qt_print.h"
+#include "ui/flex_grid.h"
+
+namespace {
+
+class FrmKekkaTest : public ::testing::Test {
+protected:
+    // Record 1: 23 numbers of a lot of 500, by plan II 1.0 (Ac 1, Re 2) unless told otherwise.
+    records::Record Draw(bool planned = true) {
+        records::Draw draw;
+        draw.drawnAt = QDateTime::currentDateTime();
+        draw.lotSize = 500;
+        draw.sampleCount = 23;
+        for (std::int16_t k = 1; k <= 23; ++k)
+            draw.sample.push_back(static_cast<std::int16_t>(k * 20));
+        if (planned) {
+            draw.plan = records::Plan{QStringLiteral("II"), QStringLiteral("1.0"),
+                                      QStringLiteral("H"), 1, 2};
+        }
+        draw.lot.item = QStringLiteral("A-100");
+        const records::Appended appended = platform_.store.Append(draw);
+        EXPECT_TRUE(appended.record) << appended.error.toStdString();
+        return *appended.record;
+    }
+    void Open(const records::Record& draw) {
+        window_ = std::make_unique<FrmKekka>(platform_.Lend(), draw, nullptr);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void Press(Qt::Key key) const { QTest::keyClick(window_->FGkensa, key); }
+    QString Verdict() const { return window_->LabelHantei->text(); }
+
+    fakes::Platform platform_;
+    std::unique_ptr<FrmKekka> window_;
+};
+
+// Space, Enter and a click each toggle the current cell's mark, which shows as ✕; the verdict
+// follows the marks by the plan; the result recorded is what the window showed.
+TEST_F(FrmKekkaTest, MarksToggleAndTheVerdictFollowsThePlan) {
+    Open(Draw());
+    EXPECT_EQ(window_->FGkensa->TextMatrix(2, 2), QStringLiteral("460"));
+    EXPECT_TRUE(Verdict().contains(QStringLiteral("不適合品数を入力"))) << Verdict();
+    Press(Qt::Key_Space);
+    EXPECT_EQ(window_->FGkensa->TextMatrix(0, 0), QStringLiteral("✕ 20"));
+    EXPECT_TRUE(Verdict().contains(QStringLiteral("不適合品数 1 個　判定 合格（Ac 1、Re 2）")))
+        << Verdict();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Verdict().contains(QStringLiteral("判定 不合格"))) << Verdict();
+    EXPECT_EQ(window_->TxtFutekigou->text(), QStringLiteral("2"));
+    EXPECT_TRUE(window_->TxtFutekigou->isReadOnly()) << "the count is the marks'";
+    QTest::mouseClick(
+        window_->FGkensa->viewport(), Qt::LeftButton, {},
+        window_->FGkensa->visualRect(window_->FGkensa->model()->index(0, 0)).center());
+    EXPECT_EQ(window_->FGkensa->TextMatrix(0, 0), QStringLiteral("20"));
+    EXPECT_TRUE(Verdict().contains(QStringLiteral("不適合品数 1 個　判定 合格"))) << Verdict();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);  // row 2 holds 21..23 only: an empty cell takes no mark
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(window_->FGkensa->TextMatrix(2, 4).isEmpty());
+    EXPECT_TRUE(window_->OptGoukaku->isEnabled() == false) << "a plan leaves nothing to choose";
+    window_->TxtKensasha->setText(QStringLiteral(" 佐藤 "));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text();
+    const records::Result& result = window_->Recorded()->result;
+    EXPECT_EQ(result.marked, std::vector<std::int16_t>{40});
+    EXPECT_EQ(result.nonconforming, 1);
+    EXPECT_EQ(result.verdict, records::Verdict::kAccept);
+    EXPECT_EQ(result.lot.inspector, QStringLiteral("佐藤"));
+    EXPECT_EQ(result.lot.item, QStringLiteral("A-100"));
+    EXPECT_EQ(platform_.store.ResultsOf(1).size(), 1u);
+}
+
+// Without a plan: a typed count and the inspector's own verdict. A second result is a
+// correction, which opens on the first and is refused without its reason.
+TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
+    const records::Record draw = Draw(false);
+    Open(draw);
+    EXPECT_TRUE(window_->OptGoukaku->isEnabled());
+    window_->TxtFutekigou->setFocus();
+    QTest::keyClicks(window_->TxtFutekigou, QStringLiteral("24"));
+    window_->OptFugoukaku->setChecked(true);
+    window_->CmdKiroku->click();
+    EXPECT_FALSE(window_->Recorded());
+    EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("抜き取り数 23")))
+        << window_->LabelRiyuu->text();
+    window_->TxtFutekigou->setText(QStringLiteral("3"));
+    window_->TxtBikou->setText(QStringLiteral("傷\nあり"));
+    window_->CmdKiroku->click();
+    EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("備考")))
+        << window_->LabelRiyuu->text();
+    window_->TxtBikou->setText(QStringLiteral("傷"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text();
+    EXPECT_EQ(window_->Recorded()->result.verdict, records::Verdict::kReject);
+    EXPECT_FALSE(window_->Recorded()->result.judgedBy);
+
+    Open(draw);
+    EXPECT_EQ(window_->TxtFutekigou->text(), QStringLiteral("3"));
+    EXPECT_TRUE(window_->OptFugoukaku->isChecked());
+    EXPECT_TRUE(window_->LabelRireki->text().contains(QStringLiteral("不適合 3 個　不合格")))
+        << window_->LabelRireki->text();
+    window_->TxtFutekigou->setText(QStringLiteral("0"));
+    window_->OptGoukaku->setChecked(true);
+    window_->CmdKiroku->click();
+    EXPECT_FALSE(window_->Recorded());
+    EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("訂正理由")));
+    window_->TxtTeisei->setText(QStringLiteral("数え直し"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded());
+    const std::vector<records::ResultRecord> results = platform_.store.ResultsOf(draw.number);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].result.reason, QStringLiteral("数え直し"));
+    EXPECT_EQ(results[0].result.nonconforming, 3) << "the corrected result is kept as it was";
+    EXPECT_TRUE(platform_.store.Verify().Holds());
+}
+
+}  // namespace
