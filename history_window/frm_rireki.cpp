@@ -262,11 +262,15 @@ void FrmRireki::FGkekka_KeyPress(int& keyAscii) {
 }
 
 void FrmRireki::MenuPrint_Click() {
-    if (const records::Record* record = Chosen()) platform_.recordOutput.Print(this, *record);
+    if (const auto* lot = model_->LotAt(GridRireki->currentIndex().row())) {
+        platform_.recordOutput.Print(this, *lot);
+    }
 }
 
 void FrmRireki::MenuSave_Click() {
-    if (const records::Record* record = Chosen()) platform_.recordOutput.Save(this, *record);
+    if (const auto* lot = model_->LotAt(GridRireki->currentIndex().row())) {
+        platform_.recordOutput.Save(this, *lot);
+    }
 }
 
 void FrmRireki::MenuKensa_Click() {

@@ -1,25 +1,9 @@
 #include "records/csv.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace records {
-
-QByteArray CsvOf(const Record& record) {
-    const QString number = record.number > 0 ? QString::number(record.number) : QString();
-    const QString moment = MomentText(record.draw.drawnAt);
-    QString text = QStringLiteral("\uFEFF記録番号,抽出日時,最大数,抜き取り数,順番,番号\r\n");
-    for (std::size_t i = 0; i < record.draw.sample.size(); ++i) {
-        text += QStringList{number,
-                            moment,
-                            QString::number(record.draw.lotSize),
-                            QString::number(record.draw.sampleCount),
-                            QString::number(i + 1),
-                            QString::number(record.draw.sample[i])}
-                    .join(QLatin1Char(','));
-        text += QStringLiteral("\r\n");
-    }
-    return text.toUtf8();
-}
 
 namespace {
 
@@ -40,6 +24,51 @@ QString Offset(const QDateTime& moment) {
 }
 
 }  // namespace
+
+QByteArray CsvOf(const InspectedDraw& lot) {
+    const Record& record = lot.record;
+    const Draw& draw = record.draw;
+    const Lot texts = lot.LotTexts();
+    const QString number = record.number > 0 ? QString::number(record.number) : QString();
+    const auto plan = [&](auto field) { return draw.plan ? field(*draw.plan) : QString(); };
+    const auto count = [](const std::optional<int>& value) {
+        return value ? QString::number(*value) : QString();
+    };
+    const QStringList drawn{number,
+                            LocalTime(draw.drawnAt),
+                            Offset(draw.drawnAt),
+                            Quoted(texts.item),
+                            Quoted(texts.lot),
+                            Quoted(texts.inspector),
+                            QString::number(draw.lotSize),
+                            QString::number(draw.sampleCount),
+                            plan([](const Plan& p) { return p.level; }),
+                            plan([](const Plan& p) { return p.aql; }),
+                            plan([](const Plan& p) { return p.letter; }),
+                            plan([&](const Plan& p) { return count(p.acceptance); }),
+                            plan([&](const Plan& p) { return count(p.rejection); })};
+    // 1 on a marked item, 0 on the rest; empty where nothing says which: no result, or a count.
+    const std::vector<std::int16_t>* marked =
+        lot.newestResult && (lot.newestResult->result.marked.size() > 0 ||
+                             lot.newestResult->result.nonconforming == 0)
+            ? &lot.newestResult->result.marked
+            : nullptr;
+    QString text = QStringLiteral(
+        "\uFEFF記録番号,抽出日時,UTC との差,品目,ロット番号,検査者,最大数,抜き取り数,検査水準,"
+        "AQL,サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ\r\n");
+    for (std::size_t i = 0; i < draw.sample.size(); ++i) {
+        const std::int16_t item = draw.sample[i];
+        const QString nonconforming = marked == nullptr ? QString()
+                                      : std::binary_search(marked->begin(), marked->end(), item)
+                                          ? QStringLiteral("1")
+                                          : QStringLiteral("0");
+        text += (drawn + QStringList{QString::number(i + 1), QString::number(item), nonconforming,
+                                     record.hash})
+                    .join(QLatin1Char(','));
+        text += QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
 
 QByteArray LotListCsv(const std::vector<InspectedDraw>& lots) {
     QString text = QStringLiteral(

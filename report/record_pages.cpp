@@ -1,6 +1,7 @@
 #include "report/record_pages.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,25 +15,25 @@ namespace report {
 namespace {
 
 constexpr int kColumns = 10;
-// Rows of ten that fit the first page and each page after it.
-constexpr int kRowsOnFirstPage = 24;
-constexpr int kRowsPerPage = 30;
-
-int RowCount(const records::Record& record) {
-    return static_cast<int>((record.draw.sample.size() + kColumns - 1) / kColumns);
-}
 
 // Lengths on the page in millimetres, painted in the device's own units.
 class Page final {
 public:
     explicit Page(QPagedPaintDevice& device)
-        : dotsPerMm_(device.logicalDpiX() / 25.4),
+        : device_(device),
+          dotsPerMm_(device.logicalDpiX() / 25.4),
           area_(device.pageLayout().paintRectPixels(device.logicalDpiX())) {}
     qreal Mm(qreal mm) const { return mm * dotsPerMm_; }
     qreal Width() const { return area_.width(); }
     qreal Height() const { return area_.height(); }
+    // The height `text` takes in `font` over the page's width, every line wrapped, none cut.
+    qreal HeightOf(const QString& text, const QFont& font) const {
+        const QFontMetricsF metrics(font, &device_);
+        return metrics.boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text).height();
+    }
 
 private:
+    QPagedPaintDevice& device_;
     qreal dotsPerMm_;
     QRect area_;
 };
@@ -54,32 +55,134 @@ QString RecordLabel(const records::Record& record) {
                              : QStringLiteral("記録されていない抽出");
 }
 
-void PaintHeading(QPainter& painter, const Page& page, const records::Record& record) {
-    const records::Draw& draw = record.draw;
-    painter.setFont(faces::GothicFont(16, true));
-    painter.drawText(QRectF(0, 0, page.Width(), page.Mm(10)), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("抜き取り検査　抽出番号一覧"));
+// What the heading says of the draw and its lot, a line each.
+QStringList HeadingLines(const records::InspectedDraw& lot) {
+    const records::Draw& draw = lot.record.draw;
     QStringList lines{
-        RecordLabel(record),
+        RecordLabel(lot.record),
         QStringLiteral("抽出日時：%1")
             .arg(draw.drawnAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
-                 records::MomentText(draw.drawnAt).right(6)),
+                 records::MomentText(draw.drawnAt).mid(19)),
         QStringLiteral("最大数 N：%1　　抜き取り数 n：%2").arg(draw.lotSize).arg(draw.sampleCount),
         QStringLiteral("プログラム：Tolbek %1（%2）")
             .arg(draw.version, records::OriginLabel(draw.origin))};
     if (draw.plan) lines << PlanLine(*draw.plan);
-    painter.setFont(faces::GothicFont(10.5, false));
-    qreal y = page.Mm(13);
-    for (const QString& line : lines) {
-        painter.drawText(QRectF(0, y, page.Width(), page.Mm(6)), Qt::AlignLeft | Qt::AlignVCenter,
-                         line);
-        y += page.Mm(6);
+    const records::Lot texts = lot.LotTexts();
+    const auto blank = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("＿＿＿＿＿＿") : text;
+    };
+    lines << QStringLiteral("品目：%1　　ロット番号：%2　　検査者：%3")
+                 .arg(blank(texts.item), blank(texts.lot), blank(texts.inspector));
+    return lines;
+}
+
+// The result block that closes the numbers: blanks to fill in by hand, or the recorded result.
+QStringList ResultLines(const records::InspectedDraw& lot) {
+    if (!lot.newestResult) {
+        return {QStringLiteral("不適合品数 ＿＿＿＿ 個　　判定　合格・不合格　　検査者 ＿＿＿＿＿＿"
+                               "　　日付 ＿＿＿＿＿＿　　印"),
+                QString()};
+    }
+    const records::Result& result = lot.newestResult->result;
+    const QString judgedBy = result.judgedBy ? QStringLiteral("（Ac %1、Re %2）")
+                                                   .arg(*result.judgedBy->acceptance)
+                                                   .arg(*result.judgedBy->rejection)
+                                             : QStringLiteral("（判定者の判断）");
+    QStringList lines{QStringLiteral("不適合品数 %1 個　　判定　%2%3　　検査者 %4　　日付 %5　　印")
+                          .arg(result.nonconforming)
+                          .arg(records::VerdictLabel(result.verdict), judgedBy,
+                               result.lot.inspector.isEmpty() ? QStringLiteral("＿＿＿＿＿＿")
+                                                              : result.lot.inspector,
+                               result.judgedAt.toString(QStringLiteral("yyyy-MM-dd")))};
+    if (!result.marked.empty()) {
+        lines << QStringLiteral("不適合品：%1").arg(records::SampleText(result.marked));
+    }
+    if (!result.reason.isEmpty()) lines << QStringLiteral("訂正理由：%1").arg(result.reason);
+    if (!result.remark.isEmpty()) lines << QStringLiteral("備考：%1").arg(result.remark);
+    return lines;
+}
+
+// Where everything goes: the heights of the parts, and the rows each page holds.
+struct Layout {
+    qreal headingHeight = 0;
+    qreal rowHeight = 0;
+    qreal blockHeight = 0;
+    qreal footerHeight = 0;
+    qreal continuedHeight = 0;              // the line that heads each page after the first
+    std::vector<std::pair<int, int>> rows;  // per page: the first row and how many
+    int blockPage = 0;                      // the page the result block closes
+};
+
+QFont HeadingFont() {
+    return faces::GothicFont(10.5, false);
+}
+
+QFont NumberFont() {
+    return faces::GothicFont(10, false);
+}
+
+Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
+    Layout layout;
+    layout.headingHeight = page.Mm(13) +
+                           page.HeightOf(HeadingLines(lot).join(QLatin1Char('\n')), HeadingFont()) +
+                           page.Mm(3);
+    layout.rowHeight = page.Mm(8);
+    layout.blockHeight = page.Mm(6) +
+                         page.HeightOf(ResultLines(lot).join(QLatin1Char('\n')), HeadingFont()) +
+                         page.Mm(4);
+    layout.footerHeight = page.Mm(8);
+    layout.continuedHeight = page.Mm(12);
+    const int rows = static_cast<int>((lot.record.draw.sample.size() + kColumns - 1) / kColumns);
+    int row = 0;
+    qreal top = layout.headingHeight;
+    for (;;) {
+        const qreal room = page.Height() - layout.footerHeight - top;
+        const int fits = std::max(1, static_cast<int>(room / layout.rowHeight));
+        const int here = std::min(fits, rows - row);
+        layout.rows.emplace_back(row, here);
+        row += here;
+        if (row >= rows) {
+            // The block closes the numbers on their last page, or heads a page of its own.
+            const bool blockFits = top + here * layout.rowHeight + layout.blockHeight <=
+                                   page.Height() - layout.footerHeight;
+            if (!blockFits) layout.rows.emplace_back(row, 0);
+            layout.blockPage = static_cast<int>(layout.rows.size());
+            return layout;
+        }
+        top = layout.continuedHeight;
     }
 }
 
-// A row: the ordinal of its first number, then each number with a box to tick at the lot.
-void PaintRow(QPainter& painter, const Page& page, const records::Record& record, int row,
-              qreal top) {
+// The numbers sized to their cells: a box to tick, a gap, and the widest number never touch.
+struct NumberFace {
+    QFont font;
+    qreal width;  // of the widest number, in which each number is right-aligned
+};
+
+NumberFace FittedNumbers(const Page& page, qreal cellWidth, qreal box, int widestNumber,
+                         const QPaintDevice* device) {
+    QFont font = NumberFont();
+    const auto digits = static_cast<qreal>(QString::number(widestNumber).size());
+    for (;;) {
+        const QFontMetricsF metrics(font, device);
+        qreal digit = 0;
+        for (const QChar c : QStringLiteral("0123456789")) {
+            digit = std::max(digit, metrics.horizontalAdvance(c));
+        }
+        const NumberFace face{font, digit * digits};
+        if (page.Mm(1) + box + page.Mm(1.5) + face.width + page.Mm(1) <= cellWidth ||
+            font.pointSizeF() <= 6) {
+            return face;
+        }
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+}
+
+// A row: the ordinal of its first number, then each number with a box to tick at the lot, ticked
+// with ✕ where the recorded result marked it.
+void PaintRow(QPainter& painter, const Page& page, const records::InspectedDraw& lot, int row,
+              qreal top, const NumberFace& numbers) {
+    const std::vector<std::int16_t>& sample = lot.record.draw.sample;
     const qreal height = page.Mm(8);
     const qreal ordinalWidth = page.Mm(20);
     const qreal cellWidth = (page.Width() - ordinalWidth) / kColumns;
@@ -88,35 +191,54 @@ void PaintRow(QPainter& painter, const Page& page, const records::Record& record
     painter.drawText(QRectF(0, top, ordinalWidth - page.Mm(2), height),
                      Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("%1 個目").arg(row * kColumns + 1));
-    painter.setFont(faces::GothicFont(10, false));
+    painter.setFont(numbers.font);
+    const QPen text = painter.pen();
+    // Dark enough to tick with a pen over it, and to read on a copy.
+    const QPen boxPen(Qt::black, page.Mm(0.3));
     for (int column = 0; column < kColumns; ++column) {
         const auto index = static_cast<std::size_t>(row * kColumns + column);
-        if (index >= record.draw.sample.size()) break;
+        if (index >= sample.size()) break;
         const qreal left = ordinalWidth + column * cellWidth;
-        painter.drawRect(QRectF(left + page.Mm(1), top + (height - box) / 2, box, box));
-        painter.drawText(QRectF(left, top, cellWidth - page.Mm(1.5), height),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(record.draw.sample[index]));
+        const QRectF square(left + page.Mm(1), top + (height - box) / 2, box, box);
+        painter.setPen(boxPen);
+        painter.drawRect(square);
+        const auto& result = lot.newestResult;
+        if (result && std::binary_search(result->result.marked.begin(), result->result.marked.end(),
+                                         sample[index])) {
+            painter.drawLine(square.topLeft(), square.bottomRight());
+            painter.drawLine(square.topRight(), square.bottomLeft());
+        }
+        painter.setPen(text);
+        // Right beside its own box, so that a box is never read as the number before it's.
+        painter.drawText(QRectF(square.right() + page.Mm(1.5), top, numbers.width, height),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(sample[index]));
     }
     painter.drawLine(QPointF(0, top + height), QPointF(page.Width(), top + height));
 }
 
-void PaintFooter(QPainter& painter, const Page& page, const records::Record& record, int pageNo,
+void PaintFooter(QPainter& painter, const Page& page, const records::InspectedDraw& lot, int pageNo,
                  int pages) {
     painter.setFont(faces::GothicFont(8, false));
     const QRectF line(0, page.Height() - page.Mm(6), page.Width(), page.Mm(6));
-    const QString chain =
+    const records::Record& record = lot.record;
+    QString chain =
         record.number > 0
             ? QStringLiteral("%1　SHA-256 %2…").arg(RecordLabel(record), record.hash.left(16))
             : RecordLabel(record);
+    if (lot.newestResult) {
+        chain += QStringLiteral("　検査結果 記録番号 %1　SHA-256 %2…")
+                     .arg(lot.newestResult->number)
+                     .arg(lot.newestResult->hash.left(16));
+    }
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, chain);
     painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("%1 / %2").arg(pageNo).arg(pages));
 }
 
-int PageCount(const records::Record& record) {
-    const int rest = std::max(0, RowCount(record) - kRowsOnFirstPage);
-    return 1 + (rest + kRowsPerPage - 1) / kRowsPerPage;
+void PaintLines(QPainter& painter, const Page& page, const QStringList& lines, qreal top) {
+    painter.drawText(QRectF(0, top, page.Width(), page.Height() - top),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace
@@ -126,30 +248,42 @@ void PrepareA4(QPagedPaintDevice& device) {
                                      QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter));
 }
 
-void PaintPages(QPagedPaintDevice& device, const records::Record& record) {
+void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
     QPainter painter(&device);
     const Page page(device);
-    const int pages = PageCount(record);
-    const int rows = RowCount(record);
-    int row = 0;
+    const Layout layout = LayoutOf(page, lot);
+    const std::vector<std::int16_t>& sample = lot.record.draw.sample;
+    const NumberFace numbers =
+        FittedNumbers(page, (page.Width() - page.Mm(20)) / kColumns, page.Mm(3.5),
+                      sample.empty() ? 0 : sample.back(), &device);
+    const int pages = static_cast<int>(layout.rows.size());
     for (int pageNo = 1; pageNo <= pages; ++pageNo) {
         if (pageNo > 1) device.newPage();
-        qreal top = page.Mm(12);
-        int rowsHere = kRowsPerPage;
+        qreal top = layout.continuedHeight;
         if (pageNo == 1) {
-            PaintHeading(painter, page, record);
-            top = page.Mm(record.draw.plan ? 46 : 40);
-            rowsHere = kRowsOnFirstPage;
+            painter.setFont(faces::GothicFont(16, true));
+            painter.drawText(QRectF(0, 0, page.Width(), page.Mm(10)),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("抜き取り検査　抽出番号一覧"));
+            painter.setFont(HeadingFont());
+            PaintLines(painter, page, HeadingLines(lot), page.Mm(13));
+            top = layout.headingHeight;
         } else {
             painter.setFont(faces::GothicFont(9, false));
             painter.drawText(QRectF(0, 0, page.Width(), page.Mm(8)),
                              Qt::AlignLeft | Qt::AlignVCenter,
-                             RecordLabel(record) + QStringLiteral("（続き）"));
+                             RecordLabel(lot.record) + QStringLiteral("（続き）"));
         }
-        for (int i = 0; i < rowsHere && row < rows; ++i, ++row) {
-            PaintRow(painter, page, record, row, top + i * page.Mm(8));
+        const auto [first, count] = layout.rows[static_cast<std::size_t>(pageNo - 1)];
+        for (int i = 0; i < count; ++i) {
+            PaintRow(painter, page, lot, first + i, top + i * layout.rowHeight, numbers);
         }
-        PaintFooter(painter, page, record, pageNo, pages);
+        if (pageNo == layout.blockPage) {
+            painter.setFont(HeadingFont());
+            PaintLines(painter, page, ResultLines(lot),
+                       top + count * layout.rowHeight + page.Mm(6));
+        }
+        PaintFooter(painter, page, lot, pageNo, pages);
     }
 }
 
@@ -166,17 +300,17 @@ SaveTarget SaveTargetOf(const QString& typed, Format chosen) {
 namespace {
 
 // The file's bytes into `device`: PDF pages or CSV text.
-void WriteRecord(QIODevice& device, const records::Record& record, Format format) {
+void WriteRecord(QIODevice& device, const records::InspectedDraw& lot, Format format) {
     if (format == Format::kCsv) {
-        device.write(records::CsvOf(record));
+        device.write(records::CsvOf(lot));
         return;
     }
     QPdfWriter writer(&device);
     writer.setResolution(600);
-    writer.setCreator(QStringLiteral("Tolbek %1").arg(record.draw.version));
-    writer.setTitle(QStringLiteral("抜き取り検査　抽出番号一覧　") + RecordLabel(record));
+    writer.setCreator(QStringLiteral("Tolbek %1").arg(lot.record.draw.version));
+    writer.setTitle(QStringLiteral("抜き取り検査　抽出番号一覧　") + RecordLabel(lot.record));
     PrepareA4(writer);
-    PaintPages(writer, record);
+    PaintPages(writer, lot);
 }
 
 // Not a file to replace: a device, a pipe, or one of the process's own descriptors (/dev/stdout),
@@ -192,14 +326,15 @@ bool WrittenInto(const QString& path) {
 
 }  // namespace
 
-bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error) {
+bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
+                QString& error) {
     // A regular file is replaced whole or not at all; anything else (a device, a pipe,
     // /dev/stdout) is written into and stays what it is.
     if (WrittenInto(path)) {
         QFile device(path);
         // Appended: what the shell opened for appending is not cut short.
         if (device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            WriteRecord(device, record, format);
+            WriteRecord(device, lot, format);
             if (device.error() == QFileDevice::NoError) return true;
         }
         error = QStringLiteral("%1 に保存できません（%2）").arg(path, device.errorString());
@@ -207,7 +342,7 @@ bool SaveRecord(const QString& path, const records::Record& record, Format forma
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        WriteRecord(file, record, format);
+        WriteRecord(file, lot, format);
         if (file.commit()) return true;
     }
     error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());

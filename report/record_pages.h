@@ -17,7 +17,7 @@ namespace report {
 // print dialog does).
 void PrepareA4(QPagedPaintDevice& device);
 // Paints every page on a device that has a page set; a record numbered 0 was not recorded.
-void PaintPages(QPagedPaintDevice& device, const records::Record& record);
+void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot);
 // A record as a file: its pages as PDF with the faces embedded, or its CSV text.
 enum class Format { kPdf, kCsv };
 // The file a name typed in a save dialog stands for: its own extension, .pdf or .csv, chooses
@@ -28,7 +28,8 @@ struct SaveTarget {
 };
 SaveTarget SaveTargetOf(const QString& typed, Format chosen);
 // Writes the file whole or not at all; false with the reason, in Japanese, when it cannot.
-bool SaveRecord(const QString& path, const records::Record& record, Format format, QString& error);
+bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
+                QString& error);
 
 // "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
 QString SuggestedFileName(const records::Record& record);

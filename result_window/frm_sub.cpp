@@ -179,12 +179,18 @@ void FrmSub::FGkekka_LeaveCell() {
 
 void FrmSub::MenuPrint_Click() {
     TakeRecord();
-    platform_.recordOutput.Print(this, record_);
+    platform_.recordOutput.Print(this, Inspected());
 }
 
 void FrmSub::MenuSave_Click() {
     TakeRecord();
-    platform_.recordOutput.Save(this, record_);
+    platform_.recordOutput.Save(this, Inspected());
+}
+
+records::InspectedDraw FrmSub::Inspected() {
+    std::vector<records::ResultRecord> results;
+    if (record_.number > 0) results = platform_.store.ResultsOf(record_.number);
+    return {record_, results.empty() ? std::nullopt : std::optional(results.back())};
 }
 
 void FrmSub::MenuKensa_Click() {

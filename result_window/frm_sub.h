@@ -4,7 +4,8 @@
 // the red bold cell follow the grid's current cell; Escape, Backspace or the close box unload
 // the window, and every way of closing passes through Form_Unload, which empties the main
 // window for the next run. Ctrl+P and Ctrl+S (and the grid's context menu) print and save the
-// draw, and Ctrl+E (検査結果...) opens the inspection result window for it. The input window keeps it hidden between runs and loads it again for each.
+// draw, and Ctrl+E (検査結果...) opens the inspection result window for it. The input window keeps
+// it hidden between runs and loads it again for each.
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -76,6 +77,7 @@ private:
     void TakeRecord();       // waits for the commit, once
     void Tell();             // what became of the record, once
     void TakeTypedAhead();
+    records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
     ui::Platform platform_;
     MainWindowEntries main_;

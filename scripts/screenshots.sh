@@ -81,8 +81,13 @@ import -window "$(frame_of "$helper")" "$out/plan_window.png"
 echo "wrote docs/plan_window.png"
 xdotool windowfocus --sync "$helper" key Escape
 
-# A printed page: the first of the four pages of record 3, the 1000 numbers drawn above.
-build/gcc/programs/tolbek-draw/tolbek-draw --show 3 --pdf "$work_dir/record.pdf"
+# A printed inspection sheet: a lot drawn by its plan, with its texts and a recorded result.
+draw=build/gcc/programs/tolbek-draw/tolbek-draw
+marks=$("$draw" --level II --aql 1.0 --item "A-100 ハウジング" --lot L-2026-1220-07 \
+    --inspector 佐藤 300 | sed -n '2p;5p' | paste -sd,)
+record=$("$draw" --list 1 | cut -f1)
+"$draw" --result "$record" --nonconforming "$marks" --remark 傷 >/dev/null
+"$draw" --show "$record" --pdf "$work_dir/record.pdf"
 pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$work_dir/record.pdf" "$out/printed_page"
 echo "wrote docs/printed_page.png"
 

@@ -13,18 +13,18 @@
 
 namespace ui {
 
-void DesktopRecordOutput::Print(QWidget* parent, const records::Record& record) {
+void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& lot) {
     QPrinter printer(QPrinter::HighResolution);
     report::PrepareA4(printer);
-    printer.setDocName(report::SuggestedFileName(record));
+    printer.setDocName(report::SuggestedFileName(lot.record));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&record](QPrinter* target) { report::PaintPages(*target, record); });
+                     [&lot](QPrinter* target) { report::PaintPages(*target, lot); });
     preview.exec();
 }
 
-void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
+void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lot) {
     const QString pdf = QStringLiteral("PDF (*.pdf)");
     const QString csv = QStringLiteral("CSV（表計算ソフト用） (*.csv)");
     QString chosenFilter = pdf;
@@ -37,7 +37,7 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     }
     QString suggested =
-        QDir(folder).filePath(report::SuggestedFileName(record) + QStringLiteral(".pdf"));
+        QDir(folder).filePath(report::SuggestedFileName(lot.record) + QStringLiteral(".pdf"));
     for (;;) {
         const QString typed =
             QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), suggested,
@@ -53,7 +53,7 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::Record& record) {
             continue;
         }
         QString error;
-        if (!report::SaveRecord(target.path, record, target.format, error)) {
+        if (!report::SaveRecord(target.path, lot, target.format, error)) {
             messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
             return;
         }

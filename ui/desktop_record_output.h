@@ -10,8 +10,8 @@ namespace ui {
 class DesktopRecordOutput final : public RecordOutput {
 public:
     explicit DesktopRecordOutput(MessageBoxes& messageBoxes) : messageBoxes_(messageBoxes) {}
-    void Print(QWidget* parent, const records::Record& record) override;
-    void Save(QWidget* parent, const records::Record& record) override;
+    void Print(QWidget* parent, const records::InspectedDraw& lot) override;
+    void Save(QWidget* parent, const records::InspectedDraw& lot) override;
 
 private:
     MessageBoxes& messageBoxes_;

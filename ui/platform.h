@@ -10,7 +10,7 @@
 class QWidget;
 
 namespace records {
-struct Record;
+struct InspectedDraw;
 class RecordStore;
 }  // namespace records
 
@@ -58,13 +58,14 @@ public:
     virtual QString ErrorText() const = 0;  // why Claim failed
 };
 
-// A draw on paper or in a file: the print preview with the print dialog, and the save dialog
-// with the writing of the file. Each returns when the user has finished with its dialog.
+// A draw and its newest result on paper or in a file: the print preview with the print dialog,
+// and the save dialog with the writing of the file. Each returns when the user has finished with
+// its dialog.
 class RecordOutput {
 public:
     virtual ~RecordOutput() = default;
-    virtual void Print(QWidget* parent, const records::Record& record) = 0;
-    virtual void Save(QWidget* parent, const records::Record& record) = 0;
+    virtual void Print(QWidget* parent, const records::InspectedDraw& lot) = 0;
+    virtual void Save(QWidget* parent, const records::InspectedDraw& lot) = 0;
 };
 
 struct Platform {

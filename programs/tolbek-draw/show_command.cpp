@@ -23,11 +23,14 @@ std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long
 int ShowCommand(const Request& request, records::RecordStore& store) {
     const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
+    const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);
+    const records::InspectedDraw lot{
+        *record, results.empty() ? std::nullopt : std::optional(results.back())};
     if (!request.file.empty()) {
 #ifdef TOLBEK_DRAW_PDF
         QString error;
-        return report::SaveRecord(QString::fromStdString(request.file), *record,
-                                  report::Format::kPdf, error)
+        return report::SaveRecord(QString::fromStdString(request.file), lot, report::Format::kPdf,
+                                  error)
                    ? kDone
                    : Fail(kRefused, error);
 #else
@@ -35,13 +38,10 @@ int ShowCommand(const Request& request, records::RecordStore& store) {
 #endif
     }
     if (request.csv) {
-        const QByteArray text = records::CsvOf(*record);
+        const QByteArray text = records::CsvOf(lot);
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return kDone;
     }
-    const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);
-    const records::InspectedDraw lot{
-        *record, results.empty() ? std::nullopt : std::optional(results.back())};
     Out() << LotLine(lot) << '\n';
     if (record->draw.plan) Out() << "plan\t" << records::PlanText(record->draw.plan) << '\n';
     Out() << "hash\t" << record->hash << '\n';

@@ -92,7 +92,7 @@ run --show 9
 expect_status 1 "--show of a record that is not there"
 run --show 1 --csv
 [[ $(head -c3 "$work/out" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "the CSV has no byte order mark"
-[[ $(tail -n +2 "$work/out" | tr -d '\r' | cut -d, -f6) == "$first" ]] || fail "the CSV holds other numbers"
+[[ $(tail -n +2 "$work/out" | tr -d '\r' | cut -d, -f15) == "$first" ]] || fail "the CSV holds other numbers"
 
 # The PDF: its text read back holds the heading, the record and every number, on four pages.
 run --show 2 --pdf "$work/record2.pdf"

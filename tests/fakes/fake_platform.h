@@ -64,10 +64,10 @@ public:
 // What would have been printed and saved.
 class RecordOutput final : public ui::RecordOutput {
 public:
-    void Print(QWidget*, const records::Record& record) override { printed.push_back(record); }
-    void Save(QWidget*, const records::Record& record) override { saved.push_back(record); }
-    std::vector<records::Record> printed;
-    std::vector<records::Record> saved;
+    void Print(QWidget*, const records::InspectedDraw& lot) override { printed.push_back(lot); }
+    void Save(QWidget*, const records::InspectedDraw& lot) override { saved.push_back(lot); }
+    std::vector<records::InspectedDraw> printed;
+    std::vector<records::InspectedDraw> saved;
 };
 
 // One of each, lent to the window under test, with a real record store in a scratch folder.

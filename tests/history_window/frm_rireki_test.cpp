@@ -142,8 +142,8 @@ TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
     Press(Qt::Key_S, Qt::ControlModifier);  // from the sample
     ASSERT_EQ(platform_.recordOutput.printed.size(), 1u);
     ASSERT_EQ(platform_.recordOutput.saved.size(), 1u);
-    EXPECT_EQ(platform_.recordOutput.printed[0].number, 2);
-    EXPECT_EQ(platform_.recordOutput.saved[0].number, 2);
+    EXPECT_EQ(platform_.recordOutput.printed[0].record.number, 2);
+    EXPECT_EQ(platform_.recordOutput.saved[0].record.number, 2);
 
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return window_->LabelKensyo->text() ==

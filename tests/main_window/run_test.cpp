@@ -391,7 +391,7 @@ TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowTakesInput) {
         Find<QLineEdit>("TxtKensa")->setFocus();
     }
     ASSERT_EQ(platform_.recordOutput.printed.size(), 2u);
-    EXPECT_EQ(platform_.recordOutput.printed[1].number, 2);
+    EXPECT_EQ(platform_.recordOutput.printed[1].record.number, 2);
     EXPECT_TRUE(platform_.messageBoxes.shown.empty());
     EXPECT_TRUE(records::RecordStore(platform_.store.Path()).Verify().Holds());
 }

@@ -841,30 +841,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "9999-12-31T23:59:59+00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every cell of a record's rows: the lot (a formula-like and a quoted text kept as text), the
+// plan, a date a spreadsheet reads with its offset apart, the marks of the newest result, the hash.
 TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
-    Record record;
-    record.number = 42;
-    record.draw = MakeDraw(100, {5, 17, 93});
-    const QByteArray csv = CsvOf(record);
-    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
-    const QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 5);  // header, three numbers, and the empty text after the last CRLF
-    EXPECT_EQ(lines[0], QStringLiteral("記録番号,抽出日時,最大数,抜き取り数,順番,番号"));
-    std::vector<std::int16_t> numbers;
-    for (int i = 1; i <= 3; ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char(','));
-        ASSERT_EQ(fields.size(), 6);
-        EXPECT_EQ(fields[0], QStringLiteral("42"));
-        EXPECT_EQ(fields[1], QStringLiteral("2026-12-20T09:32:02+09:00"));
-        EXPECT_EQ(fields[4].toInt(), i);
-        numbers.push_back(fields[5].toShort());
-    }
-    EXPECT_EQ(numbers, record.draw.sample);
-    EXPECT_TRUE(lines[4].isEmpty());
-    record.number = 0;  // not recorded
-    EXPECT_TRUE(QString::fromUtf8(CsvOf(record).mid(3))
-                    .split(QStringLiteral("\r\n"))[1]
-                    .startsWith(QLatin1Char(',')));
+    InspectedDraw lot;
+    lot.record.number = 42;
+    lot.record.hash = QString(64, QLatin1Char('a'));
+    lot.record.draw = MakeDraw(100, {5, 17, 93});
+    lot.record.draw.plan =
+        Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("F"), 0, 1};
+    lot.record.draw.lot = Lot{QStringLiteral("=A1+1"), QStringLiteral("L \"7\", B"), {}};
+    const auto rows = [&] {
+        const QByteArray csv = CsvOf(lot);
+        EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+        return QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
+    };
+    const QString drawn = QStringLiteral(
+        "42,2026-12-20 09:32:02,+09:00,\"'=A1+1\",\"L \"\"7\"\", B\",\"佐藤\",100,3,"
+        "II,1.0,F,0,1,");
+    ResultRecord result;
+    result.number = 43;
+    result.result.marked = {17};
+    result.result.nonconforming = 1;
+    result.result.lot.inspector = QStringLiteral("佐藤");  // completes the draw's
+    lot.newestResult = result;
+    EXPECT_EQ(rows(),
+              QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
+                                          "検査者,最大数,抜き取り数,検査水準,AQL,"
+                                          "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ"),
+                           drawn + "1,5,0," + lot.record.hash, drawn + "2,17,1," + lot.record.hash,
+                           drawn + "3,93,0," + lot.record.hash, QString()}));
+    // Without a result, or with a count alone, no item is said to be either.
+    lot.newestResult->result.marked.clear();
+    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash)) << rows()[2];
+    lot.newestResult.reset();
+    lot.record.number = 0;  // not recorded
+    EXPECT_TRUE(rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,+09:00,\"'=A1+1\",\"L")))
+        << rows()[1];
 }
 
 }  // namespace

@@ -180,8 +180,8 @@ TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
     grid()->actions()[2]->trigger();
     ASSERT_EQ(platform_.recordOutput.printed.size(), 2u);
     ASSERT_EQ(platform_.recordOutput.saved.size(), 1u);
-    EXPECT_EQ(platform_.recordOutput.printed[0].number, 7);
-    EXPECT_EQ(platform_.recordOutput.saved[0].draw.sample, record.draw.sample);
+    EXPECT_EQ(platform_.recordOutput.printed[0].record.number, 7);
+    EXPECT_EQ(platform_.recordOutput.saved[0].record.draw.sample, record.draw.sample);
     EXPECT_TRUE(window_->isVisible());
 }
 

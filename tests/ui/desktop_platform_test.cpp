@@ -271,13 +271,13 @@ class SaveDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        record_.number = 12;
-        record_.draw.drawnAt =
+        lot_.record.number = 12;
+        lot_.record.draw.drawnAt =
             QDateTime(QDate(2026, 12, 20), QTime(9, 0, 0), Qt::OffsetFromUTC, 9 * 3600);
-        record_.draw.lotSize = 100;
-        record_.draw.sampleCount = 2;
-        record_.draw.sample = {5, 17};
-        record_.hash = QString(64, QLatin1Char('a'));
+        lot_.record.draw.lotSize = 100;
+        lot_.record.draw.sampleCount = 2;
+        lot_.record.draw.sample = {5, 17};
+        lot_.record.hash = QString(64, QLatin1Char('a'));
     }
     // Saves, answering the dialogs in turn; the names each dialog offered come back.
     QStringList SaveAnswering(const std::vector<std::function<void(QFileDialog&)>>& answers) {
@@ -291,7 +291,7 @@ protected:
             answers[next++](*dialog);
         });
         poll.start(20);
-        ui::DesktopRecordOutput(boxes_).Save(nullptr, record_);
+        ui::DesktopRecordOutput(boxes_).Save(nullptr, lot_);
         return offered;
     }
     // As a user types a name into the dialog's field, in the test's folder, and presses Save.
@@ -310,7 +310,7 @@ protected:
 
     QTemporaryDir folder_;
     const ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.filePath("config").toLocal8Bit()};
-    records::Record record_;
+    records::InspectedDraw lot_;
     fakes::MessageBoxes boxes_;
 };
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include "report/record_pages.h"
+#include "tests/qt_print.h"
+
+namespace {
+
+// A lot of 500 by plan II 1.0 (Ac 1, Re 2), its numbers 20, 40, ... and a lot's texts.
+records::InspectedDraw Lot(int sampleCount) {
+    records::InspectedDraw lot;
+    lot.record.number = 42;
+    lot.record.hash = QStringLiteral("0123456789abcdef") + QString(48, QLatin1Char('f'));
+    records::Draw& draw = lot.record.draw;
+    draw.drawnAt = QDateTime(QDate(2026, 12, 20), QTime(13, 57, 57), QTimeZone(9 * 3600));
+    draw.lotSize = 32736;
+    draw.sampleCount = sampleCount;
+    for (int k = 1; k <= sampleCount; ++k) draw.sample.push_back(static_cast<std::int16_t>(k * 32));
+    draw.plan =
+        records::Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
+    draw.lot = records::Lot{QStringLiteral("A-100 ハウジング"), QStringLiteral("L-2026-1220-07"),
+                            QStringLiteral("佐藤")};
+    return lot;
+}
+
+class SheetTest : public ::testing::Test {
+protected:
+    // The text of `page` (0: all of them), as pdftotext reads it.
+    QString Text(const records::InspectedDraw& lot, int page = 0) {
+        const QString pdf = folder_.filePath(QStringLiteral("sheet.pdf"));
+        QString error;
+        EXPECT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+        QStringList arguments{QStringLiteral("-raw")};
+        if (page > 0) arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+    int Pages(const records::InspectedDraw& lot) {
+        int pages = 0;
+        while (!Text(lot, pages + 1).trimmed().isEmpty()) ++pages;
+        return pages;
+    }
+    // The drawn numbers as the rows print them, in order: every whole number between the first
+    // row and the result block that is not a row's ordinal.
+    static std::vector<int> Numbers(const QString& text) {
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+        std::vector<int> numbers;
+        bool inRows = false;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QString next = words.value(i + 1);
+            if (next == QStringLiteral("個目")) inRows = true;
+            if (words[i].startsWith(QStringLiteral("不適合品数"))) inRows = false;
+            if (words[i].startsWith(QStringLiteral("記録番号")))
+                inRows = false;  // a later page's head
+            bool number = false;
+            const int value = words[i].toInt(&number);
+            if (inRows && number && next != QStringLiteral("個目")) numbers.push_back(value);
+        }
+        return numbers;
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(SheetTest, TheHeadingTheNumbersAndTheBlankResultBlockOfOnePage) {
+    const records::InspectedDraw lot = Lot(23);
+    const QString text = Text(lot);
+    for (const char* line :
+         {"抜き取り検査", "記録番号 42", "抽出日時：2026-12-20 13:57:57 +09:00", "最大数 N：32736",
+          "抜き取り数 n：23", "合格判定個数 Ac 1", "不合格判定個数 Re 2", "品目：A-100 ハウジング",
+          "ロット番号：L-2026-1220-07", "検査者：佐藤", "判定 合格・不合格",
+          "記録番号 42 SHA-256 0123456789abcdef", "1 / 1"}) {
+        EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(line).simplified()))
+            << line << "\n"
+            << text;
+    }
+    EXPECT_LT(text.indexOf(QStringLiteral("Ac 1")), text.indexOf(QStringLiteral("Re 2")));
+    EXPECT_LT(text.indexOf(QStringLiteral("N：32736")), text.indexOf(QStringLiteral("n：23")));
+    std::vector<int> expected;
+    for (const std::int16_t number : lot.record.draw.sample) expected.push_back(number);
+    EXPECT_EQ(Numbers(text), expected);
+}
+
+// A result fills the block in and puts its entry's hash in the footer; a thousand numbers run
+// over pages numbered "k / pages", every number once, in order, the last row too.
+TEST_F(SheetTest, AResultFillsTheBlockAndEveryNumberOfManyPagesIsPrinted) {
+    records::InspectedDraw lot = Lot(1000);
+    records::ResultRecord result;
+    result.number = 43;
+    result.hash = QStringLiteral("fedcba9876543210") + QString(48, QLatin1Char('0'));
+    result.result.drawNumber = 42;
+    result.result.judgedAt = lot.record.draw.drawnAt;
+    result.result.nonconforming = 2;
+    result.result.marked = {64, 32000};
+    result.result.verdict = records::Verdict::kReject;
+    result.result.judgedBy = lot.record.draw.plan;
+    result.result.lot.inspector = QStringLiteral("鈴木");
+    result.result.remark = QStringLiteral("傷あり");
+    lot.newestResult = result;
+    const int pages = Pages(lot);
+    ASSERT_GE(pages, 3);
+    std::vector<int> numbers;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = Text(lot, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 / %2").arg(page).arg(pages))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("検査結果 記録番号 43 SHA-256 fedcba9876543210")))
+            << text;
+        const std::vector<int> here = Numbers(text);
+        numbers.insert(numbers.end(), here.begin(), here.end());
+    }
+    std::vector<int> expected;
+    for (const std::int16_t number : lot.record.draw.sample) expected.push_back(number);
+    EXPECT_EQ(numbers, expected);
+    const QString last = Text(lot, pages).simplified();
+    for (const char* line : {"不適合品数 2 個", "判定 不合格（Ac 1、Re 2）", "検査者 鈴木",
+                             "日付 2026-12-20", "不適合品：64 32000", "備考：傷あり"}) {
+        EXPECT_TRUE(last.contains(QString::fromUtf8(line))) << line << "\n" << last.toStdString();
+    }
+}
+
+}  // namespace
