@@ -19,8 +19,9 @@ QString LocalTime(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// "UTC+09:00": a spreadsheet would read "+09:00" alone as a time of day, and lose its sign.
 QString Offset(const QDateTime& moment) {
-    return MomentText(moment).mid(19);  // what follows the time: "+09:00"
+    return QStringLiteral("UTC") + MomentText(moment).mid(19);
 }
 
 }  // namespace

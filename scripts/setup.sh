@@ -11,7 +11,7 @@ run_packages=(
 test_packages=(
     clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool openbox x11-utils dbus dbus-x11 at-spi2-core python3-pyatspi xclip
-    dpkg-dev file sqlite3 poppler-utils strace faketime desktop-file-utils
+    dpkg-dev file sqlite3 poppler-utils strace faketime desktop-file-utils libreoffice-calc-nogui
 )
 
 packages=("${run_packages[@]}")

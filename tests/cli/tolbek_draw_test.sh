@@ -278,7 +278,7 @@ assert [r["記録番号"] for r in rows] == ["2", "1"], rows
 assert (rows[1]["品目"], rows[1]["ロット番号"], rows[1]["検査者"]) == ("A-100", "L-7", "佐藤"), rows[1]
 assert (rows[1]["不適合品数"], rows[1]["判定"], rows[1]["抜取方式"]) == ("1", "合格", "II 1.0 H 1 2"), rows[1]
 assert (rows[0]["不適合品数"], rows[0]["判定"], rows[0]["検査者"]) == ("3", "不合格", "田中"), rows[0]
-assert rows[0]["UTC との差"][0] in "+-" and len(rows[0]["抽出日時"]) == 19, rows[0]
+assert rows[0]["UTC との差"][3] in "+-" and len(rows[0]["抽出日時"]) == 19, rows[0]
 PY
 lots --verify
 [[ $status -eq 0 && $(cat "$work/out") == 5 ]] || fail "--verify of two draws and three results: $(cat "$work/out")"

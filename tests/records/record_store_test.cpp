@@ -857,7 +857,7 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
         return QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
     };
     const QString drawn = QStringLiteral(
-        "42,2026-12-20 09:32:02,+09:00,\"'=A1+1\",\"L \"\"7\"\", B\",\"佐藤\",100,3,"
+        "42,2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L \"\"7\"\", B\",\"佐藤\",100,3,"
         "II,1.0,F,0,1,");
     ResultRecord result;
     result.number = 43;
@@ -876,7 +876,7 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash)) << rows()[2];
     lot.newestResult.reset();
     lot.record.number = 0;  // not recorded
-    EXPECT_TRUE(rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,+09:00,\"'=A1+1\",\"L")))
+    EXPECT_TRUE(rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
         << rows()[1];
 }
 
