@@ -198,19 +198,50 @@ def main(program, command_line_draw):
         keys("Tab", "Tab", "1")  # to the AQL list, and its first entry that starts with 1: 1.0
         wait_for("the plan's answer", lambda: find(helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → "
                                                   "サンプル文字 H、50 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
+        keys("alt+n")  # the lot number goes with the plan into the record
+        subprocess.run(["xdotool", "type", "--delay", "40", "L-7"], check=True)
         keys("Return")
         wait_for("the sample count from the plan",
                  lambda: text_of(sample) == "50" and has_state(sample, pyatspi.STATE_FOCUSED))
         keys("Return")
-        wait_for("the result window of the plan's draw",
-                 lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 500\u3000抜き取り数 ＝ 50\u3000抜き取り 1 個目"))
-        keys("Escape")
-        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+        result = wait_for("the result window of the plan's draw",
+                          lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 500\u3000抜き取り数 ＝ 50\u3000抜き取り 1 個目"))
         store = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "records.sqlite3")
-        planned = subprocess.run(["sqlite3", store, "SELECT plan_level, plan_aql, plan_letter, plan_ac, plan_re "
+        planned = subprocess.run(["sqlite3", store, "SELECT plan_level, plan_aql, plan_letter, plan_ac, plan_re, lot "
                                   "FROM draws ORDER BY number DESC LIMIT 1"],
                                  capture_output=True, text=True, check=True).stdout.strip()
-        check(planned == "II|1.0|H|1|2", "the plan's draw is recorded with plan %r" % planned)
+        check(planned == "II|1.0|H|1|2|L-7", "the plan's draw is recorded with plan and lot %r" % planned)
+        number, drawn = newest_record()
+
+        # Its inspection: two items marked, the verdict read as the inspector sees it, recorded.
+        keys("ctrl+e")
+        inspection = wait_for("the inspection result window",
+                              lambda: find(app, "dialog", "検査結果\u3000記録 %d（500 個から 50 個）" % number))
+        keys("space", "Right", "space")
+        wait_for("the verdict of two marked", lambda: find(
+            inspection, "label", "不適合品数 2 個\u3000判定 不合格（Ac 1、Re 2）"))
+        keys("alt+r")
+        wait_for("the inspection window to close", lambda: find(app, "dialog", "検査結果\u3000記録 %d（500 個から 50 個）" % number) is None)
+        shown = subprocess.run([command_line_draw, "--show", str(number)], capture_output=True, text=True,
+                               check=True).stdout
+        check("\t%d %d\t不合格\t" % (drawn[0], drawn[1]) in shown, "the result is not recorded: %s" % shown)
+
+        # The sheet saved as PDF from the result window, read back: the lot, the filled-in verdict.
+        sheet = os.path.join(os.environ["XDG_RUNTIME_DIR"], "sheet.pdf")
+        keys("ctrl+s")
+        wait_for("the save dialog", lambda: find(app, "dialog", "保存"))
+        time.sleep(0.3)
+        keys("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "20", sheet], check=True)
+        keys("Return")
+        wait_for("the sheet written", lambda: os.path.exists(sheet) and os.path.getsize(sheet) > 0)
+        text = " ".join(subprocess.run(["pdftotext", sheet, "-"], capture_output=True, text=True,
+                                       check=True).stdout.split())
+        for line in ("ロット番号：L-7", "不適合品数 2 個", "判定 不合格（Ac 1、Re 2）"):
+            check(line in text, "the saved sheet lacks %r: %s" % (line, text))
+        check("1/1" in text.replace(" ", ""), "the saved sheet is not one page: %s" % text)
+        keys("Escape")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
 
         # A pasted spreadsheet cell brings a line break, which counts as a blank.
         set_clipboard("12\n")
@@ -246,8 +277,8 @@ def main(program, command_line_draw):
         check(process.wait(timeout=10) == 0, "the program did not end cleanly")
         check(not os.path.exists(lock), "the lock is left after the program ended")
         print("end to end: run and its record, copy, close, rejection, Japanese menus, Enter on a "
-              "button, twenty command-line draws beside the window, history, a sampling plan into a "
-              "draw, pasted cells, long "
+              "button, twenty command-line draws beside the window, history, a sampling plan and a lot "
+              "into a draw, its inspection, verdict and saved sheet, pasted cells, long "
               "text, help without a viewer and the lock all as a person sees them")
     finally:
         if process.poll() is None:
