@@ -131,6 +131,9 @@ void FrmRireki::ConnectEvents() {
             &FrmRireki::MenuSave_Click);
     connect(command(QStringLiteral("検査結果..."), QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, this, &FrmRireki::MenuKensa_Click);
+    connect(command(QStringLiteral("ロット一覧を保存..."),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+            &QAction::triggered, this, &FrmRireki::MenuIchiran_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmRireki::TxtHinmoku_Change);
     connect(CboHantei, &QComboBox::currentIndexChanged, this, &FrmRireki::CboHantei_Click);
     connect(TxtRottoBango, &QLineEdit::textChanged, this, &FrmRireki::TxtRottoBango_Change);
@@ -278,6 +281,10 @@ void FrmRireki::MenuKensa_Click() {
     if (record == nullptr) return;
     FrmKekka inspection(platform_, *record, this);
     if (inspection.exec() == QDialog::Accepted) Kiroku_Settled();
+}
+
+void FrmRireki::MenuIchiran_Click() {
+    platform_.recordOutput.SaveLots(this, platform_.store.Lots(0, -1, model_->Filter()));
 }
 
 void FrmRireki::TxtHinmoku_Change() {

@@ -8,7 +8,8 @@
 //
 // Each lot shows its 品目, ロット and 判定 (合格, 不合格, 未判定); the list keeps the lots of one
 // item, one verdict, or those whose lot number holds a text. The chosen record's results, with
-// the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one.
+// the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one, and
+// ロット一覧を保存... (Ctrl+Shift+S) saves the listed lots as CSV.
 //
 // Keys: arrows move through the records, Enter goes to the sample, Esc closes.
 
@@ -58,6 +59,7 @@ private:
     void MenuPrint_Click();
     void MenuSave_Click();
     void MenuKensa_Click();
+    void MenuIchiran_Click();
     void TxtHinmoku_Change();
     void CboHantei_Click();
     void TxtRottoBango_Change();

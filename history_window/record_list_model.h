@@ -27,6 +27,7 @@ public:
     // Reads the store again from the start: records were added since, or it changed.
     void Reload();
     void SetFilter(const records::LotFilter& filter);
+    const records::LotFilter& Filter() const { return filter_; }
 
 private:
     int CountedRows() const;

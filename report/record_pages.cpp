@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <functional>
 
 #include "faces/japanese_faces.h"
 #include "records/csv.h"
@@ -324,17 +325,14 @@ bool WrittenInto(const QString& path) {
     return info.exists() && !info.isFile();
 }
 
-}  // namespace
-
-bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
-                QString& error) {
-    // A regular file is replaced whole or not at all; anything else (a device, a pipe,
-    // /dev/stdout) is written into and stays what it is.
+// A regular file is replaced whole or not at all; anything else (a device, a pipe,
+// /dev/stdout) is written into and stays what it is.
+bool WriteWhole(const QString& path, const std::function<void(QIODevice&)>& write, QString& error) {
     if (WrittenInto(path)) {
         QFile device(path);
         // Appended: what the shell opened for appending is not cut short.
         if (device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            WriteRecord(device, lot, format);
+            write(device);
             if (device.error() == QFileDevice::NoError) return true;
         }
         error = QStringLiteral("%1 に保存できません（%2）").arg(path, device.errorString());
@@ -342,11 +340,25 @@ bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format f
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        WriteRecord(file, lot, format);
+        write(file);
         if (file.commit()) return true;
     }
     error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());
     return false;
+}
+
+}  // namespace
+
+bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
+                QString& error) {
+    return WriteWhole(
+        path, [&](QIODevice& device) { WriteRecord(device, lot, format); }, error);
+}
+
+bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>& lots,
+                 QString& error) {
+    return WriteWhole(
+        path, [&](QIODevice& device) { device.write(records::LotListCsv(lots)); }, error);
 }
 
 QString SuggestedFileName(const records::Record& record) {

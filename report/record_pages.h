@@ -31,6 +31,10 @@ SaveTarget SaveTargetOf(const QString& typed, Format chosen);
 bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
                 QString& error);
 
+// Lots, one row each, as CSV (records::LotListCsv), written as SaveRecord writes.
+bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>& lots,
+                 QString& error);
+
 // "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
 QString SuggestedFileName(const records::Record& record);
 

@@ -25,9 +25,27 @@ void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& l
 }
 
 void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lot) {
+    SaveThroughDialog(parent, report::SuggestedFileName(lot.record), true,
+                      [&](const QString& path, bool csv, QString& error) {
+                          return report::SaveRecord(
+                              path, lot, csv ? report::Format::kCsv : report::Format::kPdf, error);
+                      });
+}
+
+void DesktopRecordOutput::SaveLots(QWidget* parent,
+                                   const std::vector<records::InspectedDraw>& lots) {
+    const QString name = QStringLiteral("tolbek_ロット一覧_%1")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    SaveThroughDialog(parent, name, false, [&](const QString& path, bool, QString& error) {
+        return report::SaveLotList(path, lots, error);
+    });
+}
+
+void DesktopRecordOutput::SaveThroughDialog(QWidget* parent, const QString& name, bool pdfToo,
+                                            const Writer& write) {
     const QString pdf = QStringLiteral("PDF (*.pdf)");
     const QString csv = QStringLiteral("CSV（表計算ソフト用） (*.csv)");
-    QString chosenFilter = pdf;
+    QString chosenFilter = pdfToo ? pdf : csv;
     // The folder used last, else the Documents folder, else home: never the working folder,
     // which is the package's own when started from the menu.
     const std::unique_ptr<QSettings> settings = UserSettings();
@@ -37,14 +55,19 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lo
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     }
     QString suggested =
-        QDir(folder).filePath(report::SuggestedFileName(lot.record) + QStringLiteral(".pdf"));
+        QDir(folder).filePath(name + (pdfToo ? QStringLiteral(".pdf") : QStringLiteral(".csv")));
     for (;;) {
-        const QString typed =
-            QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), suggested,
-                                         pdf + QStringLiteral(";;") + csv, &chosenFilter);
+        const QString typed = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("保存"), suggested,
+            pdfToo ? pdf + QStringLiteral(";;") + csv : csv, &chosenFilter);
         if (typed.isEmpty()) return;
+        // Where only CSV is offered, a name ending otherwise still gets a CSV file.
         const report::SaveTarget target = report::SaveTargetOf(
-            typed, chosenFilter == csv ? report::Format::kCsv : report::Format::kPdf);
+            typed, chosenFilter == csv || !pdfToo ? report::Format::kCsv : report::Format::kPdf);
+        if (!pdfToo && target.format != report::Format::kCsv) {
+            suggested = target.path + QStringLiteral(".csv");
+            continue;
+        }
         // The dialog asked about the name typed; where an extension was added to it and that
         // file is there, it asks again, about the name that would be written.
         if (target.path != typed && QFileInfo::exists(target.path)) {
@@ -53,7 +76,7 @@ void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lo
             continue;
         }
         QString error;
-        if (!report::SaveRecord(target.path, lot, target.format, error)) {
+        if (!write(target.path, target.format == report::Format::kCsv, error)) {
             messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
             return;
         }

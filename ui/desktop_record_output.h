@@ -3,6 +3,8 @@
 // Printing through Qt's print preview and the platform's print dialog, and saving through the
 // file dialog, as PDF or CSV.
 
+#include <functional>
+
 #include "ui/platform.h"
 
 namespace ui {
@@ -12,8 +14,14 @@ public:
     explicit DesktopRecordOutput(MessageBoxes& messageBoxes) : messageBoxes_(messageBoxes) {}
     void Print(QWidget* parent, const records::InspectedDraw& lot) override;
     void Save(QWidget* parent, const records::InspectedDraw& lot) override;
+    void SaveLots(QWidget* parent, const std::vector<records::InspectedDraw>& lots) override;
 
 private:
+    // The save dialog, asked until it names a file to write, which `write` then writes (false
+    // with the reason); the folder is remembered for the next time.
+    using Writer = std::function<bool(const QString& path, bool csv, QString& error)>;
+    void SaveThroughDialog(QWidget* parent, const QString& name, bool pdfToo, const Writer& write);
+
     MessageBoxes& messageBoxes_;
 };
 

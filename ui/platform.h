@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -66,6 +67,8 @@ public:
     virtual ~RecordOutput() = default;
     virtual void Print(QWidget* parent, const records::InspectedDraw& lot) = 0;
     virtual void Save(QWidget* parent, const records::InspectedDraw& lot) = 0;
+    // Lots, one row each, as a CSV file.
+    virtual void SaveLots(QWidget* parent, const std::vector<records::InspectedDraw>& lots) = 0;
 };
 
 struct Platform {

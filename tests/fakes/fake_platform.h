@@ -66,8 +66,12 @@ class RecordOutput final : public ui::RecordOutput {
 public:
     void Print(QWidget*, const records::InspectedDraw& lot) override { printed.push_back(lot); }
     void Save(QWidget*, const records::InspectedDraw& lot) override { saved.push_back(lot); }
+    void SaveLots(QWidget*, const std::vector<records::InspectedDraw>& lots) override {
+        savedLists.push_back(lots);
+    }
     std::vector<records::InspectedDraw> printed;
     std::vector<records::InspectedDraw> saved;
+    std::vector<std::vector<records::InspectedDraw>> savedLists;
 };
 
 // One of each, lent to the window under test, with a real record store in a scratch folder.

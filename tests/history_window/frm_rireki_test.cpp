@@ -99,6 +99,11 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     window_->TxtHinmoku->clear();
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("未判定")));
     EXPECT_EQ(list->rowCount(), 3);
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);  // the lots listed, as CSV
+    ASSERT_EQ(platform_.recordOutput.savedLists.size(), 1u);
+    std::vector<qint64> saved;
+    for (const auto& lot : platform_.recordOutput.savedLists[0]) saved.push_back(lot.record.number);
+    EXPECT_EQ(saved, (std::vector<qint64>{4, 3, 1}));
     window_->TxtRottoBango->setText(QStringLiteral("17"));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(row(0)[0], QStringLiteral("4"));

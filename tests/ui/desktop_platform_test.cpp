@@ -330,6 +330,21 @@ TEST_F(SaveDialogTest, AsksAgainBeforeReplacingTheFileAnExtensionLeadsTo) {
     EXPECT_EQ(Content("existing.pdf"), QByteArray("the user's own"));
 }
 
+// The lot list is CSV whatever the name typed ends in.
+TEST_F(SaveDialogTest, SavesTheLotListAsCsv) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            Type(*dialog, "lots");
+        }
+    });
+    poll.start(20);
+    ui::DesktopRecordOutput(boxes_).SaveLots(nullptr, {lot_});
+    EXPECT_TRUE(Content("lots.csv").startsWith("\xEF\xBB\xBF記録番号,"));
+    EXPECT_TRUE(Content("lots.csv").contains("\r\n12,2026-12-20 09:00:00,UTC+09:00,"))
+        << Content("lots.csv").toStdString();
+}
+
 TEST_F(SaveDialogTest, TheTypedExtensionChoosesTheFormat) {
     SaveAnswering({[&](QFileDialog& dialog) { Type(dialog, "sample.csv"); }});  // PDF chosen
     EXPECT_TRUE(Content("sample.csv").startsWith("\xEF\xBB\xBF"))
