@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +18,9 @@
 
 #include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
-#include "ui/flex_grid.h"
 #include "result_window/frm_sub.h"
 #include "tests/main_window/main_window_fixture.h"
+#include "ui/flex_grid.h"
 
 namespace {
 
@@ -298,6 +299,42 @@ TEST_F(RunTest, TheInputWindowWaitsForTheResultWindowsFirstPaint) {
         });
     ASSERT_TRUE(paints.order.contains('r'));
     EXPECT_TRUE(paints.order.startsWith('r')) << "painted in the order " << paints.order;
+}
+
+// The run keeps the thread, and the busy state's progress bar paints a new step at most once a
+// frame, so that a quick draw is not slowed by its own progress. Timed from the paints themselves,
+// so a busy machine only lets more steps show, never fails the check.
+TEST_F(RunTest, TheProgressBarPaintsANewStepAtMostOnceAFrame) {
+    EnterBoth(QStringLiteral("32736"), QStringLiteral("1000"));
+    struct Painted {
+        int value;
+        qint64 at;
+    };
+    std::vector<Painted> painted;
+    QElapsedTimer clock;
+    clock.start();
+    auto* bar = Find<QProgressBar>("PBarSyori");
+    struct Filter final : QObject {
+        std::function<void()> paintOfTheBar;
+        QObject* bar = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == bar && event->type() == QEvent::Paint) paintOfTheBar();
+            return false;
+        }
+    } filter;
+    filter.bar = bar;
+    filter.paintOfTheBar = [&] { painted.push_back({bar->value(), clock.nsecsElapsed()}); };
+    bar->installEventFilter(&filter);
+    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    bar->removeEventFilter(&filter);
+    ASSERT_FALSE(painted.empty()) << "the busy state never painted its bar";
+    constexpr qint64 kFrame = 16'000'000;
+    for (std::size_t i = 1; i < painted.size(); ++i) {
+        if (painted[i].value == painted[i - 1].value) continue;  // the same step, painted again
+        EXPECT_GE(painted[i].at - painted[i - 1].at, kFrame)
+            << "step " << painted[i].value << " painted " << (painted[i].at - painted[i - 1].at)
+            << " ns after step " << painted[i - 1].value;
+    }
 }
 
 TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
