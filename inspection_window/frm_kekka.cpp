@@ -20,6 +20,7 @@
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
+#include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
 using ui::Px;
@@ -54,21 +55,19 @@ void FrmKekka::CreateControls() {
     FGkensa->setAccessibleName(QStringLiteral("抜き取った番号（不適合品に印）"));
     FGkensa->setFixedSize(Px(9330), Px(3600));
 
-    const auto field = [this](const char* name, const QString& accessibleName) {
+    // Created in the order of the form, which is the order Tab goes through them.
+    auto* form = new QFormLayout;
+    const auto field = [&](const char* name, const QString& label, const QString& accessibleName) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setAccessibleName(accessibleName);
+        form->addRow(label, edit);
         return edit;
     };
-    TxtFutekigou = field("TxtFutekigou", QStringLiteral("不適合品数"));
+    TxtFutekigou =
+        field("TxtFutekigou", QStringLiteral("不適合品数(&D)"), QStringLiteral("不適合品数"));
     TxtFutekigou->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
-    TxtHinmoku = field("TxtHinmoku", QStringLiteral("品目"));
-    TxtRottoBango = field("TxtRottoBango", QStringLiteral("ロット番号"));
-    TxtKensasha = field("TxtKensasha", QStringLiteral("検査者"));
-    TxtBikou = field("TxtBikou", QStringLiteral("備考"));
-    TxtTeisei = field("TxtTeisei", QStringLiteral("訂正理由"));
-
     OptGoukaku = new QRadioButton(QStringLiteral("合格(&G)"), this);
     OptGoukaku->setObjectName(QStringLiteral("OptGoukaku"));
     OptFugoukaku = new QRadioButton(QStringLiteral("不合格(&F)"), this);
@@ -80,6 +79,13 @@ void FrmKekka::CreateControls() {
     choice->addWidget(OptGoukaku);
     choice->addWidget(OptFugoukaku);
     choice->addStretch();
+    form->addRow(QStringLiteral("判定者の判断"), choice);
+    const ui::LotFields lot = ui::AddLotFields(this, form);
+    TxtHinmoku = lot.item;
+    TxtRottoBango = lot.lot;
+    TxtKensasha = lot.inspector;
+    TxtBikou = field("TxtBikou", QStringLiteral("備考(&B)"), QStringLiteral("備考"));
+    TxtTeisei = field("TxtTeisei", QStringLiteral("訂正理由(&T)"), QStringLiteral("訂正理由"));
 
     const auto label = [this](const char* name, bool bold) {
         auto* text = new QLabel(this);
@@ -90,10 +96,7 @@ void FrmKekka::CreateControls() {
     };
     LabelHantei = label("LabelHantei", true);
     LabelRireki = label("LabelRireki", false);
-    LabelRiyuu = label("LabelRiyuu", false);
-    QPalette alarm = LabelRiyuu->palette();
-    alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    LabelRiyuu->setPalette(alarm);
+    LabelRiyuu = ui::AlarmLabel(this, "LabelRiyuu");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     CmdKiroku = buttons->addButton(QStringLiteral("記録する(&R)"), QDialogButtonBox::AcceptRole);
@@ -101,14 +104,6 @@ void FrmKekka::CreateControls() {
     CmdKiroku->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("不適合品数(&D)"), TxtFutekigou);
-    form->addRow(QStringLiteral("判定者の判断"), choice);
-    form->addRow(QStringLiteral("品目(&I)"), TxtHinmoku);
-    form->addRow(QStringLiteral("ロット番号(&N)"), TxtRottoBango);
-    form->addRow(QStringLiteral("検査者(&K)"), TxtKensasha);
-    form->addRow(QStringLiteral("備考(&B)"), TxtBikou);
-    form->addRow(QStringLiteral("訂正理由(&T)"), TxtTeisei);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("不適合品の番号をクリックするか、Space か Enter で印（✕）を付けます。"
@@ -294,12 +289,9 @@ std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
                                     std::tuple{TxtKensasha, "検査者", &result.lot.inspector},
                                     std::tuple{TxtBikou, "備考", &result.remark},
                                     std::tuple{TxtTeisei, "訂正理由", &result.reason}}) {
-        std::string text = edit->text().toStdString();
-        if (const auto refusal = core::KeepText(name, text)) {
-            edit->setFocus();
-            return refuse(QString::fromStdString(*refusal));
-        }
-        *kept = QString::fromStdString(text);
+        const std::optional<QString> text = ui::KeptText(edit, name, LabelRiyuu);
+        if (!text) return std::nullopt;
+        *kept = *text;
     }
     if (!earlier_.empty() && result.reason.isEmpty()) {
         TxtTeisei->setFocus();

@@ -14,6 +14,7 @@
 #include "core/entries.h"
 #include "core/verdict.h"
 #include "faces/japanese_faces.h"
+#include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
 namespace {
@@ -60,14 +61,11 @@ void FrmHoshiki::CreateControls() {
         widget->setObjectName(QString::fromLatin1(name));
         widget->setAccessibleName(accessibleName);
     };
-    const auto text = [&](const char* name, const QString& accessibleName) {
-        auto* field = new QLineEdit(this);
-        named(field, name, accessibleName);
-        return field;
-    };
-    TxtHinmoku = text("TxtHinmoku", QStringLiteral("品目"));
-    TxtRottoBango = text("TxtRottoBango", QStringLiteral("ロット番号"));
-    TxtKensasha = text("TxtKensasha", QStringLiteral("検査者"));
+    auto* form = new QFormLayout;
+    const ui::LotFields lot = ui::AddLotFields(this, form);
+    TxtHinmoku = lot.item;
+    TxtRottoBango = lot.lot;
+    TxtKensasha = lot.inspector;
     TxtRotto = new QLineEdit(this);
     named(TxtRotto, "TxtRotto", QStringLiteral("ロットの大きさ"));
     CboSuijun = new QComboBox(this);
@@ -99,12 +97,7 @@ void FrmHoshiki::CreateControls() {
     LabelKotae->setObjectName(QStringLiteral("LabelKotae"));
     LabelKotae->setWordWrap(true);
     LabelKotae->setFont(faces::GothicFont(10.5, true));
-    LabelRiyuu = new QLabel(this);
-    LabelRiyuu->setObjectName(QStringLiteral("LabelRiyuu"));
-    LabelRiyuu->setWordWrap(true);
-    QPalette alarm = LabelRiyuu->palette();
-    alarm.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    LabelRiyuu->setPalette(alarm);
+    LabelRiyuu = ui::AlarmLabel(this, "LabelRiyuu");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     CmdTsukau =
@@ -113,10 +106,6 @@ void FrmHoshiki::CreateControls() {
     CmdTsukau->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("品目(&I)"), TxtHinmoku);
-    form->addRow(QStringLiteral("ロット番号(&N)"), TxtRottoBango);
-    form->addRow(QStringLiteral("検査者(&K)"), TxtKensasha);
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
     form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
     form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
@@ -183,13 +172,9 @@ std::optional<records::Lot> FrmHoshiki::LotTexts() {
     for (auto [field, name, kept] : {std::tuple{TxtHinmoku, "品目", &lot.item},
                                      std::tuple{TxtRottoBango, "ロット番号", &lot.lot},
                                      std::tuple{TxtKensasha, "検査者", &lot.inspector}}) {
-        std::string text = field->text().toStdString();
-        if (const auto refusal = core::KeepText(name, text)) {
-            LabelRiyuu->setText(QString::fromStdString(*refusal));
-            field->setFocus();
-            return std::nullopt;
-        }
-        *kept = QString::fromStdString(text);
+        const std::optional<QString> text = ui::KeptText(field, name, LabelRiyuu);
+        if (!text) return std::nullopt;
+        *kept = *text;
     }
     return lot;
 }
