@@ -1,8 +1,10 @@
 // The time from a run's start (the click on CmdRnd) to the result window shown and painted, at
-// (32736, 1000) and (100, 10), beside building and showing an empty result window, and a run of
-// (100, 10) whose store refuses at once, to show what recording costs. They are measured in turn,
-// round after round, so that the machine's load falls on all alike, and the medians are compared.
-// Offscreen, so the figures are the program's own work, not a display server's.
+// (32736, 1000) and (100, 10), and until it can handle a key (its close, which takes the record
+// first, as a key does), beside the fastest way to show the same: the kept result window loaded
+// and shown empty, as each run re-shows it; beside building a new one and showing it empty; and
+// a run of (100, 10) whose store refuses at once, to show what recording costs. They are measured
+// in turn, round after round, so that the machine's load falls on all alike, and the medians are
+// compared. Offscreen, so the figures are the program's own work, not a display server's.
 //   run_bench [ROUNDS]
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "bench/first_paint.h"
@@ -58,6 +61,16 @@ int main(int argc, char* argv[]) {
     QLineEdit otherLotSize;
     QLineEdit otherSampleCount;
     QPushButton otherRun;
+    FrmSub kept(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
+    const auto keptEmptyWindow = [&] {
+        settle();
+        FirstPaint<FrmSub> watch;
+        const Clock::time_point start = Clock::now();
+        kept.Load();
+        kept.exec();
+        lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return watch.MillisecondsFrom(start);
+    };
     const auto emptyResultWindow = [&] {
         settle();
         FirstPaint<FrmSub> watch;
@@ -73,8 +86,14 @@ int main(int argc, char* argv[]) {
     std::vector<double> smallUnrecorded;
     std::vector<double> smallClosed;
     std::vector<double> smallUnrecordedClosed;
+    std::vector<double> largeClosed;
+    std::vector<double> keptEmpty;
+    std::vector<double> keptClosed;
     for (int round = 0; round < rounds + 10; ++round) {
         const double l = runToPaintedResult(window, 32736, 1000);
+        const double lClosed = lastClosed;
+        const double k = keptEmptyWindow();
+        const double kClosed = lastClosed;
         const double s = runToPaintedResult(window, 100, 10);
         const double sClosed = lastClosed;
         const double e = emptyResultWindow();
@@ -82,6 +101,9 @@ int main(int argc, char* argv[]) {
         const double uClosed = lastClosed;
         if (round < 10) continue;  // the first rounds fill the caches
         smallClosed.push_back(sClosed);
+        largeClosed.push_back(lClosed);
+        keptEmpty.push_back(k);
+        keptClosed.push_back(kClosed);
         smallUnrecordedClosed.push_back(uClosed);
         large.push_back(l);
         small.push_back(s);
@@ -96,6 +118,17 @@ int main(int argc, char* argv[]) {
                 Median(large) / Median(empty));
     std::printf("RunToPaintedResult/100/10 / EmptyResultWindow = %.2f\n",
                 Median(small) / Median(empty));
+    std::printf(
+        "kept result window shown empty: %.2f ms to the first paint, %.2f ms until a key "
+        "is handled\n",
+        Median(keptEmpty), Median(keptClosed));
+    for (const auto& [name, paint, key] : {std::tuple{"(32736, 1000)", &large, &largeClosed},
+                                           std::tuple{"(100, 10)", &small, &smallClosed}}) {
+        std::printf("run %s / kept empty window, to first paint = %.2f\n", name,
+                    Median(*paint) / Median(keptEmpty));
+        std::printf("run %s / kept empty window, until the first key is handled = %.2f\n", name,
+                    Median(*key) / Median(keptClosed));
+    }
     std::printf(
         "run (100, 10) recorded: %.2f ms to the first paint, %.2f ms until the record is taken; "
         "not recorded: %.2f ms and %.2f ms\n",
