@@ -2,8 +2,9 @@
 
 // How many to draw, from the sampling standard for inspection by attributes (ISO 2859-1, the same
 // tables as JIS Z 9015-1): the sample-size code letter from the lot size and the inspection level
-// (Table I), and for single sampling under normal inspection the plan of an AQL (Table II-A),
-// following the table's arrows to the letter whose plan is used.
+// (Table I), and for single sampling the plan of an AQL under normal (Table II-A), tightened
+// (Table II-B) or reduced (Table II-C) inspection, following the table's arrows to the letter
+// whose plan is used.
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,9 @@ std::string_view AqlText(int column);  // "0.065", ..., "1.0", ..., "10"
 // The column of an AQL written as a number: "1", "1.0" and "1.00" are the same column.
 std::optional<int> AqlColumnOf(std::string_view text);
 
+// なみ検査, きつい検査, ゆるい検査.
+enum class Severity { kNormal, kTightened, kReduced };
+
 struct SamplingPlan {
     char codeLetter;  // from Table I
     char letterUsed;  // after the arrows; the code letter without an AQL
@@ -42,9 +46,11 @@ struct NoPlan {
 };
 
 // The plan for a lot of `lotSize` items (at least 2); an AQL column from AqlColumnOf, or none.
-// Nothing when an arrow leads off the table.
+// Nothing when an arrow leads off the table. Without an AQL, reduced inspection still takes its
+// own sample size for the code letter.
 std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLevel level,
-                                           std::optional<int> aqlColumn);
+                                           std::optional<int> aqlColumn,
+                                           Severity severity = Severity::kNormal);
 
 // Why this tool cannot draw the plan's sample from the lot, in Japanese; nothing when it can. It
 // draws at most 1000 from a lot of at most 32736, and never where every item is inspected.

@@ -150,3 +150,73 @@ TEST(LotSize, IsReadAsTheInputWindowReadsNumbers) {
 
 }  // namespace
 }  // namespace core
+
+namespace core {
+namespace {
+
+// Tightened and reduced plans at level II: cells read off Tables II-B and II-C, arrows followed
+// within their own table, reduced inspection's own sample sizes.
+TEST(Severity, TightenedAndReducedPlansFollowTheirOwnTables) {
+    struct Case {
+        std::uint64_t lotSize;
+        const char* aql;
+        Severity severity;
+        char letterUsed;
+        int sampleSize;
+        int acceptance;
+        int rejection;
+    };
+    for (const Case& c : {
+             Case{500, "1.0", Severity::kNormal, 'H', 50, 1, 2},
+             Case{500, "1.0", Severity::kTightened, 'J', 80, 1, 2},    // H ↓ J
+             Case{500, "0.65", Severity::kTightened, 'K', 125, 1, 2},  // H ↓ J ↓ K
+             Case{500, "0.40", Severity::kTightened, 'H', 50, 0, 1},
+             Case{500, "6.5", Severity::kTightened, 'H', 50, 5, 6},
+             Case{500, "0.40", Severity::kReduced, 'G', 13, 0, 1},  // H ↑ G
+             Case{500, "1.0", Severity::kReduced, 'J', 32, 1, 2},   // H ↓ J
+             Case{500, "4.0", Severity::kReduced, 'H', 20, 3, 4},
+             Case{500, "10", Severity::kReduced, 'H', 20, 6, 7},
+             Case{5, "10", Severity::kNormal, 'C', 5, 1, 2},     // A ↓ B ↓ C
+             Case{5, "10", Severity::kTightened, 'A', 2, 0, 1},  // the cell older copies differ on
+             Case{5, "10", Severity::kReduced, 'D', 3, 1, 2},    // A ↓ B ↓ C ↓ D
+         }) {
+        const auto answer =
+            PlanFor(c.lotSize, InspectionLevel::kII, AqlColumnOf(c.aql), c.severity);
+        ASSERT_TRUE(std::holds_alternative<SamplingPlan>(answer)) << c.lotSize << " " << c.aql;
+        const auto& plan = std::get<SamplingPlan>(answer);
+        EXPECT_EQ(plan.letterUsed, c.letterUsed) << c.lotSize << " " << c.aql;
+        EXPECT_EQ(plan.sampleSize, c.sampleSize) << c.lotSize << " " << c.aql;
+        EXPECT_EQ(plan.acceptance, c.acceptance) << c.lotSize << " " << c.aql;
+        EXPECT_EQ(plan.rejection, c.rejection) << c.lotSize << " " << c.aql;
+    }
+}
+
+// Over every code letter and AQL, each severity's plans have Re = Ac + 1; tightened inspection
+// never accepts more than normal at the same sample size, nor reduced with a larger one.
+TEST(Severity, EveryPlanOfEveryTableHoldsTheSchemesOrder) {
+    const std::uint64_t lots[] = {8,    15,   25,    50,    90,     150,    280,    500,
+                                  1200, 3200, 10000, 35000, 150000, 500000, 1000000};
+    for (const std::uint64_t lot : lots) {
+        for (int column = 0; column < kAqlColumns; ++column) {
+            std::optional<SamplingPlan> plans[3];
+            for (const Severity severity :
+                 {Severity::kNormal, Severity::kTightened, Severity::kReduced}) {
+                const auto answer = PlanFor(lot, InspectionLevel::kIII, column, severity);
+                if (const auto* plan = std::get_if<SamplingPlan>(&answer)) {
+                    EXPECT_EQ(*plan->rejection, *plan->acceptance + 1) << lot << " " << column;
+                    plans[static_cast<int>(severity)] = *plan;
+                }
+            }
+            const auto& [normal, tightened, reduced] = plans;
+            if (normal && tightened && normal->sampleSize == tightened->sampleSize) {
+                EXPECT_LE(*tightened->acceptance, *normal->acceptance) << lot << " " << column;
+            }
+            if (normal && reduced) {
+                EXPECT_LE(reduced->sampleSize, normal->sampleSize);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace core
