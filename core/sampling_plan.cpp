@@ -222,6 +222,18 @@ std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLeve
     return plan;
 }
 
+std::optional<int> TighterAcceptance(char letterUsed, int aqlColumn) {
+    int row = RowOf(letterUsed);
+    int column = aqlColumn - 1;
+    if (column < 0) {
+        column = 0;
+        --row;
+    }
+    if (row < 0 || row >= static_cast<int>(kLetters.size())) return std::nullopt;
+    const Cell& cell = kTableIIA[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    return cell.kind == 'P' ? std::optional<int>(cell.acceptance) : std::nullopt;
+}
+
 std::optional<std::uint64_t> LotSizeOf(std::string_view text) {
     const std::optional<WholeNumber> value = WholeNumber::FromNumericText(Narrow(text));
     if (!value || *value < WholeNumber::FromInt(2)) return std::nullopt;

@@ -52,6 +52,12 @@ std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLeve
                                            std::optional<int> aqlColumn,
                                            Severity severity = Severity::kNormal);
 
+// Ac of the normal plan one AQL column tighter, for the same letter: the switching score asks
+// whether a lot would have been accepted there. Past the tightest column it is the plan one
+// letter smaller at the same AQL, which the table's diagonal makes the same. Nothing where that
+// cell is an arrow.
+std::optional<int> TighterAcceptance(char letterUsed, int aqlColumn);
+
 // Why this tool cannot draw the plan's sample from the lot, in Japanese; nothing when it can. It
 // draws at most 1000 from a lot of at most 32736, and never where every item is inspected.
 std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize, const SamplingPlan& plan);

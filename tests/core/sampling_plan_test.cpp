@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 
 namespace core {
@@ -115,6 +116,7 @@ TEST(AqlColumn, ReadsEqualValuesAsOneColumn) {
     EXPECT_EQ(AqlColumnOf("1"), 6);
     EXPECT_EQ(AqlColumnOf("1.0"), 6);
     EXPECT_EQ(AqlColumnOf("1.000"), 6);
+    EXPECT_EQ(AqlColumnOf("1.0000"), 6);
     EXPECT_EQ(AqlColumnOf("0.1"), 1);
     EXPECT_EQ(AqlColumnOf(".10"), 1);
     EXPECT_EQ(AqlColumnOf("0.065"), 0);
@@ -216,6 +218,61 @@ TEST(Severity, EveryPlanOfEveryTableHoldsTheSchemesOrder) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+// Each table's shape, so that one mistyped cell fails: a plan equals the plan one letter down
+// and one AQL column to the left (the table's diagonals), and Ac rises along a letter's row.
+TEST(Severity, EachTableKeepsItsDiagonalsAndRows) {
+    // A lot and level whose code letter is each letter, A .. R.
+    std::map<char, std::pair<std::uint64_t, InspectionLevel>> byLetter;
+    for (const std::uint64_t lot : {2ull, 9ull, 16ull, 26ull, 51ull, 91ull, 151ull, 281ull, 501ull,
+                                    1201ull, 3201ull, 10001ull, 35001ull, 150001ull, 500001ull}) {
+        for (int level = 0; level < 7; ++level) {
+            const auto plan = std::get<SamplingPlan>(
+                PlanFor(lot, static_cast<InspectionLevel>(level), std::nullopt));
+            byLetter.emplace(plan.codeLetter, std::pair{lot, static_cast<InspectionLevel>(level)});
+        }
+    }
+    ASSERT_EQ(byLetter.size(), 16u);
+    for (const Severity severity : {Severity::kNormal, Severity::kTightened, Severity::kReduced}) {
+        // The cell itself, or nothing where it holds an arrow.
+        const auto cell = [&](char letter, int column) -> std::optional<std::pair<int, int>> {
+            const auto& [lot, level] = byLetter.at(letter);
+            const auto answer = PlanFor(lot, level, column, severity);
+            const auto* plan = std::get_if<SamplingPlan>(&answer);
+            if (!plan || plan->letterUsed != letter) return std::nullopt;
+            return std::pair{*plan->acceptance, *plan->rejection};
+        };
+        const std::string_view letters = "ABCDEFGHJKLMNPQR";
+        int plans = 0;
+        for (std::size_t row = 0; row < letters.size(); ++row) {
+            std::optional<int> lastAc;
+            for (int column = 0; column < kAqlColumns; ++column) {
+                const auto here = cell(letters[row], column);
+                if (!here) continue;
+                ++plans;
+                if (lastAc) {
+                    EXPECT_GT(here->first, *lastAc) << letters[row] << " " << column;
+                }
+                lastAc = here->first;
+                if (row + 1 < letters.size() && column > 0) {
+                    if (const auto diagonal = cell(letters[row + 1], column - 1)) {
+                        EXPECT_EQ(*diagonal, *here) << letters[row] << " " << column;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(plans, 75);
+    }
+    EXPECT_EQ(TighterAcceptance('H', 8), 2);             // H at 2.5 is 3/4; at 1.5, 2/3
+    EXPECT_EQ(TighterAcceptance('R', 0), 2);             // Q at 0.065
+    EXPECT_EQ(TighterAcceptance('H', 6), std::nullopt);  // an arrow at 0.65
 }
 
 }  // namespace
