@@ -2,8 +2,8 @@
 
 // Draws as spreadsheet files, the way spreadsheets in Japan open them without asking: UTF-8 with
 // a byte order mark, CRLF line ends, a header row. Dates are written as spreadsheets read
-// date-times, "2026-12-20 13:57:57", the offset from UTC in a column of its own ("UTC+09:00"); texts are quoted,
-// and one a spreadsheet would take for a formula starts with an apostrophe.
+// date-times, "2026-12-20 13:57:57", the offset from UTC in a column of its own ("UTC+09:00");
+// texts are quoted, and one a spreadsheet would take for a formula starts with an apostrophe.
 
 #include <QByteArray>
 

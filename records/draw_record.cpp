@@ -52,9 +52,59 @@ QString PlanText(const std::optional<Plan>& plan) {
     const auto number = [](const std::optional<int>& value) {
         return value ? QString::number(*value) : QStringLiteral("-");
     };
-    return QStringList{plan->level, plan->aql.isEmpty() ? QStringLiteral("-") : plan->aql,
-                       plan->letter, number(plan->acceptance), number(plan->rejection)}
-        .join(QLatin1Char(' '));
+    QStringList words{plan->level, plan->aql.isEmpty() ? QStringLiteral("-") : plan->aql,
+                      plan->letter, number(plan->acceptance), number(plan->rejection)};
+    // Normal plans read as they did before there were others, so their hashes hold.
+    if (plan->severity != core::Severity::kNormal) words << SeverityText(plan->severity);
+    return words.join(QLatin1Char(' '));
+}
+
+QString SeverityText(core::Severity severity) {
+    switch (severity) {
+        case core::Severity::kTightened:
+            return QStringLiteral("tightened");
+        case core::Severity::kReduced:
+            return QStringLiteral("reduced");
+        case core::Severity::kNormal:
+            break;
+    }
+    return QStringLiteral("normal");
+}
+
+QString SeverityLabel(core::Severity severity) {
+    switch (severity) {
+        case core::Severity::kTightened:
+            return QStringLiteral("きつい検査");
+        case core::Severity::kReduced:
+            return QStringLiteral("ゆるい検査");
+        case core::Severity::kNormal:
+            break;
+    }
+    return QStringLiteral("なみ検査");
+}
+
+QString DecisionText(core::Decision decision) {
+    switch (decision) {
+        case core::Decision::kToNormal:
+            return QStringLiteral("normal");
+        case core::Decision::kResume:
+            return QStringLiteral("resume");
+        case core::Decision::kReduce:
+            break;
+    }
+    return QStringLiteral("reduce");
+}
+
+QString DecisionLabel(core::Decision decision) {
+    switch (decision) {
+        case core::Decision::kToNormal:
+            return QStringLiteral("なみ検査へ戻す");
+        case core::Decision::kResume:
+            return QStringLiteral("検査再開");
+        case core::Decision::kReduce:
+            break;
+    }
+    return QStringLiteral("ゆるい検査へ移行");
 }
 
 QString SampleText(const std::vector<std::int16_t>& sample) {
@@ -153,7 +203,9 @@ QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previou
         .arg(draw.lotSize)
         .arg(draw.sampleCount)
         .arg(SampleText(draw.sample), OriginText(draw.origin), draw.version, PlanText(draw.plan),
-             draw.lot.IsEmpty() ? QString() : LotLines(draw.lot), previousHash)
+             (draw.lot.IsEmpty() ? QString() : LotLines(draw.lot)) +
+                 (draw.resubmitted ? QStringLiteral("resubmitted=yes\n") : QString()),
+             previousHash)
         .toUtf8();
 }
 
@@ -176,6 +228,22 @@ QByteArray CanonicalText(qint64 number, const Result& result, const QString& pre
 
 QString HashOf(qint64 number, const Result& result, const QString& previousHash) {
     return Sha256(CanonicalText(number, result, previousHash));
+}
+
+QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
+                         const QString& previousHash) {
+    return QStringLiteral(
+               "tolbek decision\nnumber=%1\ndecided_at=%2\nitem=%3\nlevel=%4\naql=%5\n"
+               "decision=%6\ninspector=%7\nreason=%8\nversion=%9\nprevious=%10\n")
+        .arg(number)
+        .arg(MomentText(decision.decidedAt))
+        .arg(decision.item, decision.level, decision.aql, DecisionText(decision.decision),
+             decision.inspector, decision.reason, decision.version, previousHash)
+        .toUtf8();
+}
+
+QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash) {
+    return Sha256(CanonicalText(number, decision, previousHash));
 }
 
 }  // namespace records

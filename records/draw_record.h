@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/sampling_plan.h"
+#include "core/switching.h"
+
 namespace records {
 
 enum class Origin { kInputWindow, kCommandLine };
@@ -21,6 +24,7 @@ struct Plan {
     QString letter;                 // the code letter of the plan used
     std::optional<int> acceptance;  // Ac and Re, with an AQL only
     std::optional<int> rejection;
+    core::Severity severity = core::Severity::kNormal;  // of the table the plan came from
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
@@ -42,6 +46,8 @@ struct Draw {
     QString version = QStringLiteral(TOLBEK_VERSION);
     std::optional<Plan> plan;
     Lot lot;
+    // 再提出: a lot inspected again after it was not accepted, which the switching rules skip.
+    bool resubmitted = false;
 };
 
 enum class Verdict { kAccept, kReject };
@@ -76,6 +82,25 @@ struct ResultRecord {
     QString hash;
 };
 
+// A switch of a series of lots that only a person may make (core::Decision), with who and why.
+struct SchemeDecision {
+    QDateTime decidedAt;  // to the second, with its offset from UTC
+    QString item;         // the series: 品目, inspection level and AQL
+    QString level;
+    QString aql;
+    core::Decision decision = core::Decision::kReduce;
+    QString inspector;  // who recorded it
+    QString reason;     // why: the responsible authority's agreement, the production's state
+    QString version = QStringLiteral(TOLBEK_VERSION);
+};
+
+struct DecisionRecord {
+    qint64 number = 0;
+    SchemeDecision decision;
+    QString previousHash;
+    QString hash;
+};
+
 // A draw with the newest of its results: the lot as it stands.
 struct InspectedDraw {
     Record record;
@@ -91,8 +116,15 @@ QString MomentText(const QDateTime& moment);
 QDateTime MomentOf(const QString& text);
 QString OriginText(Origin origin);   // as it is stored: "window" or "command line"
 QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コマンドライン
-QString PlanText(const std::optional<Plan>& plan);  // "II 1.0 H 1 2", empty without a plan
+// "II 1.0 H 1 2", then the severity when it is not normal: "II 1.0 J 1 2 tightened"; empty
+// without a plan.
+QString PlanText(const std::optional<Plan>& plan);
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
+QString SeverityText(core::Severity severity);   // as it is stored: "normal", "tightened", ...
+QString SeverityLabel(core::Severity severity);  // なみ検査, きつい検査, ゆるい検査
+QString DecisionText(core::Decision decision);   // as it is stored: "reduce", "normal", "resume"
+// ゆるい検査へ移行, なみ検査へ戻す, 検査再開
+QString DecisionLabel(core::Decision decision);
 QString VerdictText(Verdict verdict);   // as it is stored: "accept" or "reject"
 QString VerdictLabel(Verdict verdict);  // 合格, 不合格
 // "記録 9　2026-12-20 13:57　不適合 2 個　不合格　佐藤　（訂正：測り直し）", for a person.
@@ -110,6 +142,9 @@ QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previou
 QString HashOf(qint64 number, const Draw& draw, const QString& previousHash);
 QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash);
 QString HashOf(qint64 number, const Result& result, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
+                         const QString& previousHash);
+QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
 inline const QString kFirstPreviousHash = QString(64, QLatin1Char('0'));
 
 }  // namespace records

@@ -30,7 +30,9 @@ namespace {
 // Each entry takes the schema one version further; the store's user_version says how many ran.
 // Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went,
 // and the smallest of indexes, which counting the records reads instead of every record;
-// version 4 the lot's texts and the inspection results, numbered with the draws in one chain.
+// version 4 the lot's texts and the inspection results, numbered with the draws in one chain;
+// version 5 the severity a lot was inspected under, resubmitted lots, and the decisions on a
+// series only a person makes, numbered in the same chain.
 const std::vector<QStringList>& Migrations() {
     static const std::vector<QStringList> steps{
         {QStringLiteral("CREATE TABLE draws ("
@@ -57,6 +59,15 @@ const std::vector<QStringList>& Migrations() {
                         "item TEXT, lot TEXT, inspector TEXT, reason TEXT, remark TEXT, "
                         "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"),
          QStringLiteral("CREATE INDEX results_of_draw ON results (draw_number, number)")},
+        {QStringLiteral("ALTER TABLE draws ADD COLUMN plan_severity TEXT"),
+         QStringLiteral("ALTER TABLE draws ADD COLUMN resubmitted INTEGER"),
+         QStringLiteral("ALTER TABLE results ADD COLUMN plan_severity TEXT"),
+         QStringLiteral("CREATE TABLE decisions ("
+                        "number INTEGER PRIMARY KEY, decided_at TEXT NOT NULL, "
+                        "item TEXT NOT NULL, level TEXT NOT NULL, aql TEXT NOT NULL, "
+                        "decision TEXT NOT NULL, inspector TEXT NOT NULL, reason TEXT NOT NULL, "
+                        "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX draws_of_item ON draws (item)")},
     };
     return steps;
 }
@@ -67,13 +78,25 @@ int Latest() {
 
 constexpr int kChunk = 1024;
 
-// The newest entry's number and hash, of either table.
+// The tables whose entries are numbered in the one chain, in a store of `schemaVersion`.
+QStringList EntryTableNames(int schemaVersion) {
+    QStringList tables{QStringLiteral("draws")};
+    if (schemaVersion >= 4) tables << QStringLiteral("results");
+    if (schemaVersion >= 5) tables << QStringLiteral("decisions");
+    return tables;
+}
+
+// The number and hash of the entry `where` picks, of any table.
+QString EntryQuery(int schemaVersion, const QString& where) {
+    QStringList selects;
+    for (const QString& table : EntryTableNames(schemaVersion))
+        selects << QStringLiteral("SELECT number, hash FROM %1%2").arg(table, where);
+    return selects.join(QStringLiteral(" UNION ALL "));
+}
+
+// The newest entry's number and hash.
 QString NewestEntry(int schemaVersion) {
-    return schemaVersion >= 4
-               ? QStringLiteral(
-                     "SELECT number, hash FROM draws UNION ALL SELECT number, hash "
-                     "FROM results ORDER BY number DESC LIMIT 1")
-               : QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1");
+    return EntryQuery(schemaVersion, {}) + QStringLiteral(" ORDER BY number DESC LIMIT 1");
 }
 
 int PrimaryCode(const QSqlError& error) {
@@ -132,6 +155,11 @@ QString Vanished(const QString& path, const Head& head) {
                "へ移してから新しく始めてください")
         .arg(path)
         .arg(head.number);
+}
+
+QString Discontinued(const SeriesKey& key, const core::SchemeStatus& status) {
+    return QStringLiteral("%1。再開の判断が記録されるまで、この品目は抜き取れません")
+        .arg(StatusSentence(key, status));
 }
 
 bool Insert(QSqlQuery& query, const QString& table, const QString& columns,
@@ -296,6 +324,15 @@ Appended RecordStore::Append(const Draw& draw) {
     record.draw = draw;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
                              QString& hash) {
+        if (const std::optional<SeriesKey> key = SeriesKeyOf(draw)) {
+            const std::optional<Series> series = ReadSeries(query, Latest(), *key);
+            if (!series) return false;
+            if (series->status.state == core::SchemeState::kDiscontinued) {
+                refused_ = true;
+                error_ = Discontinued(*key, series->status);
+                return false;
+            }
+        }
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, draw, previous);
@@ -316,6 +353,7 @@ Appended RecordStore::Append(const Draw& draw) {
         if (!appended.movedAside.isEmpty())
             written = TryAppend(write, appended.movedAside, damaged);
     }
+    appended.refused = refused_;
     if (Settled(written, appended.error, appended.notice)) appended.record = record;
     return appended;
 }
@@ -327,6 +365,7 @@ ResultAppended RecordStore::Append(const Result& result) {
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
                              QString& hash) {
         // The draw is read in the same transaction, so that what is checked is what is there.
+        query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT ") + ColumnList(Latest()) +
                       QStringLiteral(" FROM draws WHERE number = ?"));
         query.addBindValue(result.drawNumber);
@@ -346,7 +385,8 @@ ResultAppended RecordStore::Append(const Result& result) {
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, result, previous);
-        return Insert(query, QStringLiteral("results"), ResultColumnList(), ValuesOf(record));
+        return Insert(query, QStringLiteral("results"), ResultColumnList(Latest()),
+                      ValuesOf(record));
     };
     // A result is never the first entry of a store: a damaged one is left for the next draw.
     bool damaged = false;
@@ -354,6 +394,47 @@ ResultAppended RecordStore::Append(const Result& result) {
     appended.refused = refused_;
     if (Settled(written, appended.error, appended.notice)) appended.record = record;
     return appended;
+}
+
+DecisionAppended RecordStore::Append(const SchemeDecision& decision) {
+    DecisionAppended appended;
+    DecisionRecord record;
+    record.decision = decision;
+    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
+                             QString& hash) {
+        // Checked against the series as it stands in this transaction.
+        const SeriesKey key{decision.item, decision.level, decision.aql};
+        const std::optional<Series> series = ReadSeries(query, Latest(), key);
+        if (!series) return false;
+        std::optional<std::string> refusal =
+            core::DecisionRefusal(series->status, decision.decision);
+        if (decision.inspector.isEmpty() || decision.reason.isEmpty())
+            refusal = "判断には検査者と理由が必要です";
+        if (refusal) {
+            refused_ = true;
+            error_ = QString::fromStdString(*refusal);
+            return false;
+        }
+        record.number = number;
+        record.previousHash = previous;
+        record.hash = hash = HashOf(number, decision, previous);
+        return Insert(query, QStringLiteral("decisions"), DecisionColumnList(), ValuesOf(record));
+    };
+    bool damaged = false;
+    const std::optional<Head> written = TryAppend(write, {}, damaged);
+    appended.refused = refused_;
+    if (Settled(written, appended.error, appended.notice)) appended.record = record;
+    return appended;
+}
+
+std::optional<Series> RecordStore::SeriesOf(const SeriesKey& key) {
+    const Opened opened = OpenToRead();
+    if (!opened.connection)
+        return error_.isEmpty() ? std::optional<Series>(Series{}) : std::nullopt;
+    QSqlQuery query(opened.connection->Database());
+    std::optional<Series> series = ReadSeries(query, opened.version, key);
+    if (!series) error_ = ReadError(path_, query.lastError());
+    return series;
 }
 
 // The entry read back, and the head moved on to it; what went wrong in `error`, or what the user
@@ -473,12 +554,10 @@ bool RecordStore::Confirm(const Head& entry) {
     const Opened opened = OpenToRead();
     if (opened.connection) {
         QSqlQuery query(opened.connection->Database());
-        query.prepare(
-            QStringLiteral("SELECT hash FROM draws WHERE number = ? UNION ALL "
-                           "SELECT hash FROM results WHERE number = ?"));
-        query.addBindValue(entry.number);
-        query.addBindValue(entry.number);
-        if (query.exec() && query.next() && query.value(0).toString() == entry.hash) return true;
+        query.prepare(EntryQuery(opened.version, QStringLiteral(" WHERE number = ?")));
+        for (int table = 0; table < EntryTableNames(opened.version).size(); ++table)
+            query.addBindValue(entry.number);
+        if (query.exec() && query.next() && query.value(1).toString() == entry.hash) return true;
     }
     error_ =
         QStringLiteral(
@@ -561,7 +640,7 @@ std::vector<ResultRecord> RecordStore::ResultsOf(qint64 drawNumber) {
     if (!opened.connection || opened.version < 4) return found;
     QSqlQuery query(opened.connection->Database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + ResultColumnList() +
+    query.prepare(QStringLiteral("SELECT ") + ResultColumnList(opened.version) +
                   QStringLiteral(" FROM results WHERE draw_number = ? ORDER BY number"));
     query.addBindValue(drawNumber);
     if (!query.exec()) {

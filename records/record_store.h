@@ -33,6 +33,7 @@ class QSqlQuery;
 
 #include "records/chain_check.h"
 #include "records/draw_record.h"
+#include "records/lot_series.h"
 
 namespace records {
 
@@ -41,6 +42,14 @@ struct Appended {
     QString error;                 // why not
     QString movedAside;            // where a damaged file went, when one was moved
     QString notice;                // what else the user must hear, though the draw is recorded
+    bool refused = false;          // its series is discontinued: nothing may be drawn for it
+};
+
+struct DecisionAppended {
+    std::optional<DecisionRecord> record;  // nothing when the decision was not recorded
+    QString error;                         // why not
+    bool refused = false;                  // the decision does not apply to the series as it stands
+    QString notice;
 };
 
 struct ResultAppended {
@@ -72,9 +81,14 @@ public:
     static QString DefaultPath();
     const QString& Path() const { return path_; }
 
+    // A draw; refused while its series is discontinued.
     Appended Append(const Draw& draw);
     // A result of a draw already recorded; refused when it does not fit the draw (ResultRefusal).
     ResultAppended Append(const Result& result);
+    // A decision on a series; refused when it does not apply to the series as it stands.
+    DecisionAppended Append(const SchemeDecision& decision);
+    // The lots and decisions of a series, with its state; nothing when the store cannot be read.
+    std::optional<Series> SeriesOf(const SeriesKey& key);
     // The draws, newest first; offset 0 is the newest.
     std::vector<Record> Newest(qint64 offset, qint64 count);
     // The same for lots, with their newest results, of those `filter` lets through.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 
 #include "core/entries.h"
 #include "core/sampling_plan.h"
@@ -32,6 +33,8 @@ enum Column {
     kItem,
     kLot,
     kInspector,
+    kPlanSeverity,
+    kResubmitted,
     kDrawColumns
 };
 
@@ -51,12 +54,29 @@ enum ResultColumn {
     kResultVersion,
     kResultPreviousHash,
     kResultHash,
+    kResultSeverity,
     kResultColumns
+};
+
+enum DecisionColumn {
+    kDecisionNumber,
+    kDecidedAt,
+    kDecisionItem,
+    kDecisionLevel,
+    kDecisionAql,
+    kDecision,
+    kDecisionInspector,
+    kDecisionReason,
+    kDecisionVersion,
+    kDecisionPreviousHash,
+    kDecisionHash,
+    kDecisionColumns
 };
 
 // Where EntriesQuery puts each table's columns.
 constexpr int kEntryDraw = 2;
 constexpr int kEntryResult = kEntryDraw + kDrawColumns;
+constexpr int kEntryDecision = kEntryResult + kResultColumns;
 
 // The values of one row, counted from where its table's columns begin.
 class Row {
@@ -99,10 +119,33 @@ std::vector<std::int16_t> NumbersOf(const QVariant& value) {
     return numbers;
 }
 
-std::optional<Plan> PlanAt(const Row& row, int level) {
+constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
+                                 core::Severity::kReduced};
+
+// A stored severity: NULL is normal, as every plan was before there were others.
+std::optional<core::Severity> SeverityOf(const QVariant& value) {
+    if (value.isNull()) return core::Severity::kNormal;
+    for (const core::Severity severity : kSeverities) {
+        if (severity != core::Severity::kNormal && IsText(value) &&
+            value.toString() == SeverityText(severity)) {
+            return severity;
+        }
+    }
+    return std::nullopt;
+}
+
+QVariant SeverityValue(const std::optional<Plan>& plan) {
+    return plan && plan->severity != core::Severity::kNormal
+               ? QVariant(SeverityText(plan->severity))
+               : QVariant();
+}
+
+std::optional<Plan> PlanAt(const Row& row, int level, int severity) {
     if (row(level).isNull()) return std::nullopt;
-    return Plan{row(level).toString(), row(level + 1).toString(), row(level + 2).toString(),
-                OptionalInt(row(level + 3)), OptionalInt(row(level + 4))};
+    return Plan{
+        row(level).toString(),       row(level + 1).toString(),
+        row(level + 2).toString(),   OptionalInt(row(level + 3)),
+        OptionalInt(row(level + 4)), SeverityOf(row(severity)).value_or(core::Severity::kNormal)};
 }
 
 Lot LotAt(const Row& row, int item) {
@@ -122,14 +165,19 @@ QVariantList LotValues(const Lot& lot) {
     return {OptionalText(lot.item), OptionalText(lot.lot), OptionalText(lot.inspector)};
 }
 
-// The plan's five columns, from `level` on: all NULL, or a plan of the table.
-bool PlanAsWritten(const Row& row, int level, const std::optional<Plan>& plan) {
+// The plan's five columns, from `level` on, and its severity: all NULL, or a plan of a table,
+// tightened or reduced only with an AQL.
+bool PlanAsWritten(const Row& row, int level, int severity, const std::optional<Plan>& plan) {
     static const QRegularExpression letter(QStringLiteral("^[A-R]$"));
     if (!plan) {
         for (int column = level; column < level + 5; ++column) {
             if (!row(column).isNull()) return false;
         }
-        return true;
+        return row(severity).isNull();
+    }
+    if (!SeverityOf(row(severity)) ||
+        (plan->severity != core::Severity::kNormal && row(level + 1).isNull())) {
+        return false;
     }
     const std::optional<int> aqlColumn = core::AqlColumnOf(plan->aql.toStdString());
     const bool withAql = !row(level + 1).isNull();
@@ -195,12 +243,17 @@ QString NotAsWritten(const Row& value, const Record& record) {
         return QStringLiteral("抽出元");
     }
     if (!Matches(value(kVersion), VersionForm())) return QStringLiteral("版");
-    if (!PlanAsWritten(value, kPlanLevel, draw.plan)) return QStringLiteral("抜取方式");
+    if (!PlanAsWritten(value, kPlanLevel, kPlanSeverity, draw.plan))
+        return QStringLiteral("抜取方式");
     if (!Matches(value(kPreviousHash), HashForm())) return QStringLiteral("前の記録のハッシュ");
     if (!Matches(value(kHash), HashForm())) return QStringLiteral("ハッシュ");
     if (!TextAsWritten(value(kItem))) return QStringLiteral("品目");
     if (!TextAsWritten(value(kLot))) return QStringLiteral("ロット番号");
     if (!TextAsWritten(value(kInspector))) return QStringLiteral("検査者");
+    if (!value(kResubmitted).isNull() &&
+        (!IsInteger(value(kResubmitted)) || value(kResubmitted).toLongLong() != 1)) {
+        return QStringLiteral("再提出");
+    }
     return {};
 }
 
@@ -229,7 +282,7 @@ QString NotAsWritten(const Row& value, const ResultRecord& record) {
     if (!IsText(value(kVerdict)) || VerdictText(result.verdict) != value(kVerdict).toString()) {
         return QStringLiteral("判定");
     }
-    if (!PlanAsWritten(value, kJudgedByLevel, result.judgedBy) ||
+    if (!PlanAsWritten(value, kJudgedByLevel, kResultSeverity, result.judgedBy) ||
         (result.judgedBy && (!result.judgedBy->acceptance ||
                              core::VerdictOf(result.nonconforming, *result.judgedBy->acceptance,
                                              *result.judgedBy->rejection) !=
@@ -250,6 +303,45 @@ QString NotAsWritten(const Row& value, const ResultRecord& record) {
     return {};
 }
 
+std::optional<core::Decision> DecisionOf(const QVariant& value) {
+    for (const core::Decision decision :
+         {core::Decision::kReduce, core::Decision::kToNormal, core::Decision::kResume}) {
+        if (IsText(value) && value.toString() == DecisionText(decision)) return decision;
+    }
+    return std::nullopt;
+}
+
+QString NotAsWritten(const Row& value, const DecisionRecord& record) {
+    const SchemeDecision& decision = record.decision;
+    if (!IsInteger(value(kDecisionNumber))) return QStringLiteral("記録番号");
+    if (!IsText(value(kDecidedAt)) || !decision.decidedAt.isValid() ||
+        MomentText(decision.decidedAt) != value(kDecidedAt).toString()) {
+        return QStringLiteral("判断日時");
+    }
+    if (value(kDecisionItem).isNull() || !TextAsWritten(value(kDecisionItem)))
+        return QStringLiteral("品目");
+    const std::optional<core::InspectionLevel> level = core::LevelOf(decision.level.toStdString());
+    if (!IsText(value(kDecisionLevel)) || !level ||
+        QString::fromLatin1(core::LevelText(*level)) != decision.level) {
+        return QStringLiteral("検査水準");
+    }
+    const std::optional<int> aql = core::AqlColumnOf(decision.aql.toStdString());
+    if (!IsText(value(kDecisionAql)) || !aql ||
+        QString::fromLatin1(core::AqlText(*aql)) != decision.aql) {
+        return QStringLiteral("AQL");
+    }
+    if (!DecisionOf(value(kDecision))) return QStringLiteral("判断");
+    if (value(kDecisionInspector).isNull() || !TextAsWritten(value(kDecisionInspector)))
+        return QStringLiteral("検査者");
+    if (value(kDecisionReason).isNull() || !TextAsWritten(value(kDecisionReason)))
+        return QStringLiteral("理由");
+    if (!Matches(value(kDecisionVersion), VersionForm())) return QStringLiteral("版");
+    if (!Matches(value(kDecisionPreviousHash), HashForm()))
+        return QStringLiteral("前の記録のハッシュ");
+    if (!Matches(value(kDecisionHash), HashForm())) return QStringLiteral("ハッシュ");
+    return {};
+}
+
 Record RecordAt(const Row& row) {
     Record record;
     record.number = row(kNumber).toLongLong();
@@ -262,8 +354,9 @@ Record RecordAt(const Row& row) {
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
     draw.version = row(kVersion).toString();
-    draw.plan = PlanAt(row, kPlanLevel);
+    draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity);
     draw.lot = LotAt(row, kItem);
+    draw.resubmitted = !row(kResubmitted).isNull();
     record.previousHash = row(kPreviousHash).toString();
     record.hash = row(kHash).toString();
     return record;
@@ -279,13 +372,30 @@ ResultRecord ResultRecordAt(const Row& row) {
     result.marked = NumbersOf(row(kMarked));
     result.verdict = row(kVerdict).toString() == VerdictText(Verdict::kReject) ? Verdict::kReject
                                                                                : Verdict::kAccept;
-    result.judgedBy = PlanAt(row, kJudgedByLevel);
+    result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity);
     result.lot = LotAt(row, kResultItem);
     result.reason = row(kReason).toString();
     result.remark = row(kRemark).toString();
     result.version = row(kResultVersion).toString();
     record.previousHash = row(kResultPreviousHash).toString();
     record.hash = row(kResultHash).toString();
+    return record;
+}
+
+DecisionRecord DecisionRecordAt(const Row& row) {
+    DecisionRecord record;
+    record.number = row(kDecisionNumber).toLongLong();
+    SchemeDecision& decision = record.decision;
+    decision.decidedAt = MomentOf(row(kDecidedAt).toString());
+    decision.item = row(kDecisionItem).toString();
+    decision.level = row(kDecisionLevel).toString();
+    decision.aql = row(kDecisionAql).toString();
+    decision.decision = DecisionOf(row(kDecision)).value_or(core::Decision::kReduce);
+    decision.inspector = row(kDecisionInspector).toString();
+    decision.reason = row(kDecisionReason).toString();
+    decision.version = row(kDecisionVersion).toString();
+    record.previousHash = row(kDecisionPreviousHash).toString();
+    record.hash = row(kDecisionHash).toString();
     return record;
 }
 
@@ -302,8 +412,10 @@ QString ColumnList(int schemaVersion) {
                              ? QStringLiteral("plan_level, plan_aql, plan_letter, plan_ac, plan_re")
                              : Nulls(5);
     const QString lot = schemaVersion >= 4 ? QStringLiteral("item, lot, inspector") : Nulls(3);
+    const QString scheme =
+        schemaVersion >= 5 ? QStringLiteral("plan_severity, resubmitted") : Nulls(2);
     return QStringLiteral("number, drawn_at, lot_size, sample_count, sample, origin, version, ") +
-           plan + QStringLiteral(", previous_hash, hash, ") + lot;
+           plan + QStringLiteral(", previous_hash, hash, ") + lot + QStringLiteral(", ") + scheme;
 }
 
 QVariantList ValuesOf(const Record& record) {
@@ -312,14 +424,36 @@ QVariantList ValuesOf(const Record& record) {
                         draw.sampleCount, SampleText(draw.sample),  OriginText(draw.origin),
                         draw.version} +
            PlanValues(draw.plan) + QVariantList{record.previousHash, record.hash} +
-           LotValues(draw.lot);
+           LotValues(draw.lot) +
+           QVariantList{SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant()};
 }
 
-QString ResultColumnList() {
+QString ResultColumnList(int schemaVersion) {
     return QStringLiteral(
-        "number, draw_number, judged_at, nonconforming, marked, verdict, plan_level, plan_aql, "
-        "plan_letter, plan_ac, plan_re, item, lot, inspector, reason, remark, version, "
+               "number, draw_number, judged_at, nonconforming, marked, verdict, plan_level, "
+               "plan_aql, plan_letter, plan_ac, plan_re, item, lot, inspector, reason, remark, "
+               "version, previous_hash, hash, ") +
+           (schemaVersion >= 5 ? QStringLiteral("plan_severity") : Nulls(1));
+}
+
+QString DecisionColumnList() {
+    return QStringLiteral(
+        "number, decided_at, item, level, aql, decision, inspector, reason, version, "
         "previous_hash, hash");
+}
+
+QVariantList ValuesOf(const DecisionRecord& record) {
+    const SchemeDecision& decision = record.decision;
+    return {record.number,      MomentText(decision.decidedAt),
+            decision.item,      decision.level,
+            decision.aql,       DecisionText(decision.decision),
+            decision.inspector, decision.reason,
+            decision.version,   record.previousHash,
+            record.hash};
+}
+
+DecisionRecord DecisionRecordOf(const QSqlQuery& row) {
+    return DecisionRecordAt(Row(row, 0));
 }
 
 QVariantList ValuesOf(const ResultRecord& record) {
@@ -329,20 +463,32 @@ QVariantList ValuesOf(const ResultRecord& record) {
                // none marked is an empty text, never NULL
                SampleText(result.marked).append(QStringLiteral("")), VerdictText(result.verdict)} +
            PlanValues(result.judgedBy) + LotValues(result.lot) +
-           QVariantList{OptionalText(result.reason), OptionalText(result.remark), result.version,
-                        record.previousHash, record.hash};
+           QVariantList{OptionalText(result.reason),
+                        OptionalText(result.remark),
+                        result.version,
+                        record.previousHash,
+                        record.hash,
+                        SeverityValue(result.judgedBy)};
 }
 
 QString EntriesQuery(int schemaVersion, int limit) {
+    const int decisions = schemaVersion >= 5 ? kDecisionColumns : 0;
     QString query = QStringLiteral(
                         "SELECT 'draw', number AS entry, %1, %2 FROM draws "
                         "WHERE number > ?")
-                        .arg(ColumnList(schemaVersion), Nulls(kResultColumns));
+                        .arg(ColumnList(schemaVersion), Nulls(kResultColumns + decisions));
     if (schemaVersion >= 4) {
         query += QStringLiteral(
-                     " UNION ALL SELECT 'result', number, %1, %2 FROM results "
+                     " UNION ALL SELECT 'result', number, %1, %2%3 FROM results "
                      "WHERE number > ?")
-                     .arg(Nulls(kDrawColumns), ResultColumnList());
+                     .arg(Nulls(kDrawColumns), ResultColumnList(schemaVersion),
+                          decisions > 0 ? QStringLiteral(", ") + Nulls(decisions) : QString());
+    }
+    if (schemaVersion >= 5) {
+        query += QStringLiteral(
+                     " UNION ALL SELECT 'decision', number, %1, %2 FROM decisions "
+                     "WHERE number > ?")
+                     .arg(Nulls(kEntryDecision - kEntryDraw), DecisionColumnList());
     }
     return query + QStringLiteral(" ORDER BY entry LIMIT %1").arg(limit);
 }
@@ -362,7 +508,7 @@ QString LotsQuery(int schemaVersion) {
     return QStringLiteral(
                "SELECT %1, %2 FROM draws d LEFT JOIN results r ON r.number = "
                "(SELECT max(number) FROM results WHERE draw_number = d.number)")
-        .arg(draws, prefixed(ResultColumnList(), QStringLiteral("r.")));
+        .arg(draws, prefixed(ResultColumnList(schemaVersion), QStringLiteral("r.")));
 }
 
 InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
@@ -373,7 +519,7 @@ InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
 }
 
 int EntryTables(int schemaVersion) {
-    return schemaVersion >= 4 ? 2 : 1;
+    return schemaVersion >= 5 ? 3 : schemaVersion >= 4 ? 2 : 1;
 }
 
 Record RecordOf(const QSqlQuery& row) {
@@ -385,6 +531,11 @@ ResultRecord ResultRecordOf(const QSqlQuery& row) {
 }
 
 StoredRow CheckedRow(const QSqlQuery& row) {
+    if (row.value(0).toString() == QLatin1String("decision")) {
+        const Row columns(row, kEntryDecision);
+        const DecisionRecord record = DecisionRecordAt(columns);
+        return {record, NotAsWritten(columns, record)};
+    }
     if (row.value(0).toString() == QLatin1String("result")) {
         const Row columns(row, kEntryResult);
         const ResultRecord record = ResultRecordAt(columns);
@@ -412,6 +563,9 @@ const QString& StoredRow::Hash() const {
 }
 
 QString StoredRow::HashOfContent() const {
+    if (const auto* decision = std::get_if<DecisionRecord>(&entry)) {
+        return HashOf(decision->number, decision->decision, decision->previousHash);
+    }
     if (const auto* result = std::get_if<ResultRecord>(&entry)) {
         return HashOf(result->number, result->result, result->previousHash);
     }
@@ -420,11 +574,14 @@ QString StoredRow::HashOfContent() const {
 }
 
 QDateTime StoredRow::Moment() const {
+    if (const auto* decision = std::get_if<DecisionRecord>(&entry))
+        return decision->decision.decidedAt;
     if (const auto* result = std::get_if<ResultRecord>(&entry)) return result->result.judgedAt;
     return std::get<Record>(entry).draw.drawnAt;
 }
 
 QString StoredRow::MomentName() const {
+    if (std::holds_alternative<DecisionRecord>(entry)) return QStringLiteral("判断日時");
     return std::holds_alternative<ResultRecord>(entry) ? QStringLiteral("判定日時")
                                                        : QStringLiteral("抽出日時");
 }

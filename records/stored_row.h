@@ -20,12 +20,16 @@ namespace records {
 QString ColumnList(int schemaVersion);
 QVariantList ValuesOf(const Record& record);
 // The same for the results table, which came with schema version 4.
-QString ResultColumnList();
+QString ResultColumnList(int schemaVersion);
 QVariantList ValuesOf(const ResultRecord& record);
+// And for the decisions table, which came with schema version 5.
+QString DecisionColumnList();
+QVariantList ValuesOf(const DecisionRecord& record);
 
 // Every entry of both tables in number order after a number, bound once for each table
 // (EntryTables of them), `limit` of them:
-// a column saying which table, then the draw's columns and the result's (NULL for the other).
+// a column saying which table, then the draw's columns, the result's and the decision's (NULL for
+// the others).
 QString EntriesQuery(int schemaVersion, int limit);
 int EntryTables(int schemaVersion);
 
@@ -38,17 +42,18 @@ InspectedDraw InspectedDrawOf(const QSqlQuery& row);
 // of EntriesQuery.
 Record RecordOf(const QSqlQuery& row);
 ResultRecord ResultRecordOf(const QSqlQuery& row);
+DecisionRecord DecisionRecordOf(const QSqlQuery& row);
 
 // An entry of EntriesQuery with a word on its form; for checking it.
 struct StoredRow {
-    std::variant<Record, ResultRecord> entry;
+    std::variant<Record, ResultRecord, DecisionRecord> entry;
     QString notAsWritten;  // the first column not in the program's form, empty when all are
     qint64 Number() const;
     const QString& PreviousHash() const;
     const QString& Hash() const;
     QString HashOfContent() const;  // what the hash should be
-    QDateTime Moment() const;       // when it was drawn or judged
-    QString MomentName() const;     // 抽出日時 or 判定日時
+    QDateTime Moment() const;       // when it was drawn, judged or decided
+    QString MomentName() const;     // 抽出日時, 判定日時 or 判断日時
 };
 StoredRow CheckedRow(const QSqlQuery& row);
 

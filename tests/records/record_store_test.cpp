@@ -438,7 +438,7 @@ TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     const Appended appended = store.Append(MakeDraw(10, {1, 2}));
     ASSERT_TRUE(appended.record) << appended.error.toStdString();
     EXPECT_EQ(appended.record->number, 2);
-    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("4"));
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
     EXPECT_TRUE(store.Verify().Holds());
     EXPECT_EQ(store.Fetch(1)->draw.sample, old.sample);
     // The old draw takes a result in the one chain.
@@ -706,7 +706,7 @@ TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const QByteArray sql =
         QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO draws (%1) VALUES (%2);")
-            .arg(ColumnList(4), values.join(QLatin1Char(',')))
+            .arg(ColumnList(5), values.join(QLatin1Char(',')))
             .toUtf8();
     EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);

@@ -1,0 +1,85 @@
+#include "records/lot_series.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "records/stored_row.h"
+
+namespace records {
+
+namespace {
+
+core::SeriesEvent EventOf(const std::variant<InspectedDraw, DecisionRecord>& entry) {
+    if (const auto* decision = std::get_if<DecisionRecord>(&entry))
+        return decision->decision.decision;
+    const InspectedDraw& lot = std::get<InspectedDraw>(entry);
+    const Draw& draw = lot.record.draw;
+    core::SeriesLot event;
+    event.resubmitted = draw.resubmitted;
+    if (lot.newestResult) {
+        const Result& result = lot.newestResult->result;
+        event.verdict =
+            result.verdict == Verdict::kAccept ? core::Verdict::kAccept : core::Verdict::kReject;
+        event.nonconforming = result.nonconforming;
+    }
+    event.acceptance = draw.plan->acceptance.value_or(0);
+    const std::optional<int> column = core::AqlColumnOf(draw.plan->aql.toStdString());
+    if (column && draw.plan->letter.size() == 1) {
+        event.tighterAcceptance =
+            core::TighterAcceptance(draw.plan->letter.at(0).toLatin1(), *column);
+    }
+    return event;
+}
+
+qint64 NumberOf(const std::variant<InspectedDraw, DecisionRecord>& entry) {
+    if (const auto* decision = std::get_if<DecisionRecord>(&entry)) return decision->number;
+    return std::get<InspectedDraw>(entry).record.number;
+}
+
+}  // namespace
+
+std::optional<SeriesKey> SeriesKeyOf(const Draw& draw) {
+    if (!draw.plan || draw.plan->aql.isEmpty() || draw.lot.item.isEmpty()) return std::nullopt;
+    return SeriesKey{draw.lot.item, draw.plan->level, draw.plan->aql};
+}
+
+std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const SeriesKey& key) {
+    Series series;
+    if (schemaVersion < 4) return series;
+    query.setForwardOnly(true);
+    // A lot whose 品目 came with its result belongs to the series too.
+    query.prepare(LotsQuery(schemaVersion) +
+                  QStringLiteral(" WHERE (d.item = ? OR (d.item IS NULL AND r.item = ?)) AND "
+                                 "d.plan_level = ? AND d.plan_aql = ? ORDER BY d.number"));
+    for (const QString& value : {key.item, key.item, key.level, key.aql}) query.addBindValue(value);
+    if (!query.exec()) return std::nullopt;
+    while (query.next()) series.entries.emplace_back(InspectedDrawOf(query));
+    query.finish();
+    if (schemaVersion >= 5) {
+        query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
+                      QStringLiteral(" FROM decisions WHERE item = ? AND level = ? AND aql = ? "
+                                     "ORDER BY number"));
+        for (const QString& value : {key.item, key.level, key.aql}) query.addBindValue(value);
+        if (!query.exec()) return std::nullopt;
+        while (query.next()) series.entries.emplace_back(DecisionRecordOf(query));
+        query.finish();
+        std::stable_sort(series.entries.begin(), series.entries.end(),
+                         [](const auto& a, const auto& b) { return NumberOf(a) < NumberOf(b); });
+    }
+    std::vector<core::SeriesEvent> events;
+    events.reserve(series.entries.size());
+    for (const auto& entry : series.entries) events.push_back(EventOf(entry));
+    series.status = core::SchemeOf(events);
+    return series;
+}
+
+QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status) {
+    QString sentence =
+        QStringLiteral("品目 %1：%2")
+            .arg(key.item, QString::fromStdString(std::string(core::StateLabel(status.state))));
+    if (!status.reason.empty())
+        sentence += QStringLiteral("（%1）").arg(QString::fromStdString(status.reason));
+    return sentence + QStringLiteral("。") + QString::fromStdString(core::Outlook(status));
+}
+
+}  // namespace records

@@ -1,0 +1,42 @@
+#pragma once
+
+// A series of lots as the switching rules see it: the lots of one 品目 inspected at one level and
+// AQL, and the decisions recorded for it, in the order of the record.
+
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/switching.h"
+#include "records/draw_record.h"
+
+class QSqlQuery;
+
+namespace records {
+
+struct SeriesKey {
+    QString item;
+    QString level;  // as the table writes it: "II"
+    QString aql;    // "1.0"
+    friend bool operator==(const SeriesKey&, const SeriesKey&) = default;
+};
+
+// The series a draw belongs to: a plan with an AQL, and a 品目.
+std::optional<SeriesKey> SeriesKeyOf(const Draw& draw);
+
+struct Series {
+    // Each lot with its newest result, and each decision, in number order.
+    std::vector<std::variant<InspectedDraw, DecisionRecord>> entries;
+    core::SchemeStatus status;  // status.decidedBy indexes `entries`
+};
+
+// The series `key` as the store holds it, read with `query` (inside a write's transaction, what
+// is there); nothing and query's error when it cannot be read.
+std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const SeriesKey& key);
+
+// The series where every event a person may record is shown: "品目 A-100：きつい検査（直近 5
+// ロット中 2 ロットが不合格）。なみ検査に戻るまで、あと 3 ロット連続で合格が必要".
+QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status);
+
+}  // namespace records
