@@ -281,7 +281,7 @@ void FrmMain::MenuRireki_Click() {
 }
 
 void FrmMain::MenuHoshiki_Click() {
-    FrmHoshiki helper(TxtKensa->text(), this);
+    FrmHoshiki helper(TxtKensa->text(), platform_.store.Path(), this);
     if (helper.exec() != QDialog::Accepted || !helper.Chosen()) return;
     const FrmHoshiki::Choice& chosen = *helper.Chosen();
     TxtKensa->setText(chosen.lotSize);
@@ -395,6 +395,7 @@ void FrmMain::CmdRnd_Click() {
         if (fromPlan) {
             record.draw.plan = plan->plan;
             record.draw.lot = plan->lot;
+            record.draw.resubmitted = plan->resubmitted;
         }
         pending = appender_.Append(record.draw);
     });

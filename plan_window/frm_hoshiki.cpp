@@ -1,5 +1,6 @@
 #include "plan_window/frm_hoshiki.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -7,13 +8,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 
 #include "core/entries.h"
+#include "core/operating_characteristic.h"
 #include "core/verdict.h"
 #include "faces/japanese_faces.h"
+#include "oc_chart/oc_chart_view.h"
+#include "records/record_store.h"
 #include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
@@ -24,6 +31,14 @@ QString Text(std::string_view text) {
 }
 
 constexpr int kWindowWidth = 520;
+
+constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
+                                 core::Severity::kReduced};
+
+// "91.1 %": a probability or a fraction, as a percentage to three figures.
+QString Percent(double fraction) {
+    return QString::number(fraction * 100, 'g', 3) + QStringLiteral(" %");
+}
 
 // Phrases laid into lines of `width`, broken only between phrases: Japanese may break between
 // any two characters, which cuts "不良 3 個まで合格" in two. A phrase wider than a line gets one
@@ -44,7 +59,8 @@ QString BetweenPhrases(const QStringList& phrases, const QFontMetrics& metrics, 
 
 }  // namespace
 
-FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QWidget* parent) : QDialog(parent) {
+FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QString storePath, QWidget* parent)
+    : QDialog(parent), storePath_(std::move(storePath)) {
     setObjectName(QStringLiteral("FrmHoshiki"));
     setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -84,6 +100,16 @@ void FrmHoshiki::CreateControls() {
     for (int column = 0; column < core::kAqlColumns; ++column) {
         CboAql->addItem(Text(core::AqlText(column)), column);
     }
+    CboKibishisa = new QComboBox(this);
+    named(CboKibishisa, "CboKibishisa", QStringLiteral("検査の厳しさ"));
+    for (const core::Severity severity : kSeverities) {
+        CboKibishisa->addItem(records::SeverityLabel(severity), static_cast<int>(severity));
+    }
+    ChkSaiteishutsu = new QCheckBox(QStringLiteral("再提出ロット（切替えに数えない）(&R)"), this);
+    named(ChkSaiteishutsu, "ChkSaiteishutsu", QStringLiteral("再提出ロット"));
+    LabelJoutai = new QLabel(this);
+    LabelJoutai->setObjectName(QStringLiteral("LabelJoutai"));
+    LabelJoutai->setWordWrap(true);
     const auto value = [&](const char* name, const QString& accessibleName) {
         auto* label = new QLabel(this);
         named(label, name, accessibleName);
@@ -98,6 +124,14 @@ void FrmHoshiki::CreateControls() {
     LabelKotae->setWordWrap(true);
     LabelKotae->setFont(faces::GothicFont(10.5, true));
     LabelRiyuu = ui::AlarmLabel(this, "LabelRiyuu");
+    LabelOc = new QLabel(this);
+    LabelOc->setObjectName(QStringLiteral("LabelOc"));
+    LabelOc->setWordWrap(true);
+    ChartOc = LoadOcChart(this);
+    if (ChartOc) {
+        ChartOc->setAccessibleName(QStringLiteral("OC 曲線"));
+        ChartOc->setMinimumHeight(240);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     CmdTsukau =
@@ -109,16 +143,20 @@ void FrmHoshiki::CreateControls() {
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
     form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
     form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
-    form->addRow(QStringLiteral("方式"),
-                 new QLabel(QStringLiteral("なみ検査・1 回抜取方式"), this));
+    form->addRow(QStringLiteral("検査の厳しさ(&K)"), CboKibishisa);
+    form->addRow(QString(), ChkSaiteishutsu);
+    form->addRow(QStringLiteral("方式"), new QLabel(QStringLiteral("1 回抜取方式"), this));
     form->addRow(QStringLiteral("サンプル文字"), LabelMoji);
     form->addRow(QStringLiteral("サンプルの大きさ"), LabelOokisa);
     form->addRow(QStringLiteral("合格判定個数 Ac"), LabelAc);
     form->addRow(QStringLiteral("不合格判定個数 Re"), LabelRe);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(LabelJoutai);
     layout->addWidget(LabelKotae);
     layout->addWidget(LabelRiyuu);
+    if (ChartOc) layout->addWidget(ChartOc);
+    layout->addWidget(LabelOc);
     layout->addWidget(buttons);
     setFixedWidth(kWindowWidth);
 }
@@ -127,6 +165,8 @@ void FrmHoshiki::ConnectEvents() {
     connect(TxtRotto, &QLineEdit::textChanged, this, &FrmHoshiki::TxtRotto_Change);
     connect(CboSuijun, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboSuijun_Click);
     connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
+    connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
+    connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
     connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
 }
 
@@ -140,7 +180,7 @@ void FrmHoshiki::Form_Load(const QString& lotSizeText) {
     TxtKensasha->setText(settings->value(QStringLiteral("lot/inspector")).toString());
     CboSuijun->setCurrentIndex(1);  // level II, the usual choice
     TxtRotto->setFocus();
-    Answer();
+    FollowSeries();
 }
 
 void FrmHoshiki::TxtRotto_Change() {
@@ -148,10 +188,47 @@ void FrmHoshiki::TxtRotto_Change() {
 }
 
 void FrmHoshiki::CboSuijun_Click() {
-    Answer();
+    FollowSeries();
 }
 
 void FrmHoshiki::CboAql_Click() {
+    FollowSeries();
+}
+
+void FrmHoshiki::CboKibishisa_Click() {
+    Answer();
+}
+
+void FrmHoshiki::TxtHinmoku_Change() {
+    FollowSeries();
+}
+
+void FrmHoshiki::FollowSeries() {
+    std::optional<records::SeriesKey> key;
+    const QString item =
+        QString::fromStdString(core::TrimmedText(TxtHinmoku->text().toStdString()));
+    if (!item.isEmpty() && CboAql->currentIndex() > 0) {
+        key = records::SeriesKey{item, CboSuijun->currentData().toString(), CboAql->currentText()};
+    }
+    if (key != seriesKey_) {
+        seriesKey_ = key;
+        series_.reset();
+        LabelJoutai->clear();
+        if (key) {
+            records::RecordStore store(storePath_);
+            series_ = store.SeriesOf(*key);
+            if (!series_) LabelJoutai->setText(store.Error());
+            // A 品目 without a history has no series yet: it starts on normal.
+            if (series_ && series_->entries.empty()) series_.reset();
+            if (series_) LabelJoutai->setText(records::StatusSentence(*key, series_->status));
+        }
+        const std::optional<core::Severity> severity =
+            series_ ? core::SeverityOf(series_->status.state) : std::nullopt;
+        // The severity the rules give; without a series, normal, where a series starts.
+        const QSignalBlocker quiet(CboKibishisa);
+        CboKibishisa->setCurrentIndex(
+            CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
+    }
     Answer();
 }
 
@@ -161,6 +238,7 @@ void FrmHoshiki::CmdTsukau_Click() {
     if (!lot) return;
     chosen_ = usable_;
     chosen_->lot = *lot;
+    chosen_->resubmitted = ChkSaiteishutsu->isChecked();
     const std::unique_ptr<QSettings> settings = ui::UserSettings();
     settings->setValue(QStringLiteral("lot/item"), lot->item);
     settings->setValue(QStringLiteral("lot/inspector"), lot->inspector);
@@ -181,7 +259,8 @@ std::optional<records::Lot> FrmHoshiki::LotTexts() {
 
 void FrmHoshiki::Answer() {
     usable_.reset();
-    for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe}) value->clear();
+    for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe, LabelOc}) value->clear();
+    if (ChartOc) ChartOc->setVisible(false);
     LabelRiyuu->clear();
     CmdTsukau->setEnabled(false);
     const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
@@ -194,7 +273,8 @@ void FrmHoshiki::Answer() {
     const std::optional<int> aql = CboAql->currentIndex() > 0
                                        ? std::optional<int>(CboAql->currentData().toInt())
                                        : std::nullopt;
-    const auto answer = core::PlanFor(*lot, level, aql);
+    const auto severity = static_cast<core::Severity>(CboKibishisa->currentData().toInt());
+    const auto answer = core::PlanFor(*lot, level, aql, severity);
     // A lot beyond the largest whole number is held there; said in words, not as that number.
     const bool beyondCounting = *lot == std::numeric_limits<std::uint64_t>::max();
     const QString lotText = beyondCounting ? QStringLiteral("ロット（数えきれないほど大きな数）")
@@ -250,13 +330,53 @@ void FrmHoshiki::Answer() {
     }
     say();
 
+    if (plan.acceptance) DrawCurves(*lot, plan);
+
     if (const auto whyNot = core::WhyNotDrawn(*lot, plan)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
+    } else if (series_ && series_->status.state == core::SchemeState::kDiscontinued) {
+        LabelRiyuu->setText(
+            QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
     } else {
         usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),
                          records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),
-                                       letter, plan.acceptance, plan.rejection},
+                                       letter, plan.acceptance, plan.rejection,
+                                       aql ? severity : core::Severity::kNormal},
                          records::Lot{}};
         CmdTsukau->setEnabled(true);
     }
+}
+
+void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan) {
+    const int aql = CboAql->currentData().toInt();
+    const double aqlFraction = CboAql->currentText().toDouble() / 100;
+    LabelOc->setText(
+        QStringLiteral("AQL %1 % で合格の確率 Pa = %2、Pa = 10 % となる不適合品率 %3")
+            .arg(CboAql->currentText(),
+                 Percent(
+                     core::AcceptanceProbability(plan.sampleSize, *plan.acceptance, aqlFraction)),
+                 Percent(core::FractionAccepted(plan.sampleSize, *plan.acceptance, 0.10))));
+    if (!ChartOc) return;
+    OcFigure figure;
+    figure.aqlPercent = aqlFraction * 100;
+    const auto level = *core::LevelOf(CboSuijun->currentData().toString().toStdString());
+    const auto chosen = static_cast<core::Severity>(CboKibishisa->currentData().toInt());
+    double reach = 0;
+    for (const core::Severity severity : kSeverities) {
+        // With a series, the three severities it moves between; without one, the plan alone.
+        if (!series_ && severity != chosen) continue;
+        const std::variant<core::SamplingPlan, core::NoPlan> answer =
+            severity == chosen ? plan : core::PlanFor(lotSize, level, aql, severity);
+        const auto* each = std::get_if<core::SamplingPlan>(&answer);
+        if (!each) continue;
+        figure.curves.push_back({QStringLiteral("%1 n=%2 Ac=%3")
+                                     .arg(records::SeverityLabel(severity))
+                                     .arg(each->sampleSize)
+                                     .arg(*each->acceptance),
+                                 each->sampleSize, *each->acceptance, severity == chosen});
+        reach = std::max(reach, core::FractionAccepted(each->sampleSize, *each->acceptance, 0.01));
+    }
+    figure.maxPercent = std::min(100.0, std::max(reach * 100, *figure.aqlPercent * 2));
+    ChartOc->Show(figure);
+    ChartOc->setVisible(true);
 }

@@ -2,18 +2,24 @@
 
 // The sampling-plan window: from the lot size, the inspection level and, if chosen, the AQL, it
 // answers with the sample size code letter, the sample size and the acceptance and rejection
-// numbers of single sampling under normal inspection (JIS Z 9015-1), in a plain sentence that
-// follows every change. "この抜き取り数を使う" (Enter) accepts the window with N and n for the
-// input window's fields, unless the plan cannot be drawn by this tool: the reason then stands
-// in the window instead. The lot's 品目, ロット番号 and 検査者 go with the plan into the draw's
-// record; 品目 and 検査者 are offered again for the next lot.
+// numbers of single sampling (JIS Z 9015-1), in a plain sentence that follows every change. A
+// 品目 with a history shows where its series stands under the switching rules and offers that
+// severity's plan; the plan's operating characteristic is drawn beside it, with the curves of
+// the three severities when there is a series. "この抜き取り数を使う" (Enter) accepts the window
+// with N and n for the input window's fields, unless the plan cannot be drawn by this tool: the
+// reason then stands in the window instead, as it does while the series' inspection is
+// discontinued. The lot's 品目, ロット番号 and 検査者 go with the plan into the draw's record; 品目
+// and 検査者 are offered again for the next lot.
 
 #include <QDialog>
 #include <optional>
 
 #include "core/sampling_plan.h"
 #include "records/draw_record.h"
+#include "records/lot_series.h"
 
+class OcChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,8 +29,9 @@ class FrmHoshiki final : public QDialog {
     Q_OBJECT
 
 public:
-    // The lot size is prefilled from the input window's field when it holds one.
-    FrmHoshiki(const QString& lotSizeText, QWidget* parent);
+    // The lot size is prefilled from the input window's field when it holds one; series are
+    // read from the store at `storePath`.
+    FrmHoshiki(const QString& lotSizeText, QString storePath, QWidget* parent);
     FrmHoshiki(const FrmHoshiki&) = delete;
     FrmHoshiki& operator=(const FrmHoshiki&) = delete;
 
@@ -34,6 +41,7 @@ public:
         QString sampleCount;
         records::Plan plan;
         records::Lot lot;
+        bool resubmitted = false;
     };
     const std::optional<Choice>& Chosen() const { return chosen_; }
 
@@ -43,12 +51,17 @@ public:
     QLineEdit* TxtRotto;
     QComboBox* CboSuijun;
     QComboBox* CboAql;
+    QComboBox* CboKibishisa;  // なみ, きつい, ゆるい
+    QCheckBox* ChkSaiteishutsu;
+    QLabel* LabelJoutai;  // where the 品目's series stands
     QLabel* LabelMoji;
     QLabel* LabelOokisa;
     QLabel* LabelAc;
     QLabel* LabelRe;
     QLabel* LabelKotae;
     QLabel* LabelRiyuu;
+    QLabel* LabelOc;       // Pa at the AQL and the quality at Pa = 10 %
+    OcChartView* ChartOc;  // nothing when the chart's module is not there
     QPushButton* CmdTsukau;
 
 private:
@@ -59,12 +72,21 @@ private:
     void TxtRotto_Change();
     void CboSuijun_Click();
     void CboAql_Click();
+    void CboKibishisa_Click();
+    void TxtHinmoku_Change();
     void CmdTsukau_Click();
 
     void Answer();  // the plan of what the window holds now, in words and figures
+    // The series of the 品目, level and AQL the window holds, read again when they change, with
+    // its severity chosen.
+    void FollowSeries();
+    void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan);
     // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
     std::optional<records::Lot> LotTexts();
 
+    QString storePath_;
+    std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
+    std::optional<records::Series> series_;
     std::optional<Choice> usable_;  // the plan shown, when this tool can draw it
     std::optional<Choice> chosen_;
 };

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <algorithm>
 
+#include "oc_chart/oc_chart_view.h"
+#include "records/record_store.h"
 #include "tests/qt_print.h"
 
 namespace {
@@ -17,7 +22,7 @@ namespace {
 class FrmHoshikiTest : public ::testing::Test {
 protected:
     void Open(const QString& lotSizeText) {
-        window_ = std::make_unique<FrmHoshiki>(lotSizeText, nullptr);
+        window_ = std::make_unique<FrmHoshiki>(lotSizeText, StorePath(), nullptr);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -30,6 +35,9 @@ protected:
     // The answer as one line; its own breaks fall between phrases.
     QString Answer() const { return window_->LabelKotae->text().remove(QLatin1Char('\n')); }
 
+    QString StorePath() const { return folder_.filePath(QStringLiteral("records.sqlite3")); }
+
+    QTemporaryDir folder_;
     std::unique_ptr<FrmHoshiki> window_;
 };
 
@@ -180,6 +188,97 @@ TEST_F(FrmHoshikiTest, EscapeCloses) {
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     EXPECT_FALSE(window_->isVisible());
     EXPECT_FALSE(window_->Chosen());
+}
+
+// A 品目 with a history: lots of 500 at II, AQL 1.0 (normal H, n 50, Ac 1), judged in the store
+// in the order written, 'A' accepted and 'R' rejected, each under the severity the window
+// offered it.
+class SeriesWindowTest : public FrmHoshikiTest {
+protected:
+    void Judge(std::string_view lots) {
+        records::RecordStore store(StorePath());
+        for (const char kind : lots) {
+            Open(QStringLiteral("500"));
+            window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+            ChooseAql(QStringLiteral("1.0"));
+            window_->CmdTsukau->click();
+            ASSERT_TRUE(window_->Chosen());
+            const FrmHoshiki::Choice& chosen = *window_->Chosen();
+            records::Draw draw;
+            draw.drawnAt = QDateTime::currentDateTime();
+            draw.lotSize = 500;
+            draw.sampleCount = chosen.sampleCount.toInt();
+            for (int i = 1; i <= draw.sampleCount; ++i) draw.sample.push_back(std::int16_t(i));
+            draw.plan = chosen.plan;
+            draw.lot = chosen.lot;
+            const records::Appended drawn = store.Append(draw);
+            ASSERT_TRUE(drawn.record) << drawn.error.toStdString();
+            records::Result result;
+            result.drawNumber = drawn.record->number;
+            result.judgedAt = draw.drawnAt;
+            result.nonconforming = kind == 'R' ? *draw.plan->rejection : 0;
+            result.verdict = kind == 'R' ? records::Verdict::kReject : records::Verdict::kAccept;
+            result.judgedBy = draw.plan;
+            ASSERT_TRUE(store.Append(result).record);
+        }
+    }
+    void OpenForTheItem() {
+        Open(QStringLiteral("500"));
+        window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+        ChooseAql(QStringLiteral("1.0"));
+    }
+};
+
+TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
+    OpenForTheItem();
+    EXPECT_TRUE(window_->LabelJoutai->text().isEmpty()) << window_->LabelJoutai->text();
+    EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
+
+    Judge("RAAR");
+    OpenForTheItem();
+    EXPECT_EQ(window_->LabelJoutai->text(),
+              QStringLiteral("品目 A-100：きつい検査（直近 4 ロット中 2 ロットが不合格）。"
+                             "なみ検査に戻るまで、あと 5 ロット連続で合格が必要（不合格があと 5 "
+                             "ロットで検査停止）"));
+    EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("きつい検査"));
+    EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("H → J（表の矢印による）"));
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
+    // Another 品目, or the same at another AQL, is a series of its own.
+    window_->TxtHinmoku->setText(QStringLiteral("A-200"));
+    EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
+    window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+    ChooseAql(QStringLiteral("1.5"));
+    EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
+
+    // A person may still choose another severity; the record says which was used.
+    OpenForTheItem();
+    window_->CboKibishisa->setCurrentIndex(2);
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("32 個"));  // reduced: H ↓ J, n 32
+    window_->ChkSaiteishutsu->setChecked(true);
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kReduced);
+    EXPECT_TRUE(window_->Chosen()->resubmitted);
+
+    Judge("RRRRR");
+    OpenForTheItem();
+    EXPECT_TRUE(window_->LabelJoutai->text().startsWith(QStringLiteral("品目 A-100：検査停止")))
+        << window_->LabelJoutai->text();
+    EXPECT_FALSE(window_->CmdTsukau->isEnabled());
+    EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("検査停止中")));
+}
+
+// The chart comes from its module; the figures beside it are the plan's own.
+TEST_F(SeriesWindowTest, DrawsTheOperatingCharacteristic) {
+    OpenForTheItem();
+    EXPECT_EQ(window_->LabelOc->text(),
+              QStringLiteral("AQL 1.0 % で合格の確率 Pa = 91.1 %、Pa = 10 % となる不適合品率 "
+                             "7.56 %"));
+    ASSERT_TRUE(window_->ChartOc) << "the chart's module was not found";
+    EXPECT_TRUE(window_->ChartOc->isVisible());
+    ChooseAql(QStringLiteral("指定なし"));
+    EXPECT_FALSE(window_->ChartOc->isVisible());
+    EXPECT_TRUE(window_->LabelOc->text().isEmpty());
 }
 
 }  // namespace
