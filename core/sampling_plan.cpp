@@ -162,6 +162,19 @@ std::string_view LevelText(InspectionLevel level) {
     return kLevelTexts[static_cast<std::size_t>(level)];
 }
 
+constexpr std::array<std::string_view, 3> kSeverityNames{"normal", "tightened", "reduced"};
+
+std::string_view SeverityName(Severity severity) {
+    return kSeverityNames[static_cast<std::size_t>(severity)];
+}
+
+std::optional<Severity> SeverityNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kSeverityNames.size(); ++i) {
+        if (kSeverityNames[i] == name) return static_cast<Severity>(i);
+    }
+    return std::nullopt;
+}
+
 std::string_view AqlText(int column) {
     return kAqlTexts[static_cast<std::size_t>(column)];
 }

@@ -60,15 +60,7 @@ QString PlanText(const std::optional<Plan>& plan) {
 }
 
 QString SeverityText(core::Severity severity) {
-    switch (severity) {
-        case core::Severity::kTightened:
-            return QStringLiteral("tightened");
-        case core::Severity::kReduced:
-            return QStringLiteral("reduced");
-        case core::Severity::kNormal:
-            break;
-    }
-    return QStringLiteral("normal");
+    return QString::fromLatin1(core::SeverityName(severity));
 }
 
 QString SeverityLabel(core::Severity severity) {

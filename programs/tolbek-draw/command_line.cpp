@@ -74,6 +74,7 @@ public:
                                  "大きさ、Ac、Re、全数検査。"))
                 ->expected(2, 3)
                 ->option_text("N LEVEL [AQL]");
+        AddSchemeOptions();
         AddLotAndResultOptions();
     }
 
@@ -100,6 +101,44 @@ private:
     static constexpr const char* kExitStatus =
         "Exit status / 終了状態: 0 done / 完了, 1 refused / 拒否, 2 usage / 使い方の誤り, "
         "3 not recorded / 記録されず,\n4 standard output not written / 標準出力に書けず.";
+
+    // The switching rules' side: severities, a series' state, the OC curve, a person's decisions.
+    void AddSchemeOptions() {
+        severity_ = app_.add_option("--severity", request_.severity,
+                                    Both("With --plan, --oc or a draw by --level: the plan of "
+                                         "normal,\ntightened or reduced inspection (a draw of "
+                                         "an --item: its series' own).",
+                                         "--plan、--oc、--level の抽出と: なみ・きつい・ゆるい"
+                                         "検査の方式（--item の抽出は系列の状態から）。"))
+                        ->option_text("normal|tightened|reduced");
+        oc_ = app_.add_option("--oc", ocArguments_,
+                              Both("Print the plan's operating characteristic: percent "
+                                   "nonconforming p and Pa.",
+                                   "抜取方式の OC 曲線を出力します: 不適合品率 p（%）と合格の確率 "
+                                   "Pa。"))
+                  ->expected(3)
+                  ->option_text("N LEVEL AQL");
+        scheme_ =
+            app_.add_option("--scheme", schemeArguments_,
+                            Both("Print where a series of lots stands under the switching "
+                                 "rules:\nseverity, score, lots counted, reason; then the "
+                                 "lots that decided it.",
+                                 "ロットの系列の切替えの状態を出力します: 厳しさ、切替えスコア"
+                                 "、数えたロット数、理由、そして決め手のロット。"))
+                ->expected(3)
+                ->option_text("ITEM LEVEL AQL");
+        decide_ = app_.add_option("--decide", request_.decision,
+                                  Both("Record a decision on the series of --item, --level and "
+                                       "--aql:\nreduced inspection, back to normal, or resume "
+                                       "after a discontinuation.\nNeeds --inspector and "
+                                       "--reason.",
+                                       "--item・--level・--aql の系列について、ゆるい検査への移行、"
+                                       "なみ検査へ戻す、検査停止からの再開を記録します。"))
+                      ->option_text("reduce|normal|resume");
+        resubmitted_ = Flag("--resubmitted", Both("With a draw: the lot is resubmitted, and does "
+                                                  "not count toward switching.",
+                                                  "抽出と: 再提出ロット（切替えに数えない）。"));
+    }
 
     // A lot's texts, and an inspection's result.
     void AddLotAndResultOptions() {
@@ -167,6 +206,7 @@ private:
         const std::pair<CLI::Option*, Command> commands[] = {
             {plan_, Command::kPlan},     {list_, Command::kList},     {show_, Command::kShow},
             {verify_, Command::kVerify}, {backup_, Command::kBackup}, {result_, Command::kResult},
+            {oc_, Command::kOc},         {scheme_, Command::kScheme}, {decide_, Command::kDecide},
         };
         const CLI::Option* given = nullptr;
         for (const auto& [option, command] : commands) {
@@ -198,15 +238,20 @@ private:
         };
         constexpr auto kDraw = Command::kDraw;
         constexpr auto kResult = Command::kResult;
+        constexpr auto kDecide = Command::kDecide;
         const char* draw = "a draw (N n)";
         const char* result = "--result";
         return with(columns_, {kDraw}, draw) && with(noRecord_, {kDraw}, draw) &&
-               with(level_, {kDraw}, draw) && with(aql_, {kDraw}, draw) &&
-               with(item_, {kDraw, kResult}, "a draw or --result") &&
+               with(resubmitted_, {kDraw}, draw) &&
+               with(level_, {kDraw, kDecide}, "a draw or --decide") &&
+               with(aql_, {kDraw, kDecide}, "a draw or --decide") &&
+               with(severity_, {kDraw, Command::kPlan, Command::kOc}, "--plan, --oc or a draw") &&
+               with(item_, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
                with(lot_, {kDraw, kResult}, "a draw or --result") &&
-               with(inspector_, {kDraw, kResult}, "a draw or --result") &&
+               with(inspector_, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
                with(nonconforming_, {kResult}, result) && with(count_, {kResult}, result) &&
-               with(verdict_, {kResult}, result) && with(reason_, {kResult}, result) &&
+               with(verdict_, {kResult}, result) &&
+               with(reason_, {kResult, kDecide}, "--result or --decide") &&
                with(remark_, {kResult}, result) &&
                with(csv_, {Command::kShow, Command::kList}, "--show or --list") &&
                with(pdf_, {Command::kShow}, "--show");
@@ -219,6 +264,18 @@ private:
         }
         request_.record = noRecord_->count() == 0;
         request_.csv = csv_->count() != 0;
+        request_.resubmitted = resubmitted_->count() != 0;
+        if (severity_->count() != 0 && request_.severity != "normal" &&
+            request_.severity != "tightened" && request_.severity != "reduced") {
+            Usage("--severity は normal、tightened、reduced のどれかです",
+                  "--severity is normal, tightened or reduced");
+            return false;
+        }
+        if (severity_->count() != 0 && request_.command == Command::kDraw && level_->count() == 0) {
+            Usage("--severity は --level と --aql の抽出と使います",
+                  "--severity goes with a draw by --level and --aql");
+            return false;
+        }
         switch (request_.command) {
             case Command::kDraw:
                 if (level_->count() != aql_->count()) {
@@ -248,7 +305,29 @@ private:
             case Command::kPlan:
                 request_.arguments.insert(request_.arguments.begin(), planArguments_.begin(),
                                           planArguments_.end());
-                return NoEntries("--plan");
+                return NoEntries("--plan", planArguments_);
+            case Command::kOc:
+                request_.arguments.insert(request_.arguments.begin(), ocArguments_.begin(),
+                                          ocArguments_.end());
+                return NoEntries("--oc", ocArguments_);
+            case Command::kScheme:
+                request_.arguments.insert(request_.arguments.begin(), schemeArguments_.begin(),
+                                          schemeArguments_.end());
+                return NoEntries("--scheme", schemeArguments_);
+            case Command::kDecide:
+                if (request_.decision != "reduce" && request_.decision != "normal" &&
+                    request_.decision != "resume") {
+                    Usage("--decide は reduce、normal、resume のどれかです",
+                          "--decide is reduce, normal or resume");
+                    return false;
+                }
+                if (item_->count() == 0 || level_->count() == 0 || aql_->count() == 0 ||
+                    inspector_->count() == 0 || reason_->count() == 0) {
+                    Usage("--decide には --item、--level、--aql、--inspector、--reason が必要です",
+                          "--decide needs --item, --level, --aql, --inspector and --reason");
+                    return false;
+                }
+                return NoEntries("--decide");
             case Command::kList:
                 if (!listText_.empty()) {
                     request_.newest =
@@ -302,9 +381,10 @@ private:
         return true;
     }
 
-    // A command that takes no N n: the positionals were meant for something else.
-    bool NoEntries(const std::string& command) {
-        if (request_.arguments.size() == planArguments_.size()) return true;
+    // A command that takes no N n: the positionals were meant for something else. `own` are
+    // the command's own arguments, which stand among them.
+    bool NoEntries(const std::string& command, const std::vector<std::string>& own = {}) {
+        if (request_.arguments.size() == own.size()) return true;
         const std::string& extra = request_.arguments.back();
         Usage(command + " に余分な引数があります: " + extra,
               "unexpected argument for " + command + ": " + extra);
@@ -320,6 +400,13 @@ private:
     std::string nonconformingText_;
     std::string countText_;
     std::vector<std::string> planArguments_;
+    std::vector<std::string> ocArguments_;
+    std::vector<std::string> schemeArguments_;
+    CLI::Option* severity_ = nullptr;
+    CLI::Option* oc_ = nullptr;
+    CLI::Option* scheme_ = nullptr;
+    CLI::Option* decide_ = nullptr;
+    CLI::Option* resubmitted_ = nullptr;
     CLI::Option* columns_ = nullptr;
     CLI::Option* noRecord_ = nullptr;
     CLI::Option* list_ = nullptr;

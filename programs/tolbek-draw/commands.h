@@ -12,5 +12,7 @@ int DrawCommand(const Request& request);
 // --plan N LEVEL [AQL]: the code letter, the letter used, the sample size, Ac, Re and 100%,
 // tab-separated on one line.
 int PlanCommand(const Request& request);
+// --oc N LEVEL AQL: the percent nonconforming and Pa, tab-separated, a line a point.
+int OcCommand(const Request& request);
 
 }  // namespace tolbek_draw

@@ -45,6 +45,7 @@ struct PlannedSize {
     std::optional<core::SamplingPlan> plan;
     std::optional<int> aql;
     std::optional<core::InspectionLevel> level;
+    core::Severity severity = core::Severity::kNormal;
 };
 
 // n as given, or from the plan of --level and --aql as the plan window gives it; nothing after
@@ -58,14 +59,22 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
               "the lot size N is a whole number of at least 2");
         return std::nullopt;
     }
-    PlannedSize planned{{}, {}, core::AqlColumnOf(request.aql), core::LevelOf(request.level)};
+    PlannedSize planned{{}, {}, core::AqlColumnOf(request.aql), core::LevelOf(request.level), {}};
     if (!planned.level || !planned.aql) {
         Usage("検査水準は S-1 S-2 S-3 S-4 I II III、AQL は表の値のどれかです",
               "LEVEL is S-1, S-2, S-3, S-4, I, II or III, and AQL one of the table's");
         return std::nullopt;
     }
     status = kRefused;
-    const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql);
+    planned.severity = core::SeverityNamed(request.severity).value_or(core::Severity::kNormal);
+    // A lot of a series is inspected as its series stands, and not at all while it is stopped.
+    if (!request.item.empty() && request.record) {
+        const TolbekSeriesSeverity ask = SeriesSeverityEntry();
+        const int answer = ask == nullptr ? -1 : ask(&request);
+        if (answer < 0 || answer == kTolbekDiscontinued) return std::nullopt;
+        if (request.severity.empty()) planned.severity = static_cast<core::Severity>(answer);
+    }
+    const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql, planned.severity);
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
         Tell(none->reason);
         return std::nullopt;
@@ -121,7 +130,8 @@ int DrawCommand(const Request& asked) {
                                   plan ? core::AqlText(*size->aql).data() : nullptr,
                                   plan ? plan->letterUsed : '\0',
                                   plan ? plan->acceptance.value_or(-1) : -1,
-                                  plan ? plan->rejection.value_or(-1) : -1};
+                                  plan ? plan->rejection.value_or(-1) : -1,
+                                  static_cast<int>(size->severity)};
     return record(&*request, &drawn);
 }
 

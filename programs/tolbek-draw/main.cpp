@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
             return DrawCommand(request);
         case Command::kPlan:
             return PlanCommand(request);
+        case Command::kOc:
+            return OcCommand(request);
         default: {
             const TolbekRecordsRun run = RecordsEntry(
                 request.file.empty() || request.command != Command::kShow ? Module::kRecords

@@ -13,6 +13,17 @@ int ShowCommand(const Request& request, records::RecordStore& store);
 int VerifyCommand(records::RecordStore& store);
 int BackupCommand(const Request& request, records::RecordStore& store);
 int ResultCommand(const Request& request, records::RecordStore& store);
+int SchemeCommand(const Request& request, records::RecordStore& store);
+int DecideCommand(const Request& request, records::RecordStore& store);
+// The severity of the next lot of a draw's series, as TolbekSeriesSeverity answers.
+int SeriesSeverity(const Request& request);
+
+// A text as it is kept, or nothing after saying why it cannot be.
+std::optional<QString> Kept(const char* field, const std::string& text);
+// The series of ITEM, LEVEL and AQL as the table writes them, or nothing after saying why not.
+std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
+                                                       const std::string& level,
+                                                       const std::string& aql);
 
 // The draw of record `number`, or nothing after saying why there is none.
 std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long long number);

@@ -10,7 +10,9 @@
 
 namespace tolbek_draw {
 
-TolbekRecordsRun RecordsEntry(Module module) {
+namespace {
+
+void* Entry(Module module, const char* symbol) {
     const char* name = module == Module::kPdf ? "tolbek-draw-pdf.so" : "tolbek-draw-records.so";
     // Beside the program in a build, or in its library folder when installed.
     char self[PATH_MAX];
@@ -20,11 +22,21 @@ TolbekRecordsRun RecordsEntry(Module module) {
     folder.erase(folder.rfind('/') + 1);
     for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
         if (void* loaded = dlopen((place + name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            return reinterpret_cast<TolbekRecordsRun>(dlsym(loaded, kTolbekRecordsRun));
+            return dlsym(loaded, symbol);
         }
     }
     Tell(std::string("記録の部品を読み込めません / cannot load its records module: ") + dlerror());
     return nullptr;
+}
+
+}  // namespace
+
+TolbekRecordsRun RecordsEntry(Module module) {
+    return reinterpret_cast<TolbekRecordsRun>(Entry(module, kTolbekRecordsRun));
+}
+
+TolbekSeriesSeverity SeriesSeverityEntry() {
+    return reinterpret_cast<TolbekSeriesSeverity>(Entry(Module::kRecords, kTolbekSeriesSeverity));
 }
 
 }  // namespace tolbek_draw

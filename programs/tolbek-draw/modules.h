@@ -10,5 +10,6 @@ enum class Module { kRecords, kPdf };
 
 // The module's entry, or nothing after saying why it cannot be loaded.
 TolbekRecordsRun RecordsEntry(Module module);
+TolbekSeriesSeverity SeriesSeverityEntry();
 
 }  // namespace tolbek_draw

@@ -15,14 +15,17 @@ int RecordDraw(const Request& request, const TolbekDrawnSample& drawn) {
         const auto optional = [](int value) {
             return value < 0 ? std::nullopt : std::optional<int>(value);
         };
-        draw.plan =
-            records::Plan{QString::fromLatin1(drawn.planLevel), QString::fromLatin1(drawn.planAql),
-                          QString(QLatin1Char(drawn.planLetter)), optional(drawn.acceptance),
-                          optional(drawn.rejection)};
+        draw.plan = records::Plan{QString::fromLatin1(drawn.planLevel),
+                                  QString::fromLatin1(drawn.planAql),
+                                  QString(QLatin1Char(drawn.planLetter)),
+                                  optional(drawn.acceptance),
+                                  optional(drawn.rejection),
+                                  static_cast<core::Severity>(drawn.severity)};
     }
     draw.lot =
         records::Lot{QString::fromStdString(request.item), QString::fromStdString(request.lot),
                      QString::fromStdString(request.inspector)};
+    draw.resubmitted = request.resubmitted;
     records::RecordStore store(records::RecordStore::DefaultPath());
     const records::Appended appended = store.Append(draw);
     if (!appended.movedAside.isEmpty()) {
@@ -32,6 +35,8 @@ int RecordDraw(const Request& request, const TolbekDrawnSample& drawn) {
     if (!appended.notice.isEmpty()) Tell(appended.notice);
     if (!appended.record) {
         Tell(QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
+        // Numbers of a lot that may not be inspected are no draw at all.
+        if (appended.refused) return kRefused;
         if (drawn.printed == 0)
             Tell(QStringLiteral("番号も出力できなかったため、どこにも残っていません"));
         return drawn.printed != 0 ? kNotRecorded : kNotPrinted;

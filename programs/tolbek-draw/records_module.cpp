@@ -15,10 +15,14 @@
 namespace tolbek_draw {
 namespace {
 
-int Run(const Request& request, const TolbekDrawnSample* drawn) {
+void NameTheApplication() {
     // The store's folder is named for the application: records.sqlite3 in .../tolbek/.
     QCoreApplication::setApplicationName(QStringLiteral("tolbek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
+}
+
+int Run(const Request& request, const TolbekDrawnSample* drawn) {
+    NameTheApplication();
     if (drawn != nullptr) return RecordDraw(request, *drawn);
 
     int argc = 1;
@@ -43,8 +47,13 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
             return BackupCommand(request, store);
         case Command::kResult:
             return ResultCommand(request, store);
+        case Command::kScheme:
+            return SchemeCommand(request, store);
+        case Command::kDecide:
+            return DecideCommand(request, store);
         case Command::kDraw:
         case Command::kPlan:
+        case Command::kOc:
             break;
     }
     return kUsage;  // the program carries these out itself
@@ -56,4 +65,10 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
 extern "C" __attribute__((visibility("default"))) int tolbek_records_run(
     const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
     return tolbek_draw::Finished(tolbek_draw::Run(*request, drawn));
+}
+
+extern "C" __attribute__((visibility("default"))) int tolbek_series_severity(
+    const tolbek_draw::Request* request) {
+    tolbek_draw::NameTheApplication();
+    return tolbek_draw::SeriesSeverity(*request);
 }

@@ -24,6 +24,7 @@ struct TolbekDrawnSample {
     char planLetter;
     int acceptance;
     int rejection;
+    int severity;  // a core::Severity
 };
 
 // Carries out `request`, and returns its exit status. For a draw, `drawn` is the draw once it
@@ -33,6 +34,13 @@ struct TolbekDrawnSample {
 using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
                                  const TolbekDrawnSample* drawn);
 
+// The severity (a core::Severity) the next lot of the series of `request`'s --item, --level and
+// --aql is inspected under; kTolbekDiscontinued, or -1 when the store cannot be read, after
+// saying so.
+using TolbekSeriesSeverity = int (*)(const tolbek_draw::Request* request);
+
 }  // extern "C"
 
 inline constexpr const char* kTolbekRecordsRun = "tolbek_records_run";
+inline constexpr const char* kTolbekSeriesSeverity = "tolbek_series_severity";
+inline constexpr int kTolbekDiscontinued = 3;

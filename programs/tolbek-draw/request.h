@@ -9,16 +9,22 @@
 
 namespace tolbek_draw {
 
-enum class Command { kDraw, kPlan, kList, kShow, kVerify, kBackup, kResult };
+enum class Command { kDraw, kPlan, kOc, kList, kShow, kVerify, kBackup, kResult, kScheme, kDecide };
 
 struct Request {
     Command command = Command::kDraw;
-    std::vector<std::string> arguments;  // N n of a draw (N alone with --level); N LEVEL [AQL]
+    // N n of a draw (N alone with --level); N LEVEL [AQL] of --plan and --oc; ITEM LEVEL AQL of
+    // --scheme
+    std::vector<std::string> arguments;
     int columns = 1;
     bool record = true;
     std::string level;  // a draw's n from the plan of this level...
     std::string aql;    // ...and this AQL
-    std::string item;   // the lot's texts, of a draw or completing a result's
+    // normal, tightened or reduced: of --plan and --oc, and of a draw's plan (else its series')
+    std::string severity;
+    bool resubmitted = false;  // a draw of a lot inspected again
+    std::string decision;      // --decide: reduce, normal or resume
+    std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
     long long number = 0;  // --show, --result

@@ -25,16 +25,6 @@ std::optional<std::vector<long long>> Numbers(const std::string& list) {
     return numbers;
 }
 
-// A text as it is kept, or nothing after saying why it cannot be.
-std::optional<QString> Kept(const char* field, const std::string& text) {
-    std::string trimmed = text;
-    if (const auto refusal = core::KeepText(field, trimmed)) {
-        Tell(*refusal);
-        return std::nullopt;
-    }
-    return QString::fromStdString(trimmed);
-}
-
 }  // namespace
 
 int ResultCommand(const Request& request, records::RecordStore& store) {

@@ -1,0 +1,34 @@
+#include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/module_commands.h"
+#include "programs/tolbek-draw/module_output.h"
+
+namespace tolbek_draw {
+
+int DecideCommand(const Request& request, records::RecordStore& store) {
+    const std::optional<records::SeriesKey> key =
+        SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
+    if (!key) return kUsage;
+    const std::optional<QString> inspector = Kept("検査者", request.inspector);
+    const std::optional<QString> reason = inspector ? Kept("理由", request.reason) : std::nullopt;
+    if (!reason) return kRefused;
+    records::SchemeDecision decision;
+    decision.decidedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    decision.item = key->item;
+    decision.level = key->level;
+    decision.aql = key->aql;
+    decision.decision = request.decision == "reduce"   ? core::Decision::kReduce
+                        : request.decision == "normal" ? core::Decision::kToNormal
+                                                       : core::Decision::kResume;
+    decision.inspector = *inspector;
+    decision.reason = *reason;
+    const records::DecisionAppended appended = store.Append(decision);
+    if (!appended.notice.isEmpty()) Tell(appended.notice);
+    if (!appended.record) {
+        return Fail(appended.refused ? kRefused : kNotRecorded,
+                    QStringLiteral("判断は記録されませんでした: ") + appended.error);
+    }
+    Out() << appended.record->number << '\n';
+    return kDone;
+}
+
+}  // namespace tolbek_draw
