@@ -283,6 +283,51 @@ PY
 lots --verify
 [[ $status -eq 0 && $(cat "$work/out") == 5 ]] || fail "--verify of two draws and three results: $(cat "$work/out")"
 
+# A series through the switching rules, in a store of its own: two lots not accepted in four
+# tighten it, five more stop it, and only a recorded resumption lets it go on, tightened.
+series() { XDG_DATA_HOME="$work/series" run "$@"; }
+lot_judged() { # d of the next lot of A-100 at II 1.0
+    series 500 --level II --aql 1.0 --item A-100 "${@:2}"
+    expect_status 0 "a lot of the series"
+    drawn=$(wc -l <"$work/out")
+    series --list 1
+    series --result "$(cut -f1 "$work/out")" --count "$1"
+    expect_status 0 "its result"
+}
+for plan in "normal:H	H	50	1	2	" "tightened:H	J	80	1	2	" "reduced:H	J	32	1	2	"; do
+    series --plan 500 II 1.0 --severity "${plan%%:*}"
+    [[ $(cat "$work/out") == "${plan#*:}" ]] || fail "--plan --severity ${plan%%:*}: $(cat "$work/out")"
+done
+series --oc 500 II 1.0
+awk -F'\t' 'NR == 1 && !($1 == 0 && $2 == 1) { exit 1 } $1 == 1 && $2 != "0.910565" { exit 1 }
+    $2 > last && NR > 1 { exit 1 } { last = $2 } END { exit last > 0.01 }' "$work/out" ||
+    fail "--oc does not fall from 1 through Pa(1 %) = 0.910565: $(head -n 12 "$work/out")"
+lot_judged 2
+lot_judged 0 --resubmitted
+lot_judged 0
+lot_judged 2
+[[ $drawn -eq 50 ]] || fail "the fourth lot was not drawn under normal inspection"
+series --scheme A-100 II 1.0
+[[ $(head -n 1 "$work/out") == $'tightened\t0\t0\t直近 3 ロット中 2 ロットが不合格' ]] ||
+    fail "--scheme after two rejected in three counted: $(cat "$work/out")"
+[[ $(tail -n +2 "$work/out" | cut -f1 | paste -sd' ') == "1 5 7" ]] ||
+    fail "--scheme does not list the lots that decided it: $(cat "$work/out")"
+for i in 1 2 3 4 5; do lot_judged 2; done
+[[ $drawn -eq 80 ]] || fail "tightened lots are not drawn by Table II-B"
+series 500 --level II --aql 1.0 --item A-100
+expect_status 1 "a draw while the series is discontinued"
+grep -q "検査停止" "$work/err" || fail "no word of the discontinuation: $(cat "$work/err")"
+series --decide reduce --item A-100 --level II --aql 1.0 --inspector 田中 --reason x
+expect_status 1 "reduced inspection from a discontinuation"
+series --decide resume --item A-100 --level II --aql 1.0 --inspector 田中
+expect_status 2 "--decide without a reason"
+series --decide resume --item A-100 --level ii --aql 1 --inspector 田中 --reason 是正処置を確認
+expect_status 0 "--decide resume"
+lot_judged 0
+[[ $drawn -eq 80 ]] || fail "the series did not resume on tightened inspection"
+series --verify
+expect_status 0 "--verify of a series with its decision"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do
@@ -296,4 +341,4 @@ done
     fail "twenty draws at once are numbered $("$draw" --list | cut -f1 | tr '\n' ' ')"
 run --verify
 expect_status 0 "--verify after twenty draws at once"
-echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores, plans, lots and results, and twenty at once"
+echo "tolbek-draw: draws, checks, statuses, list, show, CSV, PDF, verify, bad stores, plans, lots and results, a series through the switching rules, and twenty at once"
