@@ -4,8 +4,16 @@
 
 namespace {
 
-constexpr const char* kHeaders[] = {"記録番号", "抽出日時", "最大数", "抜き取り数",
-                                    "抽出元",   "品目",     "ロット", "判定"};
+constexpr const char* kHeaders[] = {"記録番号", "抽出日時", "最大数", "抜き取り数", "抽出元",
+                                    "品目",     "ロット",   "検査",   "判定"};
+
+// The severity a lot of a plan with an AQL was inspected under, and a resubmission.
+QString InspectionLabel(const records::Draw& draw) {
+    QString label;
+    if (draw.plan && !draw.plan->aql.isEmpty()) label = records::SeverityLabel(draw.plan->severity);
+    if (draw.resubmitted) label += QStringLiteral("（再提出）");
+    return label;
+}
 
 }  // namespace
 
@@ -81,6 +89,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return lot->LotTexts().item;
         case 6:
             return lot->LotTexts().lot;
+        case 7:
+            return InspectionLabel(record->draw);
         default:
             return lot->newestResult ? records::VerdictLabel(lot->newestResult->result.verdict)
                                      : QStringLiteral("未判定");

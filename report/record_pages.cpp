@@ -40,8 +40,8 @@ private:
 };
 
 QString PlanLine(const records::Plan& plan) {
-    QString line = QStringLiteral("抜取方式：JIS Z 9015-1 なみ検査・検査水準 %1・サンプル文字 %2")
-                       .arg(plan.level, plan.letter);
+    QString line = QStringLiteral("抜取方式：JIS Z 9015-1 %1・検査水準 %2・サンプル文字 %3")
+                       .arg(records::SeverityLabel(plan.severity), plan.level, plan.letter);
     if (!plan.aql.isEmpty() && plan.acceptance && plan.rejection) {
         line += QStringLiteral("・AQL %1・合格判定個数 Ac %2・不合格判定個数 Re %3")
                     .arg(plan.aql)
@@ -74,6 +74,7 @@ QStringList HeadingLines(const records::InspectedDraw& lot) {
     };
     lines << QStringLiteral("品目：%1　　ロット番号：%2　　検査者：%3")
                  .arg(blank(texts.item), blank(texts.lot), blank(texts.inspector));
+    if (draw.resubmitted) lines.last() += QStringLiteral("　　再提出ロット");
     return lines;
 }
 

@@ -67,6 +67,10 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     AppendThree();
     records::Draw lot = platform_.store.Fetch(1)->draw;
     lot.lot = records::Lot{QStringLiteral("A-100"), QStringLiteral("L-17"), QStringLiteral("佐藤")};
+    lot.plan =
+        records::Plan{QStringLiteral("II"),      QStringLiteral("1.0"), QStringLiteral("B"), 0, 1,
+                      core::Severity::kTightened};
+    lot.resubmitted = true;
     ASSERT_TRUE(platform_.store.Append(lot).record);  // record 4
     records::Result result;
     result.drawNumber = 2;
@@ -80,16 +84,17 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     ASSERT_TRUE(platform_.store.Append(result).record);  // 6
     Open();
     const QAbstractItemModel* list = window_->GridRireki->model();
-    ASSERT_EQ(list->columnCount(), 8);
+    ASSERT_EQ(list->columnCount(), 9);
     const auto row = [&](int r) {
         QStringList cells;
-        for (int column : {0, 5, 6, 7}) cells << list->index(r, column).data().toString();
+        for (int column : {0, 5, 6, 7, 8}) cells << list->index(r, column).data().toString();
         return cells;
     };
     ASSERT_EQ(list->rowCount(), 4);
-    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "未判定"}));
-    EXPECT_EQ(row(2), QStringList({"2", "B-2", "", "合格"}));
-    EXPECT_EQ(list->headerData(7, Qt::Horizontal).toString(), QStringLiteral("判定"));
+    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "未判定"}));
+    EXPECT_EQ(row(2), QStringList({"2", "B-2", "", "", "合格"}));
+    EXPECT_EQ(list->headerData(7, Qt::Horizontal).toString(), QStringLiteral("検査"));
+    EXPECT_EQ(list->headerData(8, Qt::Horizontal).toString(), QStringLiteral("判定"));
 
     window_->TxtHinmoku->setText(QStringLiteral("B-2"));
     ASSERT_EQ(list->rowCount(), 1);
@@ -124,7 +129,7 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     Press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(list->rowCount(), 0);
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("合格")));
-    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "合格"}));
+    EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "合格"}));
 }
 
 TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
