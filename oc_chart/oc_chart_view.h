@@ -1,25 +1,10 @@
 #pragma once
 
-// The operating-characteristic chart, drawn with Qt Charts in a module of its own that the plan
-// window loads when it opens, so that starting the tool loads nothing of it.
+// The operating-characteristic chart as a window's part.
 
-#include <QString>
 #include <QWidget>
-#include <optional>
-#include <vector>
 
-struct OcCurveLine {
-    QString label;  // なみ検査 n=50 Ac=1
-    int sampleSize;
-    int acceptance;
-    bool inUse;  // the plan the window offers: drawn boldest
-};
-
-struct OcFigure {
-    std::vector<OcCurveLine> curves;
-    std::optional<double> aqlPercent;  // marked with a line of its own
-    double maxPercent = 10;            // the percent nonconforming the axis reaches
-};
+#include "oc_chart/oc_figure.h"
 
 class OcChartView : public QWidget {
 public:

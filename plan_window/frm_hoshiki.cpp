@@ -16,7 +16,6 @@
 #include <tuple>
 
 #include "core/entries.h"
-#include "core/operating_characteristic.h"
 #include "core/verdict.h"
 #include "faces/japanese_faces.h"
 #include "oc_chart/oc_chart_view.h"
@@ -34,11 +33,6 @@ constexpr int kWindowWidth = 520;
 
 constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
                                  core::Severity::kReduced};
-
-// "91.1 %": a probability or a fraction, as a percentage to three figures.
-QString Percent(double fraction) {
-    return QString::number(fraction * 100, 'g', 3) + QStringLiteral(" %");
-}
 
 // Phrases laid into lines of `width`, broken only between phrases: Japanese may break between
 // any two characters, which cuts "不良 3 個まで合格" in two. A phrase wider than a line gets one
@@ -348,20 +342,12 @@ void FrmHoshiki::Answer() {
 }
 
 void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan) {
-    const int aql = CboAql->currentData().toInt();
-    const double aqlFraction = CboAql->currentText().toDouble() / 100;
-    LabelOc->setText(
-        QStringLiteral("AQL %1 % で合格の確率 Pa = %2、Pa = 10 % となる不適合品率 %3")
-            .arg(CboAql->currentText(),
-                 Percent(
-                     core::AcceptanceProbability(plan.sampleSize, *plan.acceptance, aqlFraction)),
-                 Percent(core::FractionAccepted(plan.sampleSize, *plan.acceptance, 0.10))));
+    LabelOc->setText(OcSummary(plan.sampleSize, *plan.acceptance, CboAql->currentText()));
     if (!ChartOc) return;
-    OcFigure figure;
-    figure.aqlPercent = aqlFraction * 100;
+    const int aql = CboAql->currentData().toInt();
     const auto level = *core::LevelOf(CboSuijun->currentData().toString().toStdString());
     const auto chosen = static_cast<core::Severity>(CboKibishisa->currentData().toInt());
-    double reach = 0;
+    std::vector<OcCurveLine> curves;
     for (const core::Severity severity : kSeverities) {
         // With a series, the three severities it moves between; without one, the plan alone.
         if (!series_ && severity != chosen) continue;
@@ -369,14 +355,12 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
             severity == chosen ? plan : core::PlanFor(lotSize, level, aql, severity);
         const auto* each = std::get_if<core::SamplingPlan>(&answer);
         if (!each) continue;
-        figure.curves.push_back({QStringLiteral("%1 n=%2 Ac=%3")
-                                     .arg(records::SeverityLabel(severity))
-                                     .arg(each->sampleSize)
-                                     .arg(*each->acceptance),
-                                 each->sampleSize, *each->acceptance, severity == chosen});
-        reach = std::max(reach, core::FractionAccepted(each->sampleSize, *each->acceptance, 0.01));
+        curves.push_back({QStringLiteral("%1 n=%2 Ac=%3")
+                              .arg(records::SeverityLabel(severity))
+                              .arg(each->sampleSize)
+                              .arg(*each->acceptance),
+                          each->sampleSize, *each->acceptance, severity == chosen});
     }
-    figure.maxPercent = std::min(100.0, std::max(reach * 100, *figure.aqlPercent * 2));
-    ChartOc->Show(figure);
+    ChartOc->Show(MakeOcFigure(std::move(curves), CboAql->currentText().toDouble()));
     ChartOc->setVisible(true);
 }

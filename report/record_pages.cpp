@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "faces/japanese_faces.h"
+#include "oc_chart/oc_figure.h"
 #include "records/csv.h"
 
 namespace report {
@@ -104,20 +105,51 @@ QStringList ResultLines(const records::InspectedDraw& lot) {
     return lines;
 }
 
+QFont HeadingFont() {
+    return faces::GothicFont(10.5, false);
+}
+
+// The small copy of the plan's OC curve under the result block, for a plan with an AQL: its
+// caption with the figures read off it, and the curve.
+std::optional<QString> OcCaption(const records::Draw& draw) {
+    const std::optional<records::Plan> plan = records::JudgingPlan(draw);
+    if (!plan || plan->aql.isEmpty()) return std::nullopt;
+    return QStringLiteral("OC 曲線（%1 n=%2 Ac=%3）：%4")
+        .arg(records::SeverityLabel(plan->severity))
+        .arg(draw.sampleCount)
+        .arg(*plan->acceptance)
+        .arg(OcSummary(draw.sampleCount, *plan->acceptance, plan->aql));
+}
+
+void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qreal top) {
+    const std::optional<QString> caption = OcCaption(draw);
+    if (!caption) return;
+    const qreal captionHeight = page.HeightOf(*caption, HeadingFont());
+    painter.drawText(QRectF(0, top, page.Width(), captionHeight),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *caption);
+    const records::Plan& plan = *draw.plan;
+    PaintOcChart(MakeOcFigure({{records::SeverityLabel(plan.severity), draw.sampleCount,
+                                *plan.acceptance, true}},
+                              plan.aql.toDouble()),
+                 painter, QRectF(0, top + captionHeight + page.Mm(1), page.Mm(100), page.Mm(40)));
+}
+
+qreal OcHeight(const Page& page, const records::Draw& draw) {
+    const std::optional<QString> caption = OcCaption(draw);
+    return caption ? page.Mm(2) + page.HeightOf(*caption, HeadingFont()) + page.Mm(42) : 0;
+}
+
 // Where everything goes: the heights of the parts, and the rows each page holds.
 struct Layout {
     qreal headingHeight = 0;
     qreal rowHeight = 0;
-    qreal blockHeight = 0;
+    qreal blockHeight = 0;   // the result and the OC curve's copy
+    qreal resultHeight = 0;  // the result's lines alone
     qreal footerHeight = 0;
     qreal continuedHeight = 0;              // the line that heads each page after the first
     std::vector<std::pair<int, int>> rows;  // per page: the first row and how many
     int blockPage = 0;                      // the page the result block closes
 };
-
-QFont HeadingFont() {
-    return faces::GothicFont(10.5, false);
-}
 
 QFont NumberFont() {
     return faces::GothicFont(10, false);
@@ -129,9 +161,9 @@ Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
                            page.HeightOf(HeadingLines(lot).join(QLatin1Char('\n')), HeadingFont()) +
                            page.Mm(3);
     layout.rowHeight = page.Mm(8);
-    layout.blockHeight = page.Mm(6) +
-                         page.HeightOf(ResultLines(lot).join(QLatin1Char('\n')), HeadingFont()) +
-                         page.Mm(4);
+    layout.resultHeight = page.HeightOf(ResultLines(lot).join(QLatin1Char('\n')), HeadingFont());
+    layout.blockHeight =
+        page.Mm(6) + layout.resultHeight + OcHeight(page, lot.record.draw) + page.Mm(4);
     layout.footerHeight = page.Mm(8);
     layout.continuedHeight = page.Mm(12);
     const int rows = static_cast<int>((lot.record.draw.sample.size() + kColumns - 1) / kColumns);
@@ -282,8 +314,9 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
         }
         if (pageNo == layout.blockPage) {
             painter.setFont(HeadingFont());
-            PaintLines(painter, page, ResultLines(lot),
-                       top + count * layout.rowHeight + page.Mm(6));
+            const qreal blockTop = top + count * layout.rowHeight + page.Mm(6);
+            PaintLines(painter, page, ResultLines(lot), blockTop);
+            PaintOc(painter, page, lot.record.draw, blockTop + layout.resultHeight + page.Mm(2));
         }
         PaintFooter(painter, page, lot, pageNo, pages);
     }

@@ -1,11 +1,11 @@
 // The records module of tolbek-draw: recording a draw, and every command that reads the store.
 // Built twice: without the printed pages (Qt Core and SQL, quick to load), and with them for
-// --pdf (Qt Gui as well).
+// --pdf (Qt Gui and Widgets as well).
 
 #include <QCoreApplication>
 #include <memory>
 #ifdef TOLBEK_DRAW_PDF
-#include <QGuiApplication>
+#include <QApplication>
 #endif
 
 #include "programs/tolbek-draw/messages.h"
@@ -29,9 +29,9 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
     char name[] = "tolbek-draw";
     char* argv[] = {name, nullptr};
 #ifdef TOLBEK_DRAW_PDF
-    // A PDF needs fonts, but no display.
+    // A PDF needs fonts, and its OC curve a widgets application to lay it out, but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QGuiApplication application(argc, argv);
+    const QApplication application(argc, argv);
 #else
     const QCoreApplication application(argc, argv);
 #endif

@@ -272,8 +272,8 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
 TEST_F(SeriesWindowTest, DrawsTheOperatingCharacteristic) {
     OpenForTheItem();
     EXPECT_EQ(window_->LabelOc->text(),
-              QStringLiteral("AQL 1.0 % で合格の確率 Pa = 91.1 %、Pa = 10 % となる不適合品率 "
-                             "7.56 %"));
+              QStringLiteral("AQL 1.0\u00A0% で合格の確率 Pa\u00A0=\u00A091.1\u00A0%、"
+                             "Pa\u00A0=\u00A010\u00A0% となる不適合品率 7.56\u00A0%"));
     ASSERT_TRUE(window_->ChartOc) << "the chart's module was not found";
     EXPECT_TRUE(window_->ChartOc->isVisible());
     ChooseAql(QStringLiteral("指定なし"));

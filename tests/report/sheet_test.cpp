@@ -75,7 +75,10 @@ TEST_F(SheetTest, TheHeadingTheNumbersAndTheBlankResultBlockOfOnePage) {
          {"抜き取り検査", "記録番号 42", "抽出日時：2026-12-20 13:57:57 +09:00", "最大数 N：32736",
           "抜き取り数 n：23", "合格判定個数 Ac 1", "不合格判定個数 Re 2", "品目：A-100 ハウジング",
           "ロット番号：L-2026-1220-07", "検査者：佐藤", "判定 合格・不合格",
-          "記録番号 42 SHA-256 0123456789abcdef", "1 / 1"}) {
+          "記録番号 42 SHA-256 0123456789abcdef", "1 / 1",
+          // the plan's OC curve, with its figures, and the chart's own axes
+          "OC 曲線（なみ検査 n=23 Ac=1）：AQL 1.0 % で合格の確率 Pa = 97.8 %", "不適合品率（%）",
+          "合格の確率 Pa"}) {
         EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(line).simplified()))
             << line << "\n"
             << text;
