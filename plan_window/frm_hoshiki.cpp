@@ -137,7 +137,7 @@ void FrmHoshiki::CreateControls() {
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
     form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
     form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
-    form->addRow(QStringLiteral("検査の厳しさ(&K)"), CboKibishisa);
+    form->addRow(QStringLiteral("検査の厳しさ(&S)"), CboKibishisa);
     form->addRow(QString(), ChkSaiteishutsu);
     form->addRow(QStringLiteral("方式"), new QLabel(QStringLiteral("1 回抜取方式"), this));
     form->addRow(QStringLiteral("サンプル文字"), LabelMoji);

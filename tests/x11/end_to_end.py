@@ -198,8 +198,10 @@ def main(program, command_line_draw):
         keys("Tab", "Tab", "1")  # to the AQL list, and its first entry that starts with 1: 1.0
         wait_for("the plan's answer", lambda: find(helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → "
                                                   "サンプル文字 H、50 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
-        keys("alt+n")  # the lot number goes with the plan into the record
+        keys("alt+n")  # the lot number and item go with the plan into the record
         subprocess.run(["xdotool", "type", "--delay", "40", "L-7"], check=True)
+        keys("alt+i")
+        subprocess.run(["xdotool", "type", "--delay", "40", "A-100"], check=True)
         keys("Return")
         wait_for("the sample count from the plan",
                  lambda: text_of(sample) == "50" and has_state(sample, pyatspi.STATE_FOCUSED))
@@ -243,6 +245,29 @@ def main(program, command_line_draw):
         keys("Escape")
         wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
 
+        # Four more lots of A-100 from the command line, the last rejected: two of five are not
+        # accepted, and the plan window offers the series' tightened plan.
+        for count in ("0", "0", "0", "2"):
+            subprocess.run([command_line_draw, "--level", "II", "--aql", "1.0", "--item", "A-100", "500"],
+                           capture_output=True, check=True)
+            newest = subprocess.run([command_line_draw, "--list", "1"], capture_output=True, text=True,
+                                    check=True).stdout.split("\t")[0]
+            subprocess.run([command_line_draw, "--result", newest, "--count", count],
+                           capture_output=True, check=True)
+        keys("5", "0", "0", "alt+p")
+        helper = wait_for("the sampling plan window", lambda: find(app, "dialog", "抜取方式（JIS Z 9015-1）"))
+        keys("Tab", "Tab", "1")
+        wait_for("the series' state", lambda: find(
+            helper, "label", "品目 A-100：きつい検査（直近 5 ロット中 2 ロットが不合格）。なみ検査に戻るまで、"
+            "あと 5 ロット連続で合格が必要（不合格があと 5 ロットで検査停止）"))
+        wait_for("the tightened plan", lambda: find(
+            helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → サンプル文字 J（表の矢印により H から J へ）、"
+            "80 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
+        keys("Escape")
+        wait_for("the plan window to close", lambda: no_dialog(app))
+        keys("ctrl+a", "BackSpace")
+        wait_for("the cleared main window", lambda: text_of(lot) == "" and has_state(lot, pyatspi.STATE_FOCUSED))
+
         # A pasted spreadsheet cell brings a line break, which counts as a blank.
         set_clipboard("12\n")
         keys("ctrl+v", "Return", "3", "Return")
@@ -278,7 +303,7 @@ def main(program, command_line_draw):
         check(not os.path.exists(lock), "the lock is left after the program ended")
         print("end to end: run and its record, copy, close, rejection, Japanese menus, Enter on a "
               "button, twenty command-line draws beside the window, history, a sampling plan and a lot "
-              "into a draw, its inspection, verdict and saved sheet, pasted cells, long "
+              "into a draw, its inspection, verdict and saved sheet, a series tightened by its fifth lot, pasted cells, long "
               "text, help without a viewer and the lock all as a person sees them")
     finally:
         if process.poll() is None:
