@@ -13,7 +13,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpa
     { cat "$work_dir/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work_dir"/package/tolbek_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+for needed in libqt6widgets6 libqt6charts6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
 done
@@ -21,7 +21,7 @@ done
 # icon lies where icon lookup looks.
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
     { cat "$work_dir/install.log"; fail "cmake --install failed"; }
-for file in bin/tolbek bin/tolbek-draw share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
+for file in bin/tolbek bin/tolbek-draw lib/tolbek/tolbek-oc-chart.so share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
     share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm \
     share/icons/hicolor/256x256/apps/tolbek.png share/doc/tolbek/copyright; do
     [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
@@ -60,6 +60,11 @@ folder=$(sed -n 's/^Path=//p' "$desktop")
 start_x_server
 [[ $("$root/usr/bin/tolbek-draw" --version) == "tolbek-draw 1.8" ]] || fail "the installed tolbek-draw does not run"
 [[ $("$root/usr/bin/tolbek-draw" 100 10 | wc -l) -eq 10 ]] || fail "the installed tolbek-draw does not draw"
+# The installed modules are found where they were installed: the sheet's OC curve is painted.
+XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --level II --aql 1.0 500 >/dev/null
+XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --show 1 --pdf "$work_dir/sheet.pdf" ||
+    fail "the installed tolbek-draw does not write a sheet"
+pdftotext "$work_dir/sheet.pdf" - | grep -q "不適合品率（%）" || fail "the installed sheet has no OC curve"
 (cd "$root$folder" && exec "$root/usr/bin/tolbek") >"$work_dir/program.log" 2>&1 &
 program=$!
 started_pids+=("$program")
