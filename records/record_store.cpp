@@ -707,6 +707,38 @@ QStringList RecordStore::EarlierStoresIn(const Opened& opened) {
     return earlier;
 }
 
+std::vector<ChainEntry> RecordStore::EntriesAfter(qint64 after, int count) {
+    std::vector<ChainEntry> entries;
+    const Opened opened = OpenToRead();
+    if (!opened.connection) return entries;
+    QSqlQuery query(opened.connection->Database());
+    query.setForwardOnly(true);
+    query.prepare(EntriesQuery(opened.version, count));
+    for (int table = 0; table < EntryTables(opened.version); ++table) query.bindValue(table, after);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return entries;
+    }
+    while (query.next()) {
+        const StoredRow row = CheckedRow(query);
+        entries.push_back({row.Number(), row.Kind(), row.Text(), row.Hash()});
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        error_ = ReadError(path_, query.lastError());
+    return entries;
+}
+
+qint64 RecordStore::NewestNumber() {
+    const Opened opened = OpenToRead();
+    if (!opened.connection) return 0;
+    QSqlQuery query(opened.connection->Database());
+    if (!query.exec(NewestEntry(opened.version))) {
+        error_ = ReadError(path_, query.lastError());
+        return 0;
+    }
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
 Verification RecordStore::Verify(const std::function<bool()>& stop) {
     Verification verification;
     const Opened opened = OpenToRead();

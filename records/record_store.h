@@ -59,6 +59,15 @@ struct ResultAppended {
     QString notice;
 };
 
+// An entry of the chain as another system keeps it: what its hash covers, and its hash as
+// stored.
+struct ChainEntry {
+    qint64 number = 0;
+    QString kind;     // "draw", "result" or "decision"
+    QByteArray text;  // CanonicalText
+    QString hash;
+};
+
 // Which lots to list: all by default.
 struct LotFilter {
     enum class Judged { kAll, kAccepted, kRejected, kNotYet };
@@ -99,6 +108,10 @@ public:
     // How many draws there are, counted, whatever their numbers say; of those `filter` lets
     // through.
     qint64 Count(const LotFilter& filter = {});
+    // The entries numbered after `after`, in number order, at most `count`.
+    std::vector<ChainEntry> EntriesAfter(qint64 after, int count);
+    // The newest entry's number, of any kind; 0 for none.
+    qint64 NewestNumber();
     // Walks the whole chain; `stop`, asked now and then, ends the walk early (count is then short).
     Verification Verify(const std::function<bool()>& stop = [] { return false; });
     // Where damaged stores went that this one replaced, with when.

@@ -1,5 +1,6 @@
 #include "records/stored_row.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
@@ -562,15 +563,30 @@ const QString& StoredRow::Hash() const {
     return std::visit([](const auto& record) -> const QString& { return record.hash; }, entry);
 }
 
+QByteArray StoredRow::Text() const {
+    return std::visit(
+        [](const auto& record) -> QByteArray {
+            using Entry = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<Entry, Record>) {
+                return CanonicalText(record.number, record.draw, record.previousHash);
+            } else if constexpr (std::is_same_v<Entry, ResultRecord>) {
+                return CanonicalText(record.number, record.result, record.previousHash);
+            } else {
+                return CanonicalText(record.number, record.decision, record.previousHash);
+            }
+        },
+        entry);
+}
+
 QString StoredRow::HashOfContent() const {
-    if (const auto* decision = std::get_if<DecisionRecord>(&entry)) {
-        return HashOf(decision->number, decision->decision, decision->previousHash);
-    }
-    if (const auto* result = std::get_if<ResultRecord>(&entry)) {
-        return HashOf(result->number, result->result, result->previousHash);
-    }
-    const Record& record = std::get<Record>(entry);
-    return HashOf(record.number, record.draw, record.previousHash);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(Text(), QCryptographicHash::Sha256).toHex());
+}
+
+QString StoredRow::Kind() const {
+    if (std::holds_alternative<DecisionRecord>(entry)) return QStringLiteral("decision");
+    return std::holds_alternative<ResultRecord>(entry) ? QStringLiteral("result")
+                                                       : QStringLiteral("draw");
 }
 
 QDateTime StoredRow::Moment() const {

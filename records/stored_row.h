@@ -52,6 +52,8 @@ struct StoredRow {
     const QString& PreviousHash() const;
     const QString& Hash() const;
     QString HashOfContent() const;  // what the hash should be
+    QByteArray Text() const;        // what the hash covers (CanonicalText)
+    QString Kind() const;           // "draw", "result" or "decision"
     QDateTime Moment() const;       // when it was drawn, judged or decided
     QString MomentName() const;     // 抽出日時, 判定日時 or 判断日時
 };

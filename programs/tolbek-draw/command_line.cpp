@@ -135,6 +135,22 @@ private:
                                        "--item・--level・--aql の系列について、ゆるい検査への移行、"
                                        "なみ検査へ戻す、検査停止からの再開を記録します。"))
                       ->option_text("reduce|normal|resume");
+        push_ =
+            Flag("--push", Both("Send the entries the ledger lacks, and print how many were "
+                                "sent and how many are not yet.",
+                                "台帳にない記録を送り、送った件数と未送信の件数を出力します。"));
+        ledgerStatus_ = Flag("--ledger-status",
+                             Both("Print this station, its entries not sent yet, its entries in "
+                                  "the ledger and when the newest arrived.",
+                                  "ステーション名、未送信の件数、台帳にある件数、最後に届いた日時を"
+                                  "出力します。"));
+        ledgerSchema_ = Flag("--ledger-schema",
+                             Both("Print the SQL that makes the ledger on its PostgreSQL server.",
+                                  "台帳を PostgreSQL に作る SQL を出力します。"));
+        ledger_ = Flag("--ledger", Both("With --verify: check the ledger's chain and this "
+                                        "station's entries in it.",
+                                        "--verify と: 台帳の連なりと、このステーションの記録との"
+                                        "一致を確かめます。"));
         resubmitted_ = Flag("--resubmitted", Both("With a draw: the lot is resubmitted, and does "
                                                   "not count toward switching.",
                                                   "抽出と: 再提出ロット（切替えに数えない）。"));
@@ -204,9 +220,18 @@ private:
             return false;
         }
         const std::pair<CLI::Option*, Command> commands[] = {
-            {plan_, Command::kPlan},     {list_, Command::kList},     {show_, Command::kShow},
-            {verify_, Command::kVerify}, {backup_, Command::kBackup}, {result_, Command::kResult},
-            {oc_, Command::kOc},         {scheme_, Command::kScheme}, {decide_, Command::kDecide},
+            {plan_, Command::kPlan},
+            {list_, Command::kList},
+            {show_, Command::kShow},
+            {verify_, Command::kVerify},
+            {backup_, Command::kBackup},
+            {result_, Command::kResult},
+            {oc_, Command::kOc},
+            {scheme_, Command::kScheme},
+            {decide_, Command::kDecide},
+            {push_, Command::kPush},
+            {ledgerStatus_, Command::kLedgerStatus},
+            {ledgerSchema_, Command::kLedgerSchema},
         };
         const CLI::Option* given = nullptr;
         for (const auto& [option, command] : commands) {
@@ -242,7 +267,7 @@ private:
         const char* draw = "a draw (N n)";
         const char* result = "--result";
         return with(columns_, {kDraw}, draw) && with(noRecord_, {kDraw}, draw) &&
-               with(resubmitted_, {kDraw}, draw) &&
+               with(resubmitted_, {kDraw}, draw) && with(ledger_, {Command::kVerify}, "--verify") &&
                with(level_, {kDraw, kDecide}, "a draw or --decide") &&
                with(aql_, {kDraw, kDecide}, "a draw or --decide") &&
                with(severity_, {kDraw, Command::kPlan, Command::kOc}, "--plan, --oc or a draw") &&
@@ -265,6 +290,7 @@ private:
         request_.record = noRecord_->count() == 0;
         request_.csv = csv_->count() != 0;
         request_.resubmitted = resubmitted_->count() != 0;
+        request_.ledger = ledger_->count() != 0;
         if (severity_->count() != 0 && request_.severity != "normal" &&
             request_.severity != "tightened" && request_.severity != "reduced") {
             Usage("--severity は normal、tightened、reduced のどれかです",
@@ -352,6 +378,12 @@ private:
             }
             case Command::kVerify:
                 return NoEntries("--verify");
+            case Command::kPush:
+                return NoEntries("--push");
+            case Command::kLedgerStatus:
+                return NoEntries("--ledger-status");
+            case Command::kLedgerSchema:
+                return NoEntries("--ledger-schema");
             case Command::kBackup:
                 return NoEntries("--backup");
             case Command::kResult: {
@@ -407,6 +439,10 @@ private:
     CLI::Option* scheme_ = nullptr;
     CLI::Option* decide_ = nullptr;
     CLI::Option* resubmitted_ = nullptr;
+    CLI::Option* push_ = nullptr;
+    CLI::Option* ledgerStatus_ = nullptr;
+    CLI::Option* ledgerSchema_ = nullptr;
+    CLI::Option* ledger_ = nullptr;
     CLI::Option* columns_ = nullptr;
     CLI::Option* noRecord_ = nullptr;
     CLI::Option* list_ = nullptr;

@@ -13,6 +13,10 @@ int ShowCommand(const Request& request, records::RecordStore& store);
 int VerifyCommand(records::RecordStore& store);
 int BackupCommand(const Request& request, records::RecordStore& store);
 int ResultCommand(const Request& request, records::RecordStore& store);
+int LedgerSchemaCommand();
+int PushCommand(records::RecordStore& store);
+int LedgerStatusCommand(records::RecordStore& store);
+int VerifyLedgerCommand(records::RecordStore& store);
 int SchemeCommand(const Request& request, records::RecordStore& store);
 int DecideCommand(const Request& request, records::RecordStore& store);
 // The severity of the next lot of a draw's series, as TolbekSeriesSeverity answers.

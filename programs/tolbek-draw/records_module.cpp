@@ -42,7 +42,13 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
         case Command::kShow:
             return ShowCommand(request, store);
         case Command::kVerify:
-            return VerifyCommand(store);
+            return request.ledger ? VerifyLedgerCommand(store) : VerifyCommand(store);
+        case Command::kPush:
+            return PushCommand(store);
+        case Command::kLedgerStatus:
+            return LedgerStatusCommand(store);
+        case Command::kLedgerSchema:
+            return LedgerSchemaCommand();
         case Command::kBackup:
             return BackupCommand(request, store);
         case Command::kResult:

@@ -9,7 +9,21 @@
 
 namespace tolbek_draw {
 
-enum class Command { kDraw, kPlan, kOc, kList, kShow, kVerify, kBackup, kResult, kScheme, kDecide };
+enum class Command {
+    kDraw,
+    kPlan,
+    kOc,
+    kList,
+    kShow,
+    kVerify,
+    kBackup,
+    kResult,
+    kScheme,
+    kDecide,
+    kPush,
+    kLedgerStatus,
+    kLedgerSchema
+};
 
 struct Request {
     Command command = Command::kDraw;
@@ -37,7 +51,8 @@ struct Request {
     std::string remark;
     std::optional<long long> newest;  // --list: the newest COUNT, or all
     bool csv = false;
-    std::string file;  // --pdf, --backup
+    bool ledger = false;  // --verify --ledger
+    std::string file;     // --pdf, --backup
 };
 
 }  // namespace tolbek_draw

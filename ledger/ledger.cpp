@@ -1,0 +1,253 @@
+#include "ledger/ledger.h"
+
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <map>
+
+namespace ledger {
+
+namespace {
+
+constexpr int kBatch = 500;  // entries a transaction
+const QString kFirstLink = QString(64, QLatin1Char('0'));
+
+// One connection for one operation, closed at its end.
+class Connection final {
+public:
+    explicit Connection(const QString& connection)
+        : name_(QStringLiteral("ledger-%1").arg(++counter_)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        // A server that cannot be reached is given up on soon; the string's own timeout wins.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10 ") + connection);
+        if (!db.isValid()) {
+            error_ = QStringLiteral("PostgreSQL のドライバー（libqt6sql6-psql）がありません");
+        } else if (!db.open()) {
+            error_ = Said(db.lastError());
+        }
+    }
+    ~Connection() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase Database() const { return QSqlDatabase::database(name_, false); }
+    const QString& Error() const { return error_; }
+
+    static QString Said(const QSqlError& error) {
+        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        return QStringLiteral("台帳に接続できません（%1）").arg(text.trimmed());
+    }
+
+private:
+    static inline std::atomic<quint64> counter_{0};
+    QString name_;
+    QString error_;
+};
+
+QString Failed(const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    return QStringLiteral("台帳を読み書きできません（%1）")
+        .arg((error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
+}
+
+// The newest local number of `station` the ledger holds, or nothing after setting `error`.
+std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString& error) {
+    query.prepare(QStringLiteral(
+        "SELECT coalesce(max(local_number), 0) FROM tolbek_ledger WHERE station = ?"));
+    query.addBindValue(station);
+    if (!query.exec() || !query.next()) {
+        error = Failed(query);
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+}  // namespace
+
+QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
+                 qint64 localNumber, const QString& kind, const QString& localHash) {
+    const QString text = QStringList{previousHash, QString::number(position),
+                                     station,      QString::number(localNumber),
+                                     kind,         localHash}
+                             .join(QLatin1Char('\n'));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+Ledger::Ledger(LedgerSettings settings) : settings_(std::move(settings)) {}
+
+PushOutcome Ledger::Push(records::RecordStore& store) {
+    PushOutcome outcome;
+    const qint64 newest = store.NewestNumber();
+    if (!store.Error().isEmpty()) {
+        outcome.error = store.Error();
+        return outcome;
+    }
+    const Connection connection(settings_.connection);
+    if (!connection.Error().isEmpty()) {
+        outcome.error = connection.Error();
+        return outcome;
+    }
+    QSqlQuery query(connection.Database());
+    std::optional<qint64> sent = LastSent(query, settings_.station, outcome.error);
+    if (!sent) return outcome;
+    // A batch a transaction: what a killed push had begun is rolled back whole, and the next
+    // push starts after what did arrive.
+    while (*sent < newest) {
+        const std::vector<records::ChainEntry> entries = store.EntriesAfter(*sent, kBatch);
+        if (!store.Error().isEmpty() || entries.empty()) {
+            outcome.error = store.Error();
+            break;
+        }
+        if (!connection.Database().transaction()) {
+            outcome.error = Connection::Said(connection.Database().lastError());
+            break;
+        }
+        bool written = true;
+        query.prepare(QStringLiteral(
+            "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT (station, local_number) DO NOTHING"));
+        for (const records::ChainEntry& entry : entries) {
+            query.addBindValue(settings_.station);
+            query.addBindValue(entry.number);
+            query.addBindValue(entry.kind);
+            query.addBindValue(QString::fromUtf8(entry.text));
+            query.addBindValue(entry.hash);
+            if (!query.exec()) {
+                outcome.error = Failed(query);
+                written = false;
+                break;
+            }
+        }
+        if (!written || !connection.Database().commit()) {
+            if (outcome.error.isEmpty())
+                outcome.error = Connection::Said(connection.Database().lastError());
+            connection.Database().rollback();
+            break;
+        }
+        outcome.sent += static_cast<qint64>(entries.size());
+        *sent = entries.back().number;
+    }
+    outcome.unsent = newest - *sent;
+    return outcome;
+}
+
+LedgerStatus Ledger::Status(records::RecordStore& store) {
+    LedgerStatus status;
+    const qint64 newest = store.NewestNumber();
+    status.unsent = newest;  // all of them, until the ledger says otherwise
+    if (!store.Error().isEmpty()) {
+        status.error = store.Error();
+        return status;
+    }
+    const Connection connection(settings_.connection);
+    if (!connection.Error().isEmpty()) {
+        status.error = connection.Error();
+        return status;
+    }
+    QSqlQuery query(connection.Database());
+    query.prepare(QStringLiteral(
+        "SELECT coalesce(max(local_number), 0), count(*), max(received_at) FROM tolbek_ledger "
+        "WHERE station = ?"));
+    query.addBindValue(settings_.station);
+    if (!query.exec() || !query.next()) {
+        status.error = Failed(query);
+        return status;
+    }
+    status.unsent = std::max<qint64>(0, newest - query.value(0).toLongLong());
+    status.fromStation = query.value(1).toLongLong();
+    status.lastArrival = query.value(2).toDateTime();
+    return status;
+}
+
+LedgerVerification Ledger::Verify(records::RecordStore& store) {
+    LedgerVerification verification;
+    const Connection connection(settings_.connection);
+    if (!connection.Error().isEmpty()) {
+        verification.error = connection.Error();
+        return verification;
+    }
+    QSqlQuery query(connection.Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT position, station, local_number, kind, entry, local_hash, previous_hash, hash "
+            "FROM tolbek_ledger ORDER BY position"))) {
+        verification.error = Failed(query);
+        return verification;
+    }
+    QString previous = kFirstLink;
+    std::map<qint64, QString> ours;  // this station's local numbers and their hashes
+    while (query.next()) {
+        ++verification.count;
+        const qint64 position = query.value(0).toLongLong();
+        const QString station = query.value(1).toString();
+        const qint64 number = query.value(2).toLongLong();
+        const QString localHash = query.value(5).toString();
+        const QString hash = query.value(7).toString();
+        const bool entryHolds =
+            QCryptographicHash::hash(query.value(4).toString().toUtf8(), QCryptographicHash::Sha256)
+                .toHex() == localHash.toLatin1();
+        if (verification.broken.isEmpty() &&
+            (position != verification.count || query.value(6).toString() != previous ||
+             !entryHolds ||
+             hash != LinkHash(previous, position, station, number, query.value(3).toString(),
+                              localHash))) {
+            verification.broken =
+                QStringLiteral("台帳の %1 番目（%2 の記録 %3）で連なりが切れています")
+                    .arg(verification.count)
+                    .arg(station)
+                    .arg(number);
+        }
+        previous = hash;
+        if (station == settings_.station) ours.emplace(number, localHash);
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        verification.error = Failed(query);
+        return verification;
+    }
+    // Every local entry is in the ledger with its hash, up to the newest the ledger holds; the
+    // rest are not sent yet. Nothing in the ledger says it comes from here without being here.
+    const qint64 lastSent = ours.empty() ? 0 : ours.rbegin()->first;
+    for (qint64 after = 0;;) {
+        const std::vector<records::ChainEntry> entries = store.EntriesAfter(after, kBatch);
+        if (!store.Error().isEmpty()) {
+            verification.error = store.Error();
+            return verification;
+        }
+        if (entries.empty()) break;
+        for (const records::ChainEntry& entry : entries) {
+            const auto found = ours.find(entry.number);
+            if (found == ours.end()) {
+                if (entry.number <= lastSent) {
+                    verification.differ
+                        << QStringLiteral("記録 %1 が台帳にありません").arg(entry.number);
+                } else {
+                    ++verification.unsent;
+                }
+                continue;
+            }
+            if (found->second != entry.hash) {
+                verification.differ
+                    << QStringLiteral("記録 %1 が台帳と違います（ハッシュが一致しません）")
+                           .arg(entry.number);
+            }
+            ours.erase(found);
+        }
+        after = entries.back().number;
+    }
+    for (const auto& [number, hash] : ours) {
+        verification.differ
+            << QStringLiteral(
+                   "台帳にこのステーションの記録 %1 がありますが、記録ファイルにはありません")
+                   .arg(number);
+    }
+    return verification;
+}
+
+}  // namespace ledger

@@ -1,0 +1,65 @@
+#pragma once
+
+// The ledger a plant's stations share on a PostgreSQL server: every station's entries, each
+// with the station, its local number, what its local hash covers and that hash, in one chain of
+// its own in arrival order that the server links itself (so that no station can write a wrong
+// link) and that nobody may change. Each station's SQLite store stays the first place every
+// entry is committed; Push sends what the ledger lacks, in local order, and a push repeated
+// changes nothing.
+//
+// Errors come back as Japanese text for the user.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "ledger/ledger_settings.h"
+#include "records/record_store.h"
+
+namespace ledger {
+
+// The SQL a database administrator runs once: the table, the trigger that links each entry, the
+// triggers that refuse any change, and the role tolbek_station that may insert and read.
+QString LedgerSchema();
+
+struct PushOutcome {
+    qint64 sent = 0;    // entries that reached the ledger now
+    qint64 unsent = 0;  // local entries still not in it
+    QString error;      // why the push stopped; empty when it caught up
+};
+
+struct LedgerStatus {
+    qint64 unsent = 0;       // local entries not in the ledger yet
+    qint64 fromStation = 0;  // this station's entries in the ledger
+    QDateTime lastArrival;   // when the newest of them reached it; invalid for none
+    QString error;           // the ledger or the store could not be read
+};
+
+struct LedgerVerification {
+    qint64 count = 0;    // ledger entries read
+    qint64 unsent = 0;   // local entries not sent yet, which is no fault
+    QString broken;      // where the ledger's chain first breaks, in words
+    QStringList differ;  // entries of this station that the ledger and the store disagree on
+    QString error;
+    bool Holds() const { return broken.isEmpty() && differ.isEmpty() && error.isEmpty(); }
+};
+
+class Ledger final {
+public:
+    explicit Ledger(LedgerSettings settings);
+
+    const LedgerSettings& Settings() const { return settings_; }
+    PushOutcome Push(records::RecordStore& store);
+    LedgerStatus Status(records::RecordStore& store);
+    // The ledger's chain, and this station's entries against its store.
+    LedgerVerification Verify(records::RecordStore& store);
+
+private:
+    LedgerSettings settings_;
+};
+
+// What the server's trigger hashes for an entry, so that a station can check the chain.
+QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
+                 qint64 localNumber, const QString& kind, const QString& localHash);
+
+}  // namespace ledger
