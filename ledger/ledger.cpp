@@ -1,6 +1,8 @@
 #include "ledger/ledger.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,6 +70,27 @@ std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString
     return query.value(0).toLongLong();
 }
 
+// The newest local number known to be in the ledger, kept beside the store, so that what is not
+// sent yet can be told while the server cannot be reached.
+class SentMark final {
+public:
+    explicit SentMark(const QString& storePath) : path_(storePath + QStringLiteral(".sent")) {}
+    qint64 Read() const {
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    }
+    void Write(qint64 number) const {
+        QSaveFile file(path_);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray::number(number) + '\n');
+            file.commit();
+        }
+    }
+
+private:
+    QString path_;
+};
+
 }  // namespace
 
 QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
@@ -89,6 +112,8 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
         outcome.error = store.Error();
         return outcome;
     }
+    const SentMark mark(store.Path());
+    outcome.unsent = std::max<qint64>(0, newest - mark.Read());
     const Connection connection(settings_.connection);
     if (!connection.Error().isEmpty()) {
         outcome.error = connection.Error();
@@ -134,14 +159,15 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
         outcome.sent += static_cast<qint64>(entries.size());
         *sent = entries.back().number;
     }
-    outcome.unsent = newest - *sent;
+    outcome.unsent = std::max<qint64>(0, newest - *sent);
+    mark.Write(*sent);
     return outcome;
 }
 
 LedgerStatus Ledger::Status(records::RecordStore& store) {
     LedgerStatus status;
     const qint64 newest = store.NewestNumber();
-    status.unsent = newest;  // all of them, until the ledger says otherwise
+    status.unsent = std::max<qint64>(0, newest - SentMark(store.Path()).Read());
     if (!store.Error().isEmpty()) {
         status.error = store.Error();
         return status;

@@ -24,7 +24,7 @@ QString LedgerSchema();
 
 struct PushOutcome {
     qint64 sent = 0;    // entries that reached the ledger now
-    qint64 unsent = 0;  // local entries still not in it
+    qint64 unsent = 0;  // local entries still not in it (not known to be, when it is down)
     QString error;      // why the push stopped; empty when it caught up
 };
 

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The ledger on a real PostgreSQL server: ten stations drawing and pushing at once, the server
+# stopped and started again in the middle, a station killed while it pushes, and a ledger that
+# refuses every change and is checked against each station's store.
+#   ledger_test.sh PROGRAM
+set -euo pipefail
+draw=$1
+source "$(dirname "$0")/scratch_postgres.sh"
+work=$(mktemp -d)
+chmod 755 "$work"
+cleanup() {
+    stop_postgres 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+start_postgres "$work/pg"
+"$draw" --ledger-schema >"$work/schema.sql"
+psql_as ledger_admin -f "$work/schema.sql"
+psql_as ledger_admin -f "$work/schema.sql"  # run again by a careful administrator: no harm
+for i in $(seq 10); do psql_as ledger_admin -c "CREATE ROLE station_$i LOGIN IN ROLE tolbek_station"; done
+
+# Each station has its own store and settings; the station's name is set there.
+station() { # NUMBER ARGS...: tolbek-draw as that station
+    local i=$1
+    shift
+    XDG_DATA_HOME="$work/station$i/data" XDG_CONFIG_HOME="$work/station$i/config" \
+        XDG_RUNTIME_DIR="$work/station$i/run" "$draw" "$@"
+}
+for i in $(seq 10); do
+    mkdir -p "$work/station$i/config/tolbek" "$work/station$i/run"
+    chmod 700 "$work/station$i/run"
+    printf '[ledger]\nconnection=%s\nstation=station-%s\n' "$(postgres_connection "station_$i")" "$i" \
+        >"$work/station$i/config/tolbek/tolbek.conf"
+done
+ledger_count() { psql_as ledger_admin -At -c "SELECT count(*), count(DISTINCT (station, local_number)) FROM tolbek_ledger"; }
+
+# Ten stations at once, 100 entries each, pushing after every tenth.
+pids=()
+for i in $(seq 10); do
+    (
+        for n in $(seq 100); do
+            station "$i" 1000 5 >/dev/null
+            if ((n % 10 == 0)); then station "$i" --push >/dev/null 2>&1 || exit 1; fi
+        done
+    ) &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || fail "a station's draws and pushes failed"; done
+[[ $(ledger_count) == "1000|1000" ]] || fail "ten stations of 100 left the ledger at $(ledger_count)"
+for i in 1 7; do
+    station "$i" --verify --ledger >"$work/out" 2>"$work/err" || fail "station $i: $(cat "$work/err")"
+    [[ $(cat "$work/out") == $'1000\t0' ]] || fail "station $i verifies $(cat "$work/out")"
+done
+station 3 --ledger-status >"$work/out" 2>/dev/null
+[[ $(cut -f1-3 "$work/out") == $'station-3\t0\t100' ]] || fail "--ledger-status says $(cat "$work/out")"
+
+# The server stopped in the middle: the station keeps drawing, the push says what is not sent,
+# and after the server is back one push catches up, nothing lost or doubled.
+for n in $(seq 20); do station 1 100 3 >/dev/null; done
+stop_postgres
+status=0
+station 1 --push >"$work/out" 2>"$work/err" || status=$?
+[[ $status -eq 3 && $(cat "$work/out") == $'0\t20' ]] ||
+    fail "a push to a stopped server: status $status, $(cat "$work/out") $(cat "$work/err")"
+grep -q "台帳に接続できません" "$work/err" || fail "no word of the ledger down: $(cat "$work/err")"
+station 1 --ledger-status >"$work/out" 2>/dev/null && fail "--ledger-status with the server down is not a failure"
+station 1 100 3 >/dev/null || fail "a station does not draw while the server is down"
+restart_postgres
+station 1 --push >"$work/out" 2>/dev/null || fail "the push after the restart"
+[[ $(cat "$work/out") == $'21\t0' ]] || fail "the push after the restart sent $(cat "$work/out")"
+station 1 --push >"$work/out" 2>/dev/null
+[[ $(cat "$work/out") == $'0\t0' ]] || fail "a repeated push sent $(cat "$work/out")"
+[[ $(ledger_count) == "1021|1021" ]] || fail "after the restart the ledger holds $(ledger_count)"
+
+# A station killed while it pushes: the lock the link trigger takes is held, so the push waits
+# inside its transaction; killed there, it leaves nothing, and the next push sends it all once.
+for n in $(seq 5); do station 2 100 3 >/dev/null; done
+advisory_locks() { psql_as ledger_admin -At -c "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND $1"; }
+wait_for_locks() { # CONDITION: until one advisory lock is so, however busy the machine
+    for _ in $(seq 600); do [[ $(advisory_locks "$1") -eq 1 ]] && return; sleep 0.1; done
+    fail "no advisory lock is $1"
+}
+psql_as ledger_admin -c "SELECT pg_advisory_lock(2859001), pg_sleep(600)" >/dev/null 2>&1 &
+holder=$!
+wait_for_locks granted
+station 2 --push >/dev/null 2>&1 &
+pusher=$!
+wait_for_locks "NOT granted"
+pkill -9 -P "$pusher"  # tolbek-draw itself, not the shell around it
+kill -9 "$pusher"
+wait "$pusher" 2>/dev/null || true
+psql_as ledger_admin -c "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND granted" >/dev/null
+wait "$holder" 2>/dev/null || true
+station 2 --push >"$work/out" 2>"$work/err" || fail "the push after a killed one: $(cat "$work/err")"
+[[ $(cat "$work/out") == $'5\t0' ]] || fail "the push after a killed one sent $(cat "$work/out")"
+[[ $(ledger_count) == "1026|1026" ]] || fail "after a killed push the ledger holds $(ledger_count)"
+
+# Nobody changes the ledger: a station may not, and the table's triggers refuse its owner too.
+for change in "UPDATE tolbek_ledger SET station = 'x'" "DELETE FROM tolbek_ledger" "TRUNCATE tolbek_ledger"; do
+    psql_as station_4 -c "$change" >/dev/null 2>&1 && fail "a station could: $change"
+    psql_as ledger_admin -c "$change" >/dev/null 2>&1 && fail "the owner could: $change"
+done
+# A station cannot write a wrong link: what it sends for the link is replaced by the server's.
+psql_as station_4 -c "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash,
+    position, previous_hash, hash) VALUES ('station-9', 101, 'draw', 'forged',
+    encode(digest('forged', 'sha256'), 'hex'), 1, 'x', 'x')" >/dev/null
+station 4 --verify --ledger >/dev/null 2>&1 || fail "the ledger's own links do not hold after a station's insert"
+# ...but an entry that claims to be another station's is found by that station.
+station 9 --verify --ledger >/dev/null 2>"$work/err" && fail "station 9 does not see an entry it never sent"
+grep -q "記録 101" "$work/err" || fail "station 9 says $(cat "$work/err")"
+# And a change made with the triggers put aside by a superuser breaks the chain where it is made.
+psql_as ledger_admin -c "ALTER TABLE tolbek_ledger DISABLE TRIGGER USER;
+    UPDATE tolbek_ledger SET entry = entry || ' ' WHERE position = 500;
+    ALTER TABLE tolbek_ledger ENABLE TRIGGER USER" >/dev/null
+station 5 --verify --ledger >/dev/null 2>"$work/err" && fail "a changed entry was not found"
+grep -q "500 番目" "$work/err" || fail "the changed entry is not named: $(cat "$work/err")"
+echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found"
