@@ -7,8 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <map>
+
+#include "records/entry_text.h"
 
 namespace ledger {
 
@@ -70,19 +73,26 @@ std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString
     return query.value(0).toLongLong();
 }
 
-// The newest local number known to be in the ledger, kept beside the store, so that what is not
-// sent yet can be told while the server cannot be reached.
+// The newest local number known to be in the ledger and when a push last reached it, kept beside
+// the store, so that both can be told while the server cannot be reached.
 class SentMark final {
 public:
     explicit SentMark(const QString& storePath) : path_(storePath + QStringLiteral(".sent")) {}
-    qint64 Read() const {
+    struct Mark {
+        qint64 number = 0;
+        QDateTime at;
+    };
+    Mark Read() const {
         QFile file(path_);
-        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const qint64 number = file.readLine().trimmed().toLongLong();
+        return {number, records::MomentOf(QString::fromLatin1(file.readLine().trimmed()))};
     }
     void Write(qint64 number) const {
         QSaveFile file(path_);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray::number(number) + '\n');
+            file.write(QByteArray::number(number) + '\n' +
+                       records::MomentText(QDateTime::currentDateTime()).toLatin1() + '\n');
             file.commit();
         }
     }
@@ -90,6 +100,31 @@ public:
 private:
     QString path_;
 };
+
+// Lots with their newest results, and decisions, in the order given: a result belongs to the
+// draw of its own station's number.
+struct Assembled {
+    std::vector<StationLot> lots;
+    std::vector<std::pair<std::size_t, records::DecisionRecord>> decisions;  // after lots[i - 1]
+};
+
+Assembled Assemble(const std::vector<StationEntry>& entries) {
+    Assembled assembled;
+    std::map<std::pair<QString, qint64>, std::size_t> drawAt;
+    for (const StationEntry& each : entries) {
+        if (const auto* draw = std::get_if<records::Record>(&each.entry)) {
+            drawAt[{each.station, draw->number}] = assembled.lots.size();
+            assembled.lots.push_back({each.station, {*draw, std::nullopt}});
+        } else if (const auto* result = std::get_if<records::ResultRecord>(&each.entry)) {
+            const auto found = drawAt.find({each.station, result->result.drawNumber});
+            if (found != drawAt.end()) assembled.lots[found->second].lot.newestResult = *result;
+        } else {
+            assembled.decisions.emplace_back(assembled.lots.size(),
+                                             std::get<records::DecisionRecord>(each.entry));
+        }
+    }
+    return assembled;
+}
 
 }  // namespace
 
@@ -113,7 +148,7 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
         return outcome;
     }
     const SentMark mark(store.Path());
-    outcome.unsent = std::max<qint64>(0, newest - mark.Read());
+    outcome.unsent = std::max<qint64>(0, newest - mark.Read().number);
     const Connection connection(settings_.connection);
     if (!connection.Error().isEmpty()) {
         outcome.error = connection.Error();
@@ -167,7 +202,9 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
 LedgerStatus Ledger::Status(records::RecordStore& store) {
     LedgerStatus status;
     const qint64 newest = store.NewestNumber();
-    status.unsent = std::max<qint64>(0, newest - SentMark(store.Path()).Read());
+    const SentMark::Mark mark = SentMark(store.Path()).Read();
+    status.unsent = std::max<qint64>(0, newest - mark.number);
+    status.lastPush = mark.at;
     if (!store.Error().isEmpty()) {
         status.error = store.Error();
         return status;
@@ -179,8 +216,7 @@ LedgerStatus Ledger::Status(records::RecordStore& store) {
     }
     QSqlQuery query(connection.Database());
     query.prepare(QStringLiteral(
-        "SELECT coalesce(max(local_number), 0), count(*), max(received_at) FROM tolbek_ledger "
-        "WHERE station = ?"));
+        "SELECT coalesce(max(local_number), 0), count(*) FROM tolbek_ledger WHERE station = ?"));
     query.addBindValue(settings_.station);
     if (!query.exec() || !query.next()) {
         status.error = Failed(query);
@@ -188,7 +224,6 @@ LedgerStatus Ledger::Status(records::RecordStore& store) {
     }
     status.unsent = std::max<qint64>(0, newest - query.value(0).toLongLong());
     status.fromStation = query.value(1).toLongLong();
-    status.lastArrival = query.value(2).toDateTime();
     return status;
 }
 
@@ -274,6 +309,106 @@ LedgerVerification Ledger::Verify(records::RecordStore& store) {
                    .arg(number);
     }
     return verification;
+}
+
+namespace {
+
+// Every entry of the ledger in arrival order, read back from its text; nothing after setting
+// `error`. Rows that are no entry of this program's (which Verify reports) are left out.
+std::optional<std::vector<StationEntry>> ReadEntries(const Connection& connection, QString& error) {
+    if (!connection.Error().isEmpty()) {
+        error = connection.Error();
+        return std::nullopt;
+    }
+    QSqlQuery query(connection.Database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT station, entry, local_hash FROM tolbek_ledger ORDER BY position"))) {
+        error = Failed(query);
+        return std::nullopt;
+    }
+    std::vector<StationEntry> entries;
+    while (query.next()) {
+        std::optional<records::ChainRecord> entry =
+            records::EntryOfText(query.value(1).toString().toUtf8(), query.value(2).toString());
+        if (entry) entries.push_back({query.value(0).toString(), std::move(*entry)});
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        error = Failed(query);
+        return std::nullopt;
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::optional<std::vector<StationEntry>> Ledger::EntriesWithUnsent(records::RecordStore& store,
+                                                                   QString& error) {
+    const Connection connection(settings_.connection);
+    std::optional<std::vector<StationEntry>> entries = ReadEntries(connection, error);
+    if (!entries) return std::nullopt;
+    QSqlQuery query(connection.Database());
+    const std::optional<qint64> sent = LastSent(query, settings_.station, error);
+    if (!sent) return std::nullopt;
+    // This station's entries not sent yet come after everything that has arrived.
+    for (qint64 after = *sent;;) {
+        const std::vector<records::ChainEntry> unsent = store.EntriesAfter(after, kBatch);
+        if (!store.Error().isEmpty()) {
+            error = store.Error();
+            return std::nullopt;
+        }
+        if (unsent.empty()) break;
+        for (const records::ChainEntry& each : unsent) {
+            if (auto entry = records::EntryOfText(each.text, each.hash))
+                entries->push_back({settings_.station, std::move(*entry)});
+        }
+        after = unsent.back().number;
+    }
+    return entries;
+}
+
+std::optional<std::vector<StationLot>> Ledger::Lots(records::RecordStore& store, QString& error) {
+    const std::optional<std::vector<StationEntry>> entries = EntriesWithUnsent(store, error);
+    if (!entries) return std::nullopt;
+    std::vector<StationLot> lots = Assemble(*entries).lots;
+    std::reverse(lots.begin(), lots.end());
+    return lots;
+}
+
+std::optional<records::Series> Ledger::SeriesOf(const records::SeriesKey& key,
+                                                records::RecordStore& store, QString& error) {
+    const std::optional<std::vector<StationEntry>> entries = EntriesWithUnsent(store, error);
+    if (!entries) return std::nullopt;
+    const Assembled assembled = Assemble(*entries);
+    records::Series series;
+    auto decision = assembled.decisions.begin();
+    const auto decisionsUpTo = [&](std::size_t lots) {
+        for (; decision != assembled.decisions.end() && decision->first <= lots; ++decision) {
+            const records::SchemeDecision& d = decision->second.decision;
+            if (d.item == key.item && d.level == key.level && d.aql == key.aql)
+                series.entries.emplace_back(decision->second);
+        }
+    };
+    for (std::size_t i = 0; i < assembled.lots.size(); ++i) {
+        decisionsUpTo(i);
+        if (records::InSeries(assembled.lots[i].lot, key))
+            series.entries.emplace_back(assembled.lots[i].lot);
+    }
+    decisionsUpTo(assembled.lots.size());
+    series.status = records::StatusOf(series.entries);
+    return series;
+}
+
+std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
+                                            records::RecordStore& store, QString& notice) {
+    if (const std::optional<LedgerSettings> settings = ConfiguredLedger()) {
+        QString error;
+        std::optional<records::Series> shared = Ledger(*settings).SeriesOf(key, store, error);
+        if (shared) return shared;
+        notice =
+            QStringLiteral("%1。このステーションの記録だけで切替えを判断しています").arg(error);
+    }
+    return store.SeriesOf(key);
 }
 
 }  // namespace ledger

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "ledger/ledger_settings.h"
+#include "records/entry_text.h"
 #include "records/record_store.h"
 
 namespace ledger {
@@ -31,7 +32,7 @@ struct PushOutcome {
 struct LedgerStatus {
     qint64 unsent = 0;       // local entries not in the ledger yet
     qint64 fromStation = 0;  // this station's entries in the ledger
-    QDateTime lastArrival;   // when the newest of them reached it; invalid for none
+    QDateTime lastPush;      // when a push last reached the ledger; invalid for never
     QString error;           // the ledger or the store could not be read
 };
 
@@ -44,6 +45,18 @@ struct LedgerVerification {
     bool Holds() const { return broken.isEmpty() && differ.isEmpty() && error.isEmpty(); }
 };
 
+// An entry of some station, read back from the ledger.
+struct StationEntry {
+    QString station;
+    records::ChainRecord entry;
+};
+
+// A lot as the ledger holds it: which station drew it.
+struct StationLot {
+    QString station;
+    records::InspectedDraw lot;
+};
+
 class Ledger final {
 public:
     explicit Ledger(LedgerSettings settings);
@@ -53,10 +66,26 @@ public:
     LedgerStatus Status(records::RecordStore& store);
     // The ledger's chain, and this station's entries against its store.
     LedgerVerification Verify(records::RecordStore& store);
+    // Every station's lots with their newest results, newest first, this station's not sent yet
+    // among them; nothing after setting `error`.
+    std::optional<std::vector<StationLot>> Lots(records::RecordStore& store, QString& error);
+    // The series of `key` across every station, with this station's entries not sent yet after
+    // them; nothing after setting `error`.
+    std::optional<records::Series> SeriesOf(const records::SeriesKey& key,
+                                            records::RecordStore& store, QString& error);
 
 private:
+    // Every entry of the ledger in arrival order, then this station's not sent yet.
+    std::optional<std::vector<StationEntry>> EntriesWithUnsent(records::RecordStore& store,
+                                                               QString& error);
+
     LedgerSettings settings_;
 };
+
+// The series as every station has it where a ledger is configured, else as `store` has it; a
+// ledger that cannot be read leaves this station's own, with `notice` saying so.
+std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
+                                            records::RecordStore& store, QString& notice);
 
 // What the server's trigger hashes for an entry, so that a station can check the chain.
 QString LinkHash(const QString& previousHash, qint64 position, const QString& station,

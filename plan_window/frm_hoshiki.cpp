@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "core/entries.h"
 #include "core/verdict.h"
 #include "faces/japanese_faces.h"
+#include "ledger/ledger.h"
 #include "oc_chart/oc_chart_view.h"
 #include "records/record_store.h"
 #include "ui/lot_fields.h"
@@ -54,7 +56,9 @@ QString BetweenPhrases(const QStringList& phrases, const QFontMetrics& metrics, 
 }  // namespace
 
 FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QString storePath, QWidget* parent)
-    : QDialog(parent), storePath_(std::move(storePath)) {
+    : QDialog(parent),
+      storePath_(std::move(storePath)),
+      seriesRead_(new QFutureWatcher<SeriesRead>(this)) {
     setObjectName(QStringLiteral("FrmHoshiki"));
     setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -161,6 +165,8 @@ void FrmHoshiki::ConnectEvents() {
     connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
     connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
+    connect(seriesRead_, &QFutureWatcher<SeriesRead>::finished, this,
+            &FrmHoshiki::SeriesRead_Finished);
     connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
 }
 
@@ -208,22 +214,45 @@ void FrmHoshiki::FollowSeries() {
         seriesKey_ = key;
         series_.reset();
         LabelJoutai->clear();
+        // Read apart from the window: a shared ledger may be slow to answer, or down.
         if (key) {
-            records::RecordStore store(storePath_);
-            series_ = store.SeriesOf(*key);
-            if (!series_) LabelJoutai->setText(store.Error());
-            // A 品目 without a history has no series yet: it starts on normal.
-            if (series_ && series_->entries.empty()) series_.reset();
-            if (series_) LabelJoutai->setText(records::StatusSentence(*key, series_->status));
+            LabelJoutai->setText(
+                QStringLiteral("品目 %1 の切替えの状態を読んでいます…").arg(key->item));
+            seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *key] {
+                records::RecordStore store(path);
+                SeriesRead answer{read, std::nullopt, {}};
+                answer.series = ledger::SharedSeries(read, store, answer.notice);
+                if (!answer.series) answer.notice = store.Error();
+                return answer;
+            }));
         }
-        const std::optional<core::Severity> severity =
-            series_ ? core::SeverityOf(series_->status.state) : std::nullopt;
-        // The severity the rules give; without a series, normal, where a series starts.
-        const QSignalBlocker quiet(CboKibishisa);
-        CboKibishisa->setCurrentIndex(
-            CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
+        ChooseSeverity();
     }
     Answer();
+}
+
+void FrmHoshiki::SeriesRead_Finished() {
+    SeriesRead read = seriesRead_->result();
+    if (read.key != seriesKey_) return;  // the window has gone on to another series
+    // Read, with or without a history; one that could not be read holds nothing back here,
+    // where the store still refuses a draw of a stopped series.
+    series_ = read.series ? std::move(*read.series) : records::Series{};
+    QStringList lines;
+    if (!series_->entries.empty()) lines << records::StatusSentence(read.key, series_->status);
+    if (!read.notice.isEmpty()) lines << read.notice;
+    LabelJoutai->setText(lines.join(QLatin1Char('\n')));
+    ChooseSeverity();
+    Answer();
+}
+
+void FrmHoshiki::ChooseSeverity() {
+    const std::optional<core::Severity> severity = series_ && !series_->entries.empty()
+                                                       ? core::SeverityOf(series_->status.state)
+                                                       : std::nullopt;
+    // The severity the rules give; without a series, normal, where a series starts.
+    const QSignalBlocker quiet(CboKibishisa);
+    CboKibishisa->setCurrentIndex(
+        CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
 }
 
 void FrmHoshiki::CmdTsukau_Click() {
@@ -328,6 +357,8 @@ void FrmHoshiki::Answer() {
 
     if (const auto whyNot = core::WhyNotDrawn(*lot, plan)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
+    } else if (seriesKey_ && !series_) {
+        LabelRiyuu->setText(QStringLiteral("切替えの状態を読み終えるまでお待ちください。"));
     } else if (series_ && series_->status.state == core::SchemeState::kDiscontinued) {
         LabelRiyuu->setText(
             QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
@@ -350,7 +381,7 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
     std::vector<OcCurveLine> curves;
     for (const core::Severity severity : kSeverities) {
         // With a series, the three severities it moves between; without one, the plan alone.
-        if (!series_ && severity != chosen) continue;
+        if ((!series_ || series_->entries.empty()) && severity != chosen) continue;
         const std::variant<core::SamplingPlan, core::NoPlan> answer =
             severity == chosen ? plan : core::PlanFor(lotSize, level, aql, severity);
         const auto* each = std::get_if<core::SamplingPlan>(&answer);

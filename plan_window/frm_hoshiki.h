@@ -12,6 +12,7 @@
 // and 検査者 are offered again for the next lot.
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <optional>
 
 #include "core/sampling_plan.h"
@@ -80,13 +81,21 @@ private:
     // The series of the 品目, level and AQL the window holds, read again when they change, with
     // its severity chosen.
     void FollowSeries();
+    void SeriesRead_Finished();
+    void ChooseSeverity();  // the severity the series gives, or normal
     void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan);
     // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
     std::optional<records::Lot> LotTexts();
 
+    struct SeriesRead {
+        records::SeriesKey key;
+        std::optional<records::Series> series;
+        QString notice;  // why the shared ledger could not be read, or the store
+    };
     QString storePath_;
+    QFutureWatcher<SeriesRead>* seriesRead_;
     std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
-    std::optional<records::Series> series_;
-    std::optional<Choice> usable_;  // the plan shown, when this tool can draw it
+    std::optional<records::Series> series_;        // once it has been read; empty without one
+    std::optional<Choice> usable_;                 // the plan shown, when this tool can draw it
     std::optional<Choice> chosen_;
 };

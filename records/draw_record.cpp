@@ -238,4 +238,16 @@ QString HashOf(qint64 number, const SchemeDecision& decision, const QString& pre
     return Sha256(CanonicalText(number, decision, previousHash));
 }
 
+QByteArray EntryText(const Record& record) {
+    return CanonicalText(record.number, record.draw, record.previousHash);
+}
+
+QByteArray EntryText(const ResultRecord& record) {
+    return CanonicalText(record.number, record.result, record.previousHash);
+}
+
+QByteArray EntryText(const DecisionRecord& record) {
+    return CanonicalText(record.number, record.decision, record.previousHash);
+}
+
 }  // namespace records

@@ -146,5 +146,9 @@ QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
                          const QString& previousHash);
 QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
 inline const QString kFirstPreviousHash = QString(64, QLatin1Char('0'));
+// The same for an entry as stored, with its number and the hash before it.
+QByteArray EntryText(const Record& record);
+QByteArray EntryText(const ResultRecord& record);
+QByteArray EntryText(const DecisionRecord& record);
 
 }  // namespace records

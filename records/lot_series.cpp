@@ -9,7 +9,7 @@ namespace records {
 
 namespace {
 
-core::SeriesEvent EventOf(const std::variant<InspectedDraw, DecisionRecord>& entry) {
+core::SeriesEvent EventOf(const SeriesEntry& entry) {
     if (const auto* decision = std::get_if<DecisionRecord>(&entry))
         return decision->decision.decision;
     const InspectedDraw& lot = std::get<InspectedDraw>(entry);
@@ -31,7 +31,7 @@ core::SeriesEvent EventOf(const std::variant<InspectedDraw, DecisionRecord>& ent
     return event;
 }
 
-qint64 NumberOf(const std::variant<InspectedDraw, DecisionRecord>& entry) {
+qint64 NumberOf(const SeriesEntry& entry) {
     if (const auto* decision = std::get_if<DecisionRecord>(&entry)) return decision->number;
     return std::get<InspectedDraw>(entry).record.number;
 }
@@ -66,11 +66,21 @@ std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const Seri
         std::stable_sort(series.entries.begin(), series.entries.end(),
                          [](const auto& a, const auto& b) { return NumberOf(a) < NumberOf(b); });
     }
-    std::vector<core::SeriesEvent> events;
-    events.reserve(series.entries.size());
-    for (const auto& entry : series.entries) events.push_back(EventOf(entry));
-    series.status = core::SchemeOf(events);
+    series.status = StatusOf(series.entries);
     return series;
+}
+
+bool InSeries(const InspectedDraw& lot, const SeriesKey& key) {
+    const Draw& draw = lot.record.draw;
+    return draw.plan && draw.plan->level == key.level && draw.plan->aql == key.aql &&
+           lot.LotTexts().item == key.item;
+}
+
+core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries) {
+    std::vector<core::SeriesEvent> events;
+    events.reserve(entries.size());
+    for (const auto& entry : entries) events.push_back(EventOf(entry));
+    return core::SchemeOf(events);
 }
 
 QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status) {

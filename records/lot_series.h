@@ -25,11 +25,19 @@ struct SeriesKey {
 // The series a draw belongs to: a plan with an AQL, and a 品目.
 std::optional<SeriesKey> SeriesKeyOf(const Draw& draw);
 
+using SeriesEntry = std::variant<InspectedDraw, DecisionRecord>;
+
 struct Series {
     // Each lot with its newest result, and each decision, in number order.
-    std::vector<std::variant<InspectedDraw, DecisionRecord>> entries;
+    std::vector<SeriesEntry> entries;
     core::SchemeStatus status;  // status.decidedBy indexes `entries`
 };
+
+// Whether a lot belongs to the series: its plan's level and AQL, and its 品目 (completed from its
+// newest result where the draw had none).
+bool InSeries(const InspectedDraw& lot, const SeriesKey& key);
+// The state of a series of these entries, in the order given.
+core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries);
 
 // The series `key` as the store holds it, read with `query` (inside a write's transaction, what
 // is there); nothing and query's error when it cannot be read.

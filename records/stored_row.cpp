@@ -564,18 +564,7 @@ const QString& StoredRow::Hash() const {
 }
 
 QByteArray StoredRow::Text() const {
-    return std::visit(
-        [](const auto& record) -> QByteArray {
-            using Entry = std::decay_t<decltype(record)>;
-            if constexpr (std::is_same_v<Entry, Record>) {
-                return CanonicalText(record.number, record.draw, record.previousHash);
-            } else if constexpr (std::is_same_v<Entry, ResultRecord>) {
-                return CanonicalText(record.number, record.result, record.previousHash);
-            } else {
-                return CanonicalText(record.number, record.decision, record.previousHash);
-            }
-        },
-        entry);
+    return std::visit([](const auto& record) { return EntryText(record); }, entry);
 }
 
 QString StoredRow::HashOfContent() const {

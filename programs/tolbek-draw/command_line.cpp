@@ -141,9 +141,9 @@ private:
                                 "台帳にない記録を送り、送った件数と未送信の件数を出力します。"));
         ledgerStatus_ = Flag("--ledger-status",
                              Both("Print this station, its entries not sent yet, its entries in "
-                                  "the ledger and when the newest arrived.",
-                                  "ステーション名、未送信の件数、台帳にある件数、最後に届いた日時を"
-                                  "出力します。"));
+                                  "the ledger and when a push last reached it.",
+                                  "ステーション名、未送信の件数、台帳にある件数、最後に送信できた"
+                                  "日時を出力します。"));
         ledgerSchema_ = Flag("--ledger-schema",
                              Both("Print the SQL that makes the ledger on its PostgreSQL server.",
                                   "台帳を PostgreSQL に作る SQL を出力します。"));

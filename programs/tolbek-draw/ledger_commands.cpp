@@ -44,17 +44,16 @@ int LedgerStatusCommand(records::RecordStore& store) {
     std::optional<ledger::Ledger> ledger = ConfiguredOrSayNone();
     if (!ledger) return kRefused;
     const ledger::LedgerStatus status = ledger->Status(store);
-    const QString arrival = status.lastArrival.isValid()
-                                ? records::MomentText(status.lastArrival.toLocalTime())
-                                : QString();
+    const QString lastPush =
+        status.lastPush.isValid() ? records::MomentText(status.lastPush.toLocalTime()) : QString();
     Out() << ledger->Settings().station << '\t' << status.unsent << '\t' << status.fromStation
-          << '\t' << arrival << '\n';
+          << '\t' << lastPush << '\n';
+    Tell(
+        QStringLiteral("ステーション %1：未送信 %2 件%3")
+            .arg(ledger->Settings().station)
+            .arg(status.unsent)
+            .arg(lastPush.isEmpty() ? QString() : QStringLiteral("、最後の送信 %1").arg(lastPush)));
     if (!status.error.isEmpty()) return Fail(kRefused, status.error);
-    Tell(QStringLiteral("ステーション %1：未送信 %2 件%3")
-             .arg(ledger->Settings().station)
-             .arg(status.unsent)
-             .arg(arrival.isEmpty() ? QString()
-                                    : QStringLiteral("、最後に届いた記録 %1").arg(arrival)));
     return kDone;
 }
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "ledger/ledger.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -23,7 +24,39 @@ QString LotLine(const records::InspectedDraw& lot) {
              texts.item, texts.lot, JudgedLabel(lot.newestResult));
 }
 
+namespace {
+
+// Every station's lots, from the shared ledger, a station's name before each; false when the
+// ledger could not be read, after saying so.
+bool ListFromLedger(const ledger::LedgerSettings& settings, const Request& request,
+                    records::RecordStore& store) {
+    ledger::Ledger shared(settings);
+    QString error;
+    const std::optional<std::vector<ledger::StationLot>> lots = shared.Lots(store, error);
+    if (!lots) {
+        Tell(error + QStringLiteral("。このステーションの記録だけを一覧にします"));
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(request.newest.value_or(-1));
+    for (std::size_t i = 0; i < lots->size() && i < count; ++i) {
+        Out() << (*lots)[i].station << '\t' << LotLine((*lots)[i].lot) << '\n';
+    }
+    const ledger::LedgerStatus status = shared.Status(store);
+    Tell(QStringLiteral("未送信 %1 件%2")
+             .arg(status.unsent)
+             .arg(status.lastPush.isValid()
+                      ? QStringLiteral("、最後の送信 %1")
+                            .arg(records::MomentText(status.lastPush.toLocalTime()))
+                      : QString()));
+    return true;
+}
+
+}  // namespace
+
 int ListCommand(const Request& request, records::RecordStore& store) {
+    if (const auto settings = ledger::ConfiguredLedger(); settings && !request.csv) {
+        if (ListFromLedger(*settings, request, store)) return kDone;
+    }
     const std::vector<records::InspectedDraw> lots = store.Lots(0, request.newest.value_or(-1));
     if (request.csv) {
         const QByteArray text = records::LotListCsv(lots);

@@ -1,3 +1,4 @@
+#include "ledger/ledger.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -17,7 +18,9 @@ int SchemeCommand(const Request& request, records::RecordStore& store) {
     const std::optional<records::SeriesKey> key =
         SeriesKeyOrSayWhyNot(arguments[0], arguments[1], arguments[2]);
     if (!key) return kUsage;
-    const std::optional<records::Series> series = store.SeriesOf(*key);
+    QString notice;
+    const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+    if (!notice.isEmpty()) Tell(notice);
     if (!series) return Fail(kRefused, store.Error());
     const core::SchemeStatus& status = series->status;
     Out() << StateName(status.state) << '\t' << status.score << '\t' << status.lotsCounted << '\t'
@@ -43,7 +46,9 @@ int SeriesSeverity(const Request& request) {
         SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
     if (!key) return -1;
     records::RecordStore store(records::RecordStore::DefaultPath());
-    const std::optional<records::Series> series = store.SeriesOf(*key);
+    QString notice;
+    const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+    if (!notice.isEmpty()) Tell(notice);
     if (!series) {
         Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + store.Error());
         return -1;

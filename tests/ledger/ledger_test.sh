@@ -55,6 +55,30 @@ done
 station 3 --ledger-status >"$work/out" 2>/dev/null
 [[ $(cut -f1-3 "$work/out") == $'station-3\t0\t100' ]] || fail "--ledger-status says $(cat "$work/out")"
 
+# One series across stations: a lot of A-100 rejected at station 1, another at station 2 (not
+# sent yet), and station 2 draws the next under tightened inspection; station 3, once station 2
+# has pushed, sees the same series, and --list shows every station's lots.
+judged_lot() { # STATION D: a lot of A-100 by its plan, judged with d nonconforming
+    station "$1" 500 --level II --aql 1.0 --item A-100 >"$work/lot" || fail "station $1 could not draw A-100"
+    local number
+    number=$(station "$1" --list 1 2>/dev/null | awk -F'\t' '$1 == "station-'"$1"'" { print $2; exit }')
+    station "$1" --result "$number" --count "$2" >/dev/null 2>&1 || fail "station $1 could not judge record $number"
+}
+judged_lot 1 2
+station 1 --push >/dev/null 2>&1
+judged_lot 2 2
+station 2 500 --level II --aql 1.0 --item A-100 >"$work/lot"
+[[ $(wc -l <"$work/lot") -eq 80 ]] || fail "station 2 did not draw the series' tightened plan"
+station 2 --push >/dev/null 2>&1
+station 3 --scheme A-100 II 1.0 >"$work/out" 2>/dev/null
+[[ $(head -n 1 "$work/out" | cut -f1) == tightened ]] || fail "station 3 sees the series as $(cat "$work/out")"
+[[ $(tail -n +2 "$work/out" | cut -f6 | sort -u) == A-100 ]] || fail "--scheme lists $(cat "$work/out")"
+station 3 --list 4 >"$work/out" 2>"$work/err"
+[[ $(cut -f1 "$work/out" | head -n 3 | paste -sd' ') == "station-2 station-2 station-1" &&
+   $(wc -l <"$work/out") -eq 4 ]] || fail "--list with a ledger: $(cat "$work/out")"
+grep -q "未送信 0 件" "$work/err" || fail "--list does not say what is not sent: $(cat "$work/err")"
+psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger" >"$work/count"
+
 # The server stopped in the middle: the station keeps drawing, the push says what is not sent,
 # and after the server is back one push catches up, nothing lost or doubled.
 for n in $(seq 20); do station 1 100 3 >/dev/null; done
@@ -65,13 +89,16 @@ station 1 --push >"$work/out" 2>"$work/err" || status=$?
     fail "a push to a stopped server: status $status, $(cat "$work/out") $(cat "$work/err")"
 grep -q "台帳に接続できません" "$work/err" || fail "no word of the ledger down: $(cat "$work/err")"
 station 1 --ledger-status >"$work/out" 2>/dev/null && fail "--ledger-status with the server down is not a failure"
+[[ $(cut -f2 "$work/out") == 20 && -n $(cut -f4 "$work/out") ]] ||
+    fail "--ledger-status with the server down does not say what it knows: $(cat "$work/out")"
 station 1 100 3 >/dev/null || fail "a station does not draw while the server is down"
 restart_postgres
 station 1 --push >"$work/out" 2>/dev/null || fail "the push after the restart"
 [[ $(cat "$work/out") == $'21\t0' ]] || fail "the push after the restart sent $(cat "$work/out")"
+base=$(cat "$work/count")
 station 1 --push >"$work/out" 2>/dev/null
 [[ $(cat "$work/out") == $'0\t0' ]] || fail "a repeated push sent $(cat "$work/out")"
-[[ $(ledger_count) == "1021|1021" ]] || fail "after the restart the ledger holds $(ledger_count)"
+[[ $(ledger_count) == "$((base + 21))|$((base + 21))" ]] || fail "after the restart the ledger holds $(ledger_count)"
 
 # A station killed while it pushes: the lock the link trigger takes is held, so the push waits
 # inside its transaction; killed there, it leaves nothing, and the next push sends it all once.
@@ -94,7 +121,7 @@ psql_as ledger_admin -c "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE lo
 wait "$holder" 2>/dev/null || true
 station 2 --push >"$work/out" 2>"$work/err" || fail "the push after a killed one: $(cat "$work/err")"
 [[ $(cat "$work/out") == $'5\t0' ]] || fail "the push after a killed one sent $(cat "$work/out")"
-[[ $(ledger_count) == "1026|1026" ]] || fail "after a killed push the ledger holds $(ledger_count)"
+[[ $(ledger_count) == "$((base + 26))|$((base + 26))" ]] || fail "after a killed push the ledger holds $(ledger_count)"
 
 # Nobody changes the ledger: a station may not, and the table's triggers refuse its owner too.
 for change in "UPDATE tolbek_ledger SET station = 'x'" "DELETE FROM tolbek_ledger" "TRUNCATE tolbek_ledger"; do

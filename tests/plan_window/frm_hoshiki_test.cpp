@@ -198,9 +198,7 @@ protected:
     void Judge(std::string_view lots) {
         records::RecordStore store(StorePath());
         for (const char kind : lots) {
-            Open(QStringLiteral("500"));
-            window_->TxtHinmoku->setText(QStringLiteral("A-100"));
-            ChooseAql(QStringLiteral("1.0"));
+            OpenForTheItem();
             window_->CmdTsukau->click();
             ASSERT_TRUE(window_->Chosen());
             const FrmHoshiki::Choice& chosen = *window_->Chosen();
@@ -224,8 +222,13 @@ protected:
     }
     void OpenForTheItem() {
         Open(QStringLiteral("500"));
-        window_->TxtHinmoku->setText(QStringLiteral("A-100"));
-        ChooseAql(QStringLiteral("1.0"));
+        ShowSeries(QStringLiteral("A-100"), QStringLiteral("1.0"));
+    }
+    // The series of `item` at `aql`, once the window has read it (it reads apart from itself).
+    void ShowSeries(const QString& item, const QString& aql) {
+        window_->TxtHinmoku->setText(item);
+        ChooseAql(aql);
+        QTRY_VERIFY(!window_->LabelJoutai->text().endsWith(QStringLiteral("読んでいます…")));
     }
 };
 
@@ -244,10 +247,9 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("H → J（表の矢印による）"));
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
     // Another 品目, or the same at another AQL, is a series of its own.
-    window_->TxtHinmoku->setText(QStringLiteral("A-200"));
+    ShowSeries(QStringLiteral("A-200"), QStringLiteral("1.0"));
     EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
-    window_->TxtHinmoku->setText(QStringLiteral("A-100"));
-    ChooseAql(QStringLiteral("1.5"));
+    ShowSeries(QStringLiteral("A-100"), QStringLiteral("1.5"));
     EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
 
     // A person may still choose another severity; the record says which was used.

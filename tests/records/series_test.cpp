@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <numeric>
 
+#include "records/entry_text.h"
 #include "records/record_store.h"
 #include "tests/qt_print.h"
 
@@ -198,6 +199,66 @@ TEST_F(SeriesTest, TheChainCoversDecisionsSeveritiesAndResubmissions) {
         QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(RecordStore(Path()).Verify().Holds()) << c.sql;
     }
+}
+
+}  // namespace
+}  // namespace records
+
+namespace records {
+namespace {
+
+// Every kind of entry, with every field set, reads back from its text exactly; a text changed
+// in any way, or not of the form, does not.
+TEST(EntryText, ReadsBackEveryEntryExactly) {
+    Draw draw;
+    draw.drawnAt = kMoment;
+    draw.lotSize = 500;
+    draw.sampleCount = 3;
+    draw.sample = {3, 250, 499};
+    draw.origin = Origin::kCommandLine;
+    draw.plan = Plan{QStringLiteral("II"),      QStringLiteral("1.0"), QStringLiteral("J"), 1, 2,
+                     core::Severity::kTightened};
+    draw.lot = Lot{QStringLiteral("A-100"), QStringLiteral("L=7"), QStringLiteral("佐藤")};
+    draw.resubmitted = true;
+    Draw bare = draw;
+    bare.plan = Plan{QStringLiteral("S-1"), QString(), QStringLiteral("B"), {}, {}};
+    bare.lot = {};
+    bare.resubmitted = false;
+    Result result;
+    result.drawNumber = 1;
+    result.judgedAt = kMoment;
+    result.nonconforming = 2;
+    result.marked = {3, 499};
+    result.verdict = Verdict::kReject;
+    result.judgedBy = draw.plan;
+    result.lot.inspector = QStringLiteral("鈴木");
+    result.reason = QStringLiteral("測り直し=2");
+    result.remark = QStringLiteral("傷");
+    const SchemeDecision decision{kMoment,
+                                  QStringLiteral("A-100"),
+                                  QStringLiteral("II"),
+                                  QStringLiteral("1.0"),
+                                  core::Decision::kResume,
+                                  QStringLiteral("田中"),
+                                  QStringLiteral("是正処置を確認")};
+    const QString previous(64, QLatin1Char('a'));
+    for (const QByteArray& text :
+         {CanonicalText(1, draw, previous), CanonicalText(2, bare, previous),
+          CanonicalText(3, result, previous), CanonicalText(4, decision, previous)}) {
+        const std::optional<ChainRecord> entry = EntryOfText(text, QStringLiteral("h"));
+        ASSERT_TRUE(entry) << text.toStdString();
+        EXPECT_EQ(std::visit([](const auto& record) { return EntryText(record); }, *entry), text);
+        for (const QByteArray& changed :
+             {QByteArray(text).replace("number=", "number=0"), text.chopped(1),
+              QByteArray(text).replace("version=", "version=\nversion="),
+              QByteArray(text).replace("tolbek ", "Tolbek ")}) {
+            EXPECT_FALSE(EntryOfText(changed, QStringLiteral("h"))) << changed.toStdString();
+        }
+    }
+    const auto read = EntryOfText(CanonicalText(1, draw, previous), QStringLiteral("h"));
+    EXPECT_EQ(std::get<Record>(*read).draw.plan, draw.plan);
+    EXPECT_TRUE(std::get<Record>(*read).draw.resubmitted);
+    EXPECT_EQ(std::get<Record>(*read).hash, QStringLiteral("h"));
 }
 
 }  // namespace

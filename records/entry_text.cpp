@@ -1,0 +1,131 @@
+#include "records/entry_text.h"
+
+#include <QStringList>
+#include <map>
+
+namespace records {
+
+namespace {
+
+// The lines after the first as key=value, each key once; the first line names the kind.
+std::optional<std::map<QString, QString>> FieldsOf(const QStringList& lines) {
+    std::map<QString, QString> fields;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype equals = lines[i].indexOf(QLatin1Char('='));
+        if (equals <= 0 || !fields.emplace(lines[i].left(equals), lines[i].mid(equals + 1)).second)
+            return std::nullopt;
+    }
+    return fields;
+}
+
+std::vector<std::int16_t> NumbersOf(const QString& text) {
+    std::vector<std::int16_t> numbers;
+    if (text.isEmpty()) return numbers;
+    for (const QString& word : text.split(QLatin1Char(' '))) numbers.push_back(word.toShort());
+    return numbers;
+}
+
+std::optional<Plan> PlanOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    const QStringList words = text.split(QLatin1Char(' '));
+    if (words.size() < 5 || words.size() > 6) return std::nullopt;
+    const auto number = [](const QString& word) {
+        return word == QLatin1String("-") ? std::nullopt : std::optional<int>(word.toInt());
+    };
+    Plan plan{words[0], words[1] == QLatin1String("-") ? QString() : words[1], words[2],
+              number(words[3]), number(words[4])};
+    if (words.size() == 6) {
+        const std::optional<core::Severity> severity = core::SeverityNamed(words[5].toStdString());
+        if (!severity) return std::nullopt;
+        plan.severity = *severity;
+    }
+    return plan;
+}
+
+Lot LotOf(std::map<QString, QString>& fields) {
+    return Lot{fields[QStringLiteral("item")], fields[QStringLiteral("lot")],
+               fields[QStringLiteral("inspector")]};
+}
+
+ChainRecord DrawOf(std::map<QString, QString>& f) {
+    Record record;
+    record.number = f[QStringLiteral("number")].toLongLong();
+    Draw& draw = record.draw;
+    draw.drawnAt = MomentOf(f[QStringLiteral("drawn_at")]);
+    draw.lotSize = f[QStringLiteral("lot_size")].toInt();
+    draw.sampleCount = f[QStringLiteral("sample_count")].toInt();
+    draw.sample = NumbersOf(f[QStringLiteral("sample")]);
+    draw.origin = f[QStringLiteral("origin")] == OriginText(Origin::kCommandLine)
+                      ? Origin::kCommandLine
+                      : Origin::kInputWindow;
+    draw.version = f[QStringLiteral("version")];
+    draw.plan = PlanOf(f[QStringLiteral("plan")]);
+    draw.lot = LotOf(f);
+    draw.resubmitted = f[QStringLiteral("resubmitted")] == QLatin1String("yes");
+    record.previousHash = f[QStringLiteral("previous")];
+    return record;
+}
+
+ChainRecord ResultOf(std::map<QString, QString>& f) {
+    ResultRecord record;
+    record.number = f[QStringLiteral("number")].toLongLong();
+    Result& result = record.result;
+    result.drawNumber = f[QStringLiteral("draw")].toLongLong();
+    result.judgedAt = MomentOf(f[QStringLiteral("judged_at")]);
+    result.nonconforming = f[QStringLiteral("nonconforming")].toInt();
+    result.marked = NumbersOf(f[QStringLiteral("marked")]);
+    result.verdict = f[QStringLiteral("verdict")] == VerdictText(Verdict::kReject)
+                         ? Verdict::kReject
+                         : Verdict::kAccept;
+    result.judgedBy = PlanOf(f[QStringLiteral("plan")]);
+    result.lot = LotOf(f);
+    result.reason = f[QStringLiteral("reason")];
+    result.remark = f[QStringLiteral("remark")];
+    result.version = f[QStringLiteral("version")];
+    record.previousHash = f[QStringLiteral("previous")];
+    return record;
+}
+
+ChainRecord DecisionOf(std::map<QString, QString>& f) {
+    DecisionRecord record;
+    record.number = f[QStringLiteral("number")].toLongLong();
+    SchemeDecision& decision = record.decision;
+    decision.decidedAt = MomentOf(f[QStringLiteral("decided_at")]);
+    decision.item = f[QStringLiteral("item")];
+    decision.level = f[QStringLiteral("level")];
+    decision.aql = f[QStringLiteral("aql")];
+    for (const core::Decision kind :
+         {core::Decision::kReduce, core::Decision::kToNormal, core::Decision::kResume}) {
+        if (f[QStringLiteral("decision")] == DecisionText(kind)) decision.decision = kind;
+    }
+    decision.inspector = f[QStringLiteral("inspector")];
+    decision.reason = f[QStringLiteral("reason")];
+    decision.version = f[QStringLiteral("version")];
+    record.previousHash = f[QStringLiteral("previous")];
+    return record;
+}
+
+}  // namespace
+
+std::optional<ChainRecord> EntryOfText(const QByteArray& text, const QString& hash) {
+    if (!text.endsWith('\n')) return std::nullopt;
+    const QStringList lines = QString::fromUtf8(text.chopped(1)).split(QLatin1Char('\n'));
+    std::optional<std::map<QString, QString>> fields = FieldsOf(lines);
+    if (!fields) return std::nullopt;
+    std::optional<ChainRecord> entry;
+    if (lines.first() == QLatin1String("tolbek record")) entry = DrawOf(*fields);
+    if (lines.first() == QLatin1String("tolbek result")) entry = ResultOf(*fields);
+    if (lines.first() == QLatin1String("tolbek decision")) entry = DecisionOf(*fields);
+    if (!entry) return std::nullopt;
+    // Read back exactly, or not at all: what does not write out the same text is not taken.
+    const QByteArray written = std::visit(
+        [&hash](auto& record) {
+            record.hash = hash;
+            return EntryText(record);
+        },
+        *entry);
+    if (written != text) return std::nullopt;
+    return entry;
+}
+
+}  // namespace records
