@@ -17,6 +17,7 @@
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
 #include "inspection_window/frm_kekka.h"
+#include "ledger/ledger.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
@@ -64,6 +65,11 @@ void FrmRireki::CreateControls() {
     LabelKekka->setFont(faces::GothicFont(9, false));
     LabelKekka->setWordWrap(true);
 
+    LabelSoushin = new QLabel(this);
+    LabelSoushin->setObjectName(QStringLiteral("LabelSoushin"));
+    LabelSoushin->setFont(faces::GothicFont(9, false));
+    LabelSoushin->setVisible(ledger::ConfiguredLedger().has_value());
+
     LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
     LabelKensyo->setObjectName(QStringLiteral("LabelKensyo"));
     LabelKensyo->setFont(faces::GothicFont(9, false));
@@ -106,6 +112,7 @@ void FrmRireki::CreateControls() {
     filter->addWidget(TxtRottoBango);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelKensyo);
+    layout->addWidget(LabelSoushin);
     layout->addLayout(filter);
     layout->addWidget(GridRireki);
     layout->addWidget(LabelKekka);
@@ -149,6 +156,7 @@ void FrmRireki::ConnectEvents() {
 }
 
 void FrmRireki::Form_Load() {
+    ShowSoushin();
     const QString path = platform_.store.Path();
     for (const QString& watched : {QFileInfo(path).path(), path}) {
         if (QFileInfo::exists(watched)) storeWatcher_.addPath(watched);
@@ -186,6 +194,18 @@ void FrmRireki::StartKensyo() {
         }));
 }
 
+void FrmRireki::ShowSoushin() {
+    if (LabelSoushin->isHidden()) return;
+    const ledger::LedgerStatus status = ledger::LocalStatus(platform_.store);
+    LabelSoushin->setText(
+        QStringLiteral("台帳へ未送信 %1 件%2")
+            .arg(status.unsent)
+            .arg(status.lastPush.isValid()
+                     ? QStringLiteral("　最後の送信 %1")
+                           .arg(status.lastPush.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                     : QStringLiteral("　まだ送信していません")));
+}
+
 void FrmRireki::Kiroku_Change() {
     storeSettling_.start();
 }
@@ -195,6 +215,7 @@ void FrmRireki::Kiroku_Settled() {
     if (QFileInfo::exists(path) && !storeWatcher_.files().contains(path)) {
         storeWatcher_.addPath(path);  // made, or put back, since the window opened
     }
+    ShowSoushin();
     const int row = GridRireki->currentIndex().row();
     const records::Record* before = Chosen();
     const qint64 chosen = before != nullptr ? before->number : 0;

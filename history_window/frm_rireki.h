@@ -40,6 +40,7 @@ public:
     QTableView* GridRireki;
     FlexGrid* FGkekka;
     QLabel* LabelKensyo;
+    QLabel* LabelSoushin;      // with a shared ledger: what is not sent yet, and the last push
     QLineEdit* TxtHinmoku;     // lots of this item only
     QComboBox* CboHantei;      // of this verdict only
     QLineEdit* TxtRottoBango;  // whose lot number holds this
@@ -69,6 +70,7 @@ private:
 
     const records::Record* Chosen() const;
     void StartKensyo();
+    void ShowSoushin();
     void Filter();                    // the list as the filter's fields ask
     QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 

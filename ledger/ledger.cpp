@@ -199,16 +199,20 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
     return outcome;
 }
 
-LedgerStatus Ledger::Status(records::RecordStore& store) {
+LedgerStatus LocalStatus(records::RecordStore& store) {
     LedgerStatus status;
     const qint64 newest = store.NewestNumber();
     const SentMark::Mark mark = SentMark(store.Path()).Read();
     status.unsent = std::max<qint64>(0, newest - mark.number);
     status.lastPush = mark.at;
-    if (!store.Error().isEmpty()) {
-        status.error = store.Error();
-        return status;
-    }
+    status.error = store.Error();
+    return status;
+}
+
+LedgerStatus Ledger::Status(records::RecordStore& store) {
+    LedgerStatus status = LocalStatus(store);
+    if (!status.error.isEmpty()) return status;
+    const qint64 newest = store.NewestNumber();
     const Connection connection(settings_.connection);
     if (!connection.Error().isEmpty()) {
         status.error = connection.Error();

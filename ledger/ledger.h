@@ -82,6 +82,10 @@ private:
     LedgerSettings settings_;
 };
 
+// What this station knows without asking the server: its entries not known to be sent, and when
+// a push last reached the ledger.
+LedgerStatus LocalStatus(records::RecordStore& store);
+
 // The series as every station has it where a ledger is configured, else as `store` has it; a
 // ledger that cannot be read leaves this station's own, with `notice` saying so.
 std::optional<records::Series> SharedSeries(const records::SeriesKey& key,

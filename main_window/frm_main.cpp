@@ -27,6 +27,7 @@
 #include "core/sample_draw.h"
 #include "faces/japanese_faces.h"
 #include "history_window/frm_rireki.h"
+#include "ledger/pusher.h"
 #include "main_window/frm_help.h"
 #include "main_window/static_label.h"
 #include "main_window/status_panels.h"
@@ -34,9 +35,9 @@
 #include "main_window/typed_ahead.h"
 #include "plan_window/frm_hoshiki.h"
 #include "records/record_store.h"
-#include "ui/flex_grid.h"
 #include "result_window/frm_sub.h"
 #include "ui/appearance.h"
+#include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
 #include "ui/startup_failure.h"
@@ -92,6 +93,9 @@ FrmMain::FrmMain(const ui::Platform& platform)
     CreateMenus();
     ConnectEvents();
     typedAhead_ = new TypedAhead(this);
+    // A station of a shared ledger sends its entries there as it goes.
+    if (const auto ledger = ledger::ConfiguredLedger())
+        new ledger::Pusher(*ledger, platform_.store.Path(), this);
     // The client area is 6165 x 2865 twips including the status bar, more where the status bar's
     // font needs it; the menu bar comes on top.
     setFixedSize(Px(6165), menuBar()->sizeHint().height() + Px(2625) + StatusBar1->maximumHeight());

@@ -2,9 +2,10 @@
 # The ledger on a real PostgreSQL server: ten stations drawing and pushing at once, the server
 # stopped and started again in the middle, a station killed while it pushes, and a ledger that
 # refuses every change and is checked against each station's store.
-#   ledger_test.sh PROGRAM
+#   ledger_test.sh PROGRAM PUSHER_TEST
 set -euo pipefail
 draw=$1
+pusher_test=$2
 source "$(dirname "$0")/scratch_postgres.sh"
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -142,4 +143,16 @@ psql_as ledger_admin -c "ALTER TABLE tolbek_ledger DISABLE TRIGGER USER;
     ALTER TABLE tolbek_ledger ENABLE TRIGGER USER" >/dev/null
 station 5 --verify --ledger >/dev/null 2>"$work/err" && fail "a changed entry was not found"
 grep -q "500 番目" "$work/err" || fail "the changed entry is not named: $(cat "$work/err")"
-echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found"
+# The plant's settings file stands in for a station's own.
+mkdir -p "$work/etc/tolbek"
+mv "$work/station10/config/tolbek/tolbek.conf" "$work/etc/tolbek/tolbek.conf"
+XDG_CONFIG_DIRS="$work/etc" station 10 --ledger-status >"$work/out" 2>"$work/err" ||
+    fail "the system-wide settings are not read: $(cat "$work/err")"
+[[ $(cut -f1-3 "$work/out") == $'station-10\t0\t100' ]] || fail "system-wide: $(cat "$work/out")"
+
+# The program's own background push, at start and after each commit.
+psql_as ledger_admin -c "CREATE ROLE background LOGIN IN ROLE tolbek_station"
+LEDGER_CONNECTION=$(postgres_connection background) "$pusher_test" >"$work/out" 2>&1 ||
+    fail "the background push: $(cat "$work/out")"
+
+echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found, the plant's settings, the background push"
