@@ -16,7 +16,7 @@
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
-#include "inspection_window/frm_kekka.h"
+#include "verdict_window/frm_kekka.h"
 #include "ledger/ledger.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"

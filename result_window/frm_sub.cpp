@@ -12,7 +12,7 @@
 
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
-#include "inspection_window/frm_kekka.h"
+#include "verdict_window/frm_kekka.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"

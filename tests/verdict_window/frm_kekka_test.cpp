@@ -1,4 +1,4 @@
-#include "inspection_window/frm_kekka.h"
+#include "verdict_window/frm_kekka.h"
 
 #include <gtest/gtest.h>
 
