@@ -327,11 +327,8 @@ Appended RecordStore::Append(const Draw& draw) {
         if (const std::optional<SeriesKey> key = SeriesKeyOf(draw)) {
             const std::optional<Series> series = ReadSeries(query, Latest(), *key);
             if (!series) return false;
-            if (series->status.state == core::SchemeState::kDiscontinued) {
-                refused_ = true;
-                error_ = Discontinued(*key, series->status);
-                return false;
-            }
+            if (series->status.state == core::SchemeState::kDiscontinued)
+                return Refuse(Discontinued(*key, series->status));
         }
         record.number = number;
         record.previousHash = previous;
@@ -359,7 +356,6 @@ Appended RecordStore::Append(const Draw& draw) {
 }
 
 ResultAppended RecordStore::Append(const Result& result) {
-    ResultAppended appended;
     ResultRecord record;
     record.result = result;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
@@ -370,25 +366,24 @@ ResultAppended RecordStore::Append(const Result& result) {
                       QStringLiteral(" FROM draws WHERE number = ?"));
         query.addBindValue(result.drawNumber);
         if (!query.exec()) return false;
-        if (!query.next()) {
-            refused_ = true;
-            error_ = QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber);
-            return false;
-        }
+        if (!query.next())
+            return Refuse(
+                QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber));
         const QString refusal = ResultRefusal(RecordOf(query).draw, result);
         query.finish();
-        if (!refusal.isEmpty()) {
-            refused_ = true;
-            error_ = refusal;
-            return false;
-        }
+        if (!refusal.isEmpty()) return Refuse(refusal);
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, result, previous);
         return Insert(query, QStringLiteral("results"), ResultColumnList(Latest()),
                       ValuesOf(record));
     };
-    // A result is never the first entry of a store: a damaged one is left for the next draw.
+    return AppendAfterDraws(write, record);
+}
+
+template <typename Entry>
+EntryAppended<Entry> RecordStore::AppendAfterDraws(const Writer& write, const Entry& record) {
+    EntryAppended<Entry> appended;
     bool damaged = false;
     const std::optional<Head> written = TryAppend(write, {}, damaged);
     appended.refused = refused_;
@@ -396,8 +391,13 @@ ResultAppended RecordStore::Append(const Result& result) {
     return appended;
 }
 
+bool RecordStore::Refuse(const QString& why) {
+    refused_ = true;
+    error_ = why;
+    return false;
+}
+
 DecisionAppended RecordStore::Append(const SchemeDecision& decision) {
-    DecisionAppended appended;
     DecisionRecord record;
     record.decision = decision;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
@@ -410,21 +410,13 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision) {
             core::DecisionRefusal(series->status, decision.decision);
         if (decision.inspector.isEmpty() || decision.reason.isEmpty())
             refusal = "判断には検査者と理由が必要です";
-        if (refusal) {
-            refused_ = true;
-            error_ = QString::fromStdString(*refusal);
-            return false;
-        }
+        if (refusal) return Refuse(QString::fromStdString(*refusal));
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, decision, previous);
         return Insert(query, QStringLiteral("decisions"), DecisionColumnList(), ValuesOf(record));
     };
-    bool damaged = false;
-    const std::optional<Head> written = TryAppend(write, {}, damaged);
-    appended.refused = refused_;
-    if (Settled(written, appended.error, appended.notice)) appended.record = record;
-    return appended;
+    return AppendAfterDraws(write, record);
 }
 
 std::optional<Series> RecordStore::SeriesOf(const SeriesKey& key) {

@@ -45,19 +45,16 @@ struct Appended {
     bool refused = false;          // its series is discontinued: nothing may be drawn for it
 };
 
-struct DecisionAppended {
-    std::optional<DecisionRecord> record;  // nothing when the decision was not recorded
-    QString error;                         // why not
-    bool refused = false;                  // the decision does not apply to the series as it stands
+// A result or a decision, which refers to what the store holds and may not fit it.
+template <typename Entry>
+struct EntryAppended {
+    std::optional<Entry> record;  // nothing when the entry was not recorded
+    QString error;                // why not
+    bool refused = false;  // the entry itself was wrong (no such draw, d > n, ...), not the store
     QString notice;
 };
-
-struct ResultAppended {
-    std::optional<ResultRecord> record;  // nothing when the result was not recorded
-    QString error;                       // why not
-    bool refused = false;  // the result itself was wrong (no such draw, d > n, ...), not the store
-    QString notice;
-};
+using ResultAppended = EntryAppended<ResultRecord>;
+using DecisionAppended = EntryAppended<DecisionRecord>;
 
 // An entry of the chain as another system keeps it: what its hash covers, and its hash as
 // stored.
@@ -132,6 +129,10 @@ private:
     std::optional<Head> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
     bool Confirm(const Head& entry);
     bool Settled(const std::optional<Head>& written, QString& error, QString& notice);
+    // Writes an entry that is never a store's first: a damaged store is left for the next draw.
+    template <typename Entry>
+    EntryAppended<Entry> AppendAfterDraws(const Writer& write, const Entry& record);
+    bool Refuse(const QString& why);  // the entry does not fit the record; false
 
     QString path_;
     QString error_;
