@@ -195,7 +195,8 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
         *sent = entries.back().number;
     }
     outcome.unsent = std::max<qint64>(0, newest - *sent);
-    mark.Write(*sent);
+    // Written only when it moves: writing it changes the store's folder, which a Pusher watches.
+    if (outcome.sent > 0 || mark.Read().number != *sent) mark.Write(*sent);
     return outcome;
 }
 

@@ -17,7 +17,7 @@ Pusher::Pusher(LedgerSettings settings, QString storePath, QObject* parent)
       settings_(std::move(settings)),
       storePath_(std::move(storePath)),
       wait_(kFirstWait) {
-    storeWatcher_.addPath(QFileInfo(storePath_).absolutePath());
+    WatchTheStore();
     settling_.setSingleShot(true);
     settling_.setInterval(200);
     retry_.setSingleShot(true);
@@ -29,7 +29,21 @@ Pusher::Pusher(LedgerSettings settings, QString storePath, QObject* parent)
     Start();
 }
 
+void Pusher::WatchTheStore() {
+    // A store not begun yet has no folder: its parent is watched until the folder is made.
+    const QFileInfo folder(QFileInfo(storePath_).absolutePath());
+    const QString parent = folder.absolutePath();
+    if (folder.isDir()) {
+        if (storeWatcher_.directories().contains(parent)) storeWatcher_.removePath(parent);
+        if (!storeWatcher_.directories().contains(folder.filePath()))
+            storeWatcher_.addPath(folder.filePath());
+    } else if (!storeWatcher_.directories().contains(parent) && QFileInfo(parent).isDir()) {
+        storeWatcher_.addPath(parent);
+    }
+}
+
 void Pusher::Start() {
+    WatchTheStore();
     if (push_.isRunning()) {
         again_ = true;
         return;

@@ -24,6 +24,7 @@ signals:
 
 private:
     void Start();  // a push now, or once the one under way has ended
+    void WatchTheStore();
     void Push_Finished();
 
     LedgerSettings settings_;

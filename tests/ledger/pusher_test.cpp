@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "tests/qt_print.h"
 
@@ -21,32 +22,42 @@ records::Draw SomeDraw() {
     return draw;
 }
 
-// At start it sends what is there; after a commit by anyone, what is new; the count of what is
-// not sent comes with each push.
+// At start it sends what is there (nothing, before the store is begun); after a commit by
+// anyone, what is new, the store's folder made meanwhile; and then it rests.
 TEST(Pusher, SendsAtStartAndAfterEachCommit) {
     const QByteArray connection = qgetenv("LEDGER_CONNECTION");
     ASSERT_FALSE(connection.isEmpty()) << "run by ledger_test.sh";
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tolbek/records.sqlite3"));
+    ledger::Pusher pusher(
+        ledger::LedgerSettings{QString::fromUtf8(connection), QStringLiteral("background-station")},
+        path, nullptr);
+    QSignalSpy pushed(&pusher, &ledger::Pusher::Pushed);
+    const auto next = [&pushed] {
+        EXPECT_TRUE(pushed.wait(30000));
+        return pushed.isEmpty() ? ledger::PushOutcome{-1, -1, QStringLiteral("none")}
+                                : pushed.takeFirst().at(0).value<ledger::PushOutcome>();
+    };
+    auto outcome = next();
+    EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error;
+    EXPECT_EQ(outcome.sent, 0);
+
     records::RecordStore store(path);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.Append(SomeDraw()).record);
-
-    ledger::Pusher pusher(ledger::LedgerSettings{QString::fromUtf8(connection),
-                                                 QStringLiteral("background-station")},
-                          path, nullptr);
-    QSignalSpy pushed(&pusher, &ledger::Pusher::Pushed);
-    ASSERT_TRUE(pushed.wait(30000));
-    auto outcome = pushed.takeFirst().at(0).value<ledger::PushOutcome>();
-    EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error;
-    EXPECT_EQ(outcome.sent, 3);
+    qint64 sent = 0;
+    while (sent < 3 && (outcome = next()).error.isEmpty()) sent += outcome.sent;
+    EXPECT_EQ(sent, 3) << outcome.error;
     EXPECT_EQ(outcome.unsent, 0);
 
     ASSERT_TRUE(records::RecordStore(path).Append(SomeDraw()).record);
-    ASSERT_TRUE(pushed.wait(30000));
-    outcome = pushed.takeFirst().at(0).value<ledger::PushOutcome>();
+    outcome = next();
     EXPECT_EQ(outcome.sent, 1);
     EXPECT_EQ(ledger::LocalStatus(store).unsent, 0);
     EXPECT_TRUE(ledger::LocalStatus(store).lastPush.isValid());
+    // Its own mark of what is sent is no commit: at most the push that finds nothing follows.
+    pushed.clear();
+    QTest::qWait(3000);
+    EXPECT_LE(pushed.count(), 1);
 }
 
 }  // namespace
