@@ -16,16 +16,16 @@
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
-#include "verdict_window/frm_kekka.h"
 #include "ledger/ledger.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
+#include "verdict_window/frm_kekka.h"
 
 using ui::Px;
 
 FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
-    : QDialog(parent), platform_(platform) {
+    : QDialog(parent), platform_(platform), ledger_(ledger::ConfiguredLedger()) {
     setObjectName(QStringLiteral("FrmRireki"));
     setWindowTitle(QStringLiteral("履歴"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,7 +68,7 @@ void FrmRireki::CreateControls() {
     LabelSoushin = new QLabel(this);
     LabelSoushin->setObjectName(QStringLiteral("LabelSoushin"));
     LabelSoushin->setFont(faces::GothicFont(9, false));
-    LabelSoushin->setVisible(ledger::ConfiguredLedger().has_value());
+    LabelSoushin->setVisible(ledger_.has_value());
 
     LabelKensyo = new QLabel(QStringLiteral("記録の改変を確認しています..."), this);
     LabelKensyo->setObjectName(QStringLiteral("LabelKensyo"));
@@ -153,10 +153,13 @@ void FrmRireki::ConnectEvents() {
     storeSettling_.setSingleShot(true);
     storeSettling_.setInterval(50);
     connect(&storeSettling_, &QTimer::timeout, this, &FrmRireki::Kiroku_Settled);
+    connect(&sharedRead_, &QFutureWatcher<SharedLots>::finished, this,
+            &FrmRireki::SharedRead_Finished);
 }
 
 void FrmRireki::Form_Load() {
     ShowSoushin();
+    StartSharedRead();
     const QString path = platform_.store.Path();
     for (const QString& watched : {QFileInfo(path).path(), path}) {
         if (QFileInfo::exists(watched)) storeWatcher_.addPath(watched);
@@ -195,7 +198,7 @@ void FrmRireki::StartKensyo() {
 }
 
 void FrmRireki::ShowSoushin() {
-    if (LabelSoushin->isHidden()) return;
+    if (!ledger_) return;
     const ledger::LedgerStatus status = ledger::LocalStatus(platform_.store);
     LabelSoushin->setText(
         QStringLiteral("台帳へ未送信 %1 件%2")
@@ -204,6 +207,40 @@ void FrmRireki::ShowSoushin() {
                      ? QStringLiteral("　最後の送信 %1")
                            .arg(status.lastPush.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                      : QStringLiteral("　まだ送信していません")));
+}
+
+void FrmRireki::StartSharedRead() {
+    if (!ledger_) return;
+    sharedRead_.setFuture(QtConcurrent::run([settings = *ledger_, path = platform_.store.Path()] {
+        records::RecordStore store(path);
+        SharedLots read;
+        read.lots = ledger::Ledger(settings).Lots(store, read.error);
+        return read;
+    }));
+}
+
+void FrmRireki::SharedRead_Finished() {
+    SharedLots read = sharedRead_.result();
+    if (!read.lots) {
+        ShowSoushin();
+        LabelSoushin->setText(LabelSoushin->text() + QStringLiteral("　") + read.error +
+                              QStringLiteral("（このステーションの記録を表示しています）"));
+        return;
+    }
+    const int row = GridRireki->currentIndex().row();
+    const QString station = model_->StationAt(row);
+    const records::Record* before = Chosen();
+    const qint64 chosen = before != nullptr ? before->number : 0;
+    model_->SetShared(std::move(*read.lots));
+    // The same lot where it is still listed.
+    int same = 0;
+    for (int r = 0; r < model_->rowCount() && !station.isEmpty(); ++r) {
+        if (model_->StationAt(r) == station && model_->RecordAt(r)->number == chosen) {
+            same = r;
+            break;
+        }
+    }
+    if (model_->rowCount() > 0) GridRireki->setCurrentIndex(model_->index(same, 0));
 }
 
 void FrmRireki::Kiroku_Change() {
@@ -216,6 +253,11 @@ void FrmRireki::Kiroku_Settled() {
         storeWatcher_.addPath(path);  // made, or put back, since the window opened
     }
     ShowSoushin();
+    if (model_->IsShared()) {
+        StartSharedRead();
+        StartKensyo();
+        return;
+    }
     const int row = GridRireki->currentIndex().row();
     const records::Record* before = Chosen();
     const qint64 chosen = before != nullptr ? before->number : 0;
@@ -300,12 +342,23 @@ void FrmRireki::MenuSave_Click() {
 void FrmRireki::MenuKensa_Click() {
     const records::Record* record = Chosen();
     if (record == nullptr) return;
+    // A result refers to its draw by the number of the store it is recorded in.
+    const QString station = model_->StationAt(GridRireki->currentIndex().row());
+    if (!station.isEmpty() && station != ledger_->station) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral("この抽出はステーション %1 の記録です。検査結果はそのステーションで"
+                           "記録してください")
+                .arg(station),
+            QStringLiteral("検査結果"));
+        return;
+    }
     FrmKekka inspection(platform_, *record, this);
     if (inspection.exec() == QDialog::Accepted) Kiroku_Settled();
 }
 
 void FrmRireki::MenuIchiran_Click() {
-    platform_.recordOutput.SaveLots(this, platform_.store.Lots(0, -1, model_->Filter()));
+    platform_.recordOutput.SaveLots(this, model_->Listed());
 }
 
 void FrmRireki::TxtHinmoku_Change() {

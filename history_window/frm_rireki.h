@@ -11,6 +11,9 @@
 // the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one, and
 // ロット一覧を保存... (Ctrl+Shift+S) saves the listed lots as CSV.
 //
+// A station of a shared ledger lists every station's lots instead, the station first, once the
+// ledger has been read, and says above the list what is not sent there yet.
+//
 // Keys: arrows move through the records, Enter goes to the sample, Esc closes.
 
 #include <QDialog>
@@ -18,6 +21,7 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
+#include "ledger/ledger.h"
 #include "records/record_store.h"
 #include "ui/platform.h"
 
@@ -71,12 +75,20 @@ private:
     const records::Record* Chosen() const;
     void StartKensyo();
     void ShowSoushin();
+    void StartSharedRead();  // every station's lots, from the shared ledger, apart from the window
+    void SharedRead_Finished();
     void Filter();                    // the list as the filter's fields ask
     QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 
+    struct SharedLots {
+        std::optional<std::vector<ledger::StationLot>> lots;
+        QString error;
+    };
     ui::Platform platform_;
+    std::optional<ledger::LedgerSettings> ledger_;  // a station of a shared ledger
     RecordListModel* model_ = nullptr;
     QFutureWatcher<records::Verification> verification_;
+    QFutureWatcher<SharedLots> sharedRead_;
     QFileSystemWatcher storeWatcher_;
     QTimer storeSettling_;  // a commit touches the file and its folder more than once
 };

@@ -28,7 +28,52 @@ int RecordListModel::CountedRows() const {
 
 void RecordListModel::SetFilter(const records::LotFilter& filter) {
     filter_ = filter;
-    Reload();
+    if (!shared_) {
+        Reload();
+        return;
+    }
+    beginResetModel();
+    ListShared();
+    endResetModel();
+}
+
+void RecordListModel::SetShared(std::vector<ledger::StationLot> lots) {
+    beginResetModel();
+    shared_ = std::move(lots);
+    ListShared();
+    endResetModel();
+}
+
+void RecordListModel::ListShared() {
+    using Judged = records::LotFilter::Judged;
+    const auto passes = [this](const records::InspectedDraw& lot) {
+        const records::Lot texts = lot.LotTexts();
+        const auto& result = lot.newestResult;
+        const bool judged = filter_.judged == Judged::kAll ||
+                            (filter_.judged == Judged::kNotYet && !result) ||
+                            (result &&
+                             (result->result.verdict == records::Verdict::kAccept) ==
+                                 (filter_.judged == Judged::kAccepted) &&
+                             filter_.judged != Judged::kNotYet);
+        return judged && (filter_.item.isEmpty() || texts.item == filter_.item) &&
+               (filter_.lotContains.isEmpty() || texts.lot.contains(filter_.lotContains));
+    };
+    listed_.clear();
+    for (std::size_t i = 0; i < shared_->size(); ++i) {
+        if (passes((*shared_)[i].lot)) listed_.push_back(i);
+    }
+}
+
+QString RecordListModel::StationAt(int row) const {
+    if (!shared_ || row < 0 || row >= static_cast<int>(listed_.size())) return {};
+    return (*shared_)[listed_[static_cast<std::size_t>(row)]].station;
+}
+
+std::vector<records::InspectedDraw> RecordListModel::Listed() const {
+    if (!shared_) return store_.Lots(0, -1, filter_);
+    std::vector<records::InspectedDraw> lots;
+    for (const std::size_t i : listed_) lots.push_back((*shared_)[i].lot);
+    return lots;
 }
 
 void RecordListModel::Reload() {
@@ -39,11 +84,12 @@ void RecordListModel::Reload() {
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
+    if (parent.isValid()) return 0;
+    return shared_ ? static_cast<int>(listed_.size()) : rows_;
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(std::size(kHeaders));
+    return parent.isValid() ? 0 : static_cast<int>(std::size(kHeaders)) + (shared_ ? 1 : 0);
 }
 
 const records::Record* RecordListModel::RecordAt(int row) const {
@@ -52,6 +98,10 @@ const records::Record* RecordListModel::RecordAt(int row) const {
 }
 
 const records::InspectedDraw* RecordListModel::LotAt(int row) const {
+    if (shared_) {
+        if (row < 0 || row >= static_cast<int>(listed_.size())) return nullptr;
+        return &(*shared_)[listed_[static_cast<std::size_t>(row)]].lot;
+    }
     if (row < 0 || row >= rows_) return nullptr;
     const int page = row / kPageRows;
     auto found = pages_.find(page);
@@ -66,15 +116,21 @@ const records::InspectedDraw* RecordListModel::LotAt(int row) const {
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return {};
+    // The shared list has the station first, then the store's own columns.
+    const int column = index.column() - (shared_ ? 1 : 0);
+    if (column < 0) {
+        return role == Qt::DisplayRole ? QVariant(StationAt(index.row()))
+                                       : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     if (role == Qt::TextAlignmentRole) {
-        return index.column() == 0 || (index.column() >= 2 && index.column() <= 3)
+        return column == 0 || (column >= 2 && column <= 3)
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
     const records::InspectedDraw* lot = LotAt(index.row());
     if (lot == nullptr) return {};
     const records::Record* record = &lot->record;
-    switch (index.column()) {
+    switch (column) {
         case 0:
             return record->number;
         case 1:
@@ -99,5 +155,6 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return QString::fromUtf8(kHeaders[section]);
+    const int column = section - (shared_ ? 1 : 0);
+    return column < 0 ? QStringLiteral("ステーション") : QString::fromUtf8(kHeaders[column]);
 }

@@ -2,12 +2,14 @@
 
 // The lots of a store as table rows, newest first, each draw with its newest result, read a page
 // at a time as the view asks, so that a store of a hundred thousand records opens and scrolls like
-// one of ten. A filter keeps the lots of one item, one verdict, or a lot number.
+// one of ten. A filter keeps the lots of one item, one verdict, or a lot number. With a shared
+// ledger it lists every station's lots instead, the station first, once they have been read.
 
 #include <QAbstractTableModel>
 #include <map>
 #include <vector>
 
+#include "ledger/ledger.h"
 #include "records/record_store.h"
 
 class RecordListModel final : public QAbstractTableModel {
@@ -28,9 +30,17 @@ public:
     void Reload();
     void SetFilter(const records::LotFilter& filter);
     const records::LotFilter& Filter() const { return filter_; }
+    // Every station's lots, newest first, listed from now on in place of the store's own.
+    void SetShared(std::vector<ledger::StationLot> lots);
+    bool IsShared() const { return shared_.has_value(); }
+    // The station of a row in the shared list; empty while the store's own are listed.
+    QString StationAt(int row) const;
+    // The listed lots, as a lot list is saved.
+    std::vector<records::InspectedDraw> Listed() const;
 
 private:
     int CountedRows() const;
+    void ListShared();  // the shared lots the filter lets through
 
     static constexpr int kPageRows = 200;
     static constexpr std::size_t kPagesKept = 16;
@@ -39,4 +49,6 @@ private:
     records::LotFilter filter_;
     int rows_;
     mutable std::map<int, std::vector<records::InspectedDraw>> pages_;
+    std::optional<std::vector<ledger::StationLot>> shared_;
+    std::vector<std::size_t> listed_;  // of shared_
 };

@@ -2,10 +2,11 @@
 # The ledger on a real PostgreSQL server: ten stations drawing and pushing at once, the server
 # stopped and started again in the middle, a station killed while it pushes, and a ledger that
 # refuses every change and is checked against each station's store.
-#   ledger_test.sh PROGRAM PUSHER_TEST
+#   ledger_test.sh PROGRAM PUSHER_TEST HISTORY_TEST
 set -euo pipefail
 draw=$1
 pusher_test=$2
+history_test=$3
 source "$(dirname "$0")/scratch_postgres.sh"
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -155,4 +156,9 @@ psql_as ledger_admin -c "CREATE ROLE background LOGIN IN ROLE tolbek_station"
 LEDGER_CONNECTION=$(postgres_connection background) "$pusher_test" >"$work/out" 2>&1 ||
     fail "the background push: $(cat "$work/out")"
 
-echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found, the plant's settings, the background push"
+# The history window of a station: every station's lots, and what is not sent yet.
+psql_as ledger_admin -c "CREATE ROLE history LOGIN IN ROLE tolbek_station"
+QT_QPA_PLATFORM=offscreen LEDGER_CONNECTION=$(postgres_connection history) "$history_test" >"$work/out" 2>&1 ||
+    fail "the history window with a ledger: $(cat "$work/out")"
+
+echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found, the plant's settings, the background push, the history window"
