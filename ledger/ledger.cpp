@@ -126,6 +126,31 @@ Assembled Assemble(const std::vector<StationEntry>& entries) {
     return assembled;
 }
 
+// Why what the ledger holds under this station's name is not this store's own (another plant's
+// ledger, or another station of the same name), read at the newest it holds; empty when it is.
+QString NotThisStations(QSqlQuery& query, const QString& station, records::RecordStore& store,
+                        qint64 sent, qint64 newest) {
+    if (sent == 0) return {};
+    const QString notOurs =
+        QStringLiteral(
+            "台帳にあるこのステーション（%1）の記録 %2 は、この記録ファイルのものではありません"
+            "（別の工場の台帳か、同じ名前の別のステーション）。台帳には送りません")
+            .arg(station)
+            .arg(sent);
+    if (sent > newest) return notOurs;
+    query.prepare(QStringLiteral(
+        "SELECT local_hash FROM tolbek_ledger WHERE station = ? AND local_number = ?"));
+    query.addBindValue(station);
+    query.addBindValue(sent);
+    if (!query.exec() || !query.next()) return Failed(query);
+    const std::vector<records::ChainEntry> ours = store.EntriesAfter(sent - 1, 1);
+    if (!store.Error().isEmpty()) return store.Error();
+    return ours.empty() || ours.front().number != sent ||
+                   ours.front().hash != query.value(0).toString()
+               ? notOurs
+               : QString();
+}
+
 }  // namespace
 
 QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
@@ -157,6 +182,8 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
     QSqlQuery query(connection.Database());
     std::optional<qint64> sent = LastSent(query, settings_.station, outcome.error);
     if (!sent) return outcome;
+    outcome.error = NotThisStations(query, settings_.station, store, *sent, newest);
+    if (!outcome.error.isEmpty()) return outcome;
     // A batch a transaction: what a killed push had begun is rolled back whole, and the next
     // push starts after what did arrive.
     while (*sent < newest) {

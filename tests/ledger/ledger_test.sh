@@ -125,6 +125,42 @@ station 2 --push >"$work/out" 2>"$work/err" || fail "the push after a killed one
 [[ $(cat "$work/out") == $'5\t0' ]] || fail "the push after a killed one sent $(cat "$work/out")"
 [[ $(ledger_count) == "$((base + 26))|$((base + 26))" ]] || fail "after a killed push the ledger holds $(ledger_count)"
 
+# A ledger that cannot be used: a wrong password, a TLS mismatch, another plant's ledger. The
+# draw is recorded all the same, the push says why, and the status what is not sent.
+config_of() { echo "$work/station$1/config/tolbek/tolbek.conf"; }
+with_connection() { # STATION CONNECTION NAME: the station's settings, pointed elsewhere
+    printf '[ledger]\nconnection=%s\nstation=%s\n' "$2" "$3" >"$(config_of "$1")"
+}
+refused_push() { # STATION WHY
+    station "$1" 100 3 >/dev/null || fail "station $1 does not draw when its ledger cannot be used"
+    status=0
+    station "$1" --push >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq 3 ]] || fail "a push ($2) ends $status: $(cat "$work/err")"
+    grep -q "$2" "$work/err" || fail "the push does not say '$2': $(cat "$work/err")"
+    station "$1" --ledger-status >"$work/out" 2>/dev/null || true
+    [[ $(cut -f2 "$work/out") -ge 1 ]] || fail "the status does not show the unsent draw: $(cat "$work/out")"
+}
+psql_as ledger_admin -c "CREATE ROLE locked LOGIN PASSWORD 'right' IN ROLE tolbek_station"
+sed -i '1i local all locked scram-sha-256' "$postgres_folder/data/pg_hba.conf"
+as_server_user "$pg_bin/pg_ctl" -D "$postgres_folder/data" reload >/dev/null
+echo "*:*:*:locked:wrong" >"$work/pgpass"
+chmod 600 "$work/pgpass"
+with_connection 7 "$(postgres_connection locked)" station-7
+PGPASSFILE="$work/pgpass" refused_push 7 "password authentication failed"
+with_connection 8 "host=127.0.0.1 port=$postgres_port dbname=postgres user=station_8 sslmode=require" station-8
+refused_push 8 "SSL"
+psql_as ledger_admin -c "CREATE DATABASE otherplant"
+psql "$(postgres_connection ledger_admin | sed 's/dbname=postgres/dbname=otherplant/')" -X -q \
+    -v ON_ERROR_STOP=1 -f "$work/schema.sql" 2>/dev/null
+other=$(postgres_connection ledger_admin | sed 's/dbname=postgres/dbname=otherplant/')
+with_connection 6 "$other" station-1  # another plant's station 1 sends first
+station 6 --push >/dev/null 2>&1 || fail "the other plant's station could not push"
+with_connection 1 "$other" station-1
+refused_push 1 "別の工場の台帳"
+for i in 1 6 7 8; do with_connection "$i" "$(postgres_connection "station_$i")" "station-$i"; done
+station 7 --push >/dev/null 2>&1 && station 8 --push >/dev/null 2>&1 && station 1 --push >/dev/null 2>&1 ||
+    fail "the stations do not catch up once their ledger is theirs again"
+
 # Nobody changes the ledger: a station may not, and the table's triggers refuse its owner too.
 for change in "UPDATE tolbek_ledger SET station = 'x'" "DELETE FROM tolbek_ledger" "TRUNCATE tolbek_ledger"; do
     psql_as station_4 -c "$change" >/dev/null 2>&1 && fail "a station could: $change"

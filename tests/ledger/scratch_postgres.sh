@@ -1,9 +1,10 @@
 # A PostgreSQL 15 server of a test's own: its data and its Unix socket in a scratch folder,
-# listening on no TCP port, run as an unprivileged user (the server refuses root, and CI is root).
+# and on the loopback address at a port picked at random, run as an unprivileged user (the server
+# refuses root, and CI is root).
 # Source it; start_postgres FOLDER, then psql_as ROLE ARGS..., stop_postgres, restart_postgres.
 pg_bin=/usr/lib/postgresql/15/bin
 postgres_folder=
-postgres_port=55432
+postgres_port=$((40000 + RANDOM % 20000))
 
 as_server_user() {
     if [[ $(id -u) -eq 0 ]]; then
@@ -24,7 +25,7 @@ start_postgres() {
 
 restart_postgres() {
     as_server_user "$pg_bin/pg_ctl" -D "$postgres_folder/data" -l "$postgres_folder/server.log" -w \
-        -o "-k $postgres_folder -c listen_addresses='' -p $postgres_port -c fsync=off" start >/dev/null ||
+        -o "-k $postgres_folder -c listen_addresses=127.0.0.1 -p $postgres_port -c fsync=off" start >/dev/null ||
         { cat "$postgres_folder/server.log"; return 1; }
 }
 
