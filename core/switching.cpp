@@ -151,6 +151,13 @@ std::optional<std::string> DecisionRefusal(const SchemeStatus& status, Decision 
     return std::nullopt;
 }
 
+std::optional<Decision> OpenDecision(const SchemeStatus& status) {
+    for (const Decision decision : {Decision::kReduce, Decision::kToNormal, Decision::kResume}) {
+        if (!DecisionRefusal(status, decision)) return decision;
+    }
+    return std::nullopt;
+}
+
 std::optional<Severity> SeverityOf(SchemeState state) {
     switch (state) {
         case SchemeState::kNormal:

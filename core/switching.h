@@ -60,6 +60,10 @@ inline constexpr int kScoreForReduced = 30;
 
 SchemeStatus SchemeOf(const std::vector<SeriesEvent>& events);
 
+// The decision a person may record for a series in `status` now, if any: reduced inspection
+// from a score of 30, back to normal from reduced, or resuming a discontinued series.
+std::optional<Decision> OpenDecision(const SchemeStatus& status);
+
 // Whether `decision` applies to a series in `status`; why not in Japanese, or nothing.
 std::optional<std::string> DecisionRefusal(const SchemeStatus& status, Decision decision);
 

@@ -18,6 +18,7 @@
 
 #include "core/entries.h"
 #include "core/verdict.h"
+#include "decision_window/frm_handan.h"
 #include "faces/japanese_faces.h"
 #include "ledger/ledger.h"
 #include "oc_chart/oc_chart_view.h"
@@ -136,6 +137,10 @@ void FrmHoshiki::CreateControls() {
         buttons->addButton(QStringLiteral("この抜き取り数を使う"), QDialogButtonBox::AcceptRole);
     CmdTsukau->setObjectName(QStringLiteral("CmdTsukau"));
     CmdTsukau->setDefault(true);
+    CmdHandan =
+        buttons->addButton(QStringLiteral("判断を記録...(&D)"), QDialogButtonBox::ActionRole);
+    CmdHandan->setObjectName(QStringLiteral("CmdHandan"));
+    CmdHandan->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
@@ -165,6 +170,7 @@ void FrmHoshiki::ConnectEvents() {
     connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
     connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
+    connect(CmdHandan, &QPushButton::clicked, this, &FrmHoshiki::CmdHandan_Click);
     connect(seriesRead_, &QFutureWatcher<SeriesRead>::finished, this,
             &FrmHoshiki::SeriesRead_Finished);
     connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
@@ -203,6 +209,16 @@ void FrmHoshiki::TxtHinmoku_Change() {
     FollowSeries();
 }
 
+void FrmHoshiki::CmdHandan_Click() {
+    const std::optional<core::Decision> open =
+        series_ ? core::OpenDecision(series_->status) : std::nullopt;
+    if (!open || !seriesKey_) return;
+    FrmHandan decision(storePath_, *seriesKey_, series_->status, seriesShared_, *open, this);
+    if (decision.exec() != QDialog::Accepted) return;
+    seriesKey_.reset();  // read again, with the decision
+    FollowSeries();
+}
+
 void FrmHoshiki::FollowSeries() {
     std::optional<records::SeriesKey> key;
     const QString item =
@@ -220,8 +236,9 @@ void FrmHoshiki::FollowSeries() {
                 QStringLiteral("品目 %1 の切替えの状態を読んでいます…").arg(key->item));
             seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *key] {
                 records::RecordStore store(path);
-                SeriesRead answer{read, std::nullopt, {}};
+                SeriesRead answer{read, std::nullopt, {}, false};
                 answer.series = ledger::SharedSeries(read, store, answer.notice);
+                answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
                 if (!answer.series) answer.notice = store.Error();
                 return answer;
             }));
@@ -237,6 +254,7 @@ void FrmHoshiki::SeriesRead_Finished() {
     // Read, with or without a history; one that could not be read holds nothing back here,
     // where the store still refuses a draw of a stopped series.
     series_ = read.series ? std::move(*read.series) : records::Series{};
+    seriesShared_ = read.shared;
     QStringList lines;
     if (!series_->entries.empty()) lines << records::StatusSentence(read.key, series_->status);
     if (!read.notice.isEmpty()) lines << read.notice;
@@ -286,6 +304,8 @@ void FrmHoshiki::Answer() {
     if (ChartOc) ChartOc->setVisible(false);
     LabelRiyuu->clear();
     CmdTsukau->setEnabled(false);
+    CmdHandan->setEnabled(series_ && !series_->entries.empty() &&
+                          core::OpenDecision(series_->status).has_value());
     const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
     if (!lot) {
         LabelKotae->setText(QStringLiteral("ロットの大きさに 2 以上の数字を入力してください。"));

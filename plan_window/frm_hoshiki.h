@@ -64,6 +64,7 @@ public:
     QLabel* LabelOc;       // Pa at the AQL and the quality at Pa = 10 %
     OcChartView* ChartOc;  // nothing when the chart's module is not there
     QPushButton* CmdTsukau;
+    QPushButton* CmdHandan;  // a person's decision on the series, where one is open
 
 private:
     void CreateControls();
@@ -75,6 +76,7 @@ private:
     void CboAql_Click();
     void CboKibishisa_Click();
     void TxtHinmoku_Change();
+    void CmdHandan_Click();
     void CmdTsukau_Click();
 
     void Answer();  // the plan of what the window holds now, in words and figures
@@ -91,11 +93,13 @@ private:
         records::SeriesKey key;
         std::optional<records::Series> series;
         QString notice;  // why the shared ledger could not be read, or the store
+        bool shared;     // read from the ledger the stations share
     };
     QString storePath_;
     QFutureWatcher<SeriesRead>* seriesRead_;
     std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
     std::optional<records::Series> series_;        // once it has been read; empty without one
-    std::optional<Choice> usable_;                 // the plan shown, when this tool can draw it
+    bool seriesShared_ = false;
+    std::optional<Choice> usable_;  // the plan shown, when this tool can draw it
     std::optional<Choice> chosen_;
 };

@@ -397,17 +397,21 @@ bool RecordStore::Refuse(const QString& why) {
     return false;
 }
 
-DecisionAppended RecordStore::Append(const SchemeDecision& decision) {
+DecisionAppended RecordStore::Append(const SchemeDecision& decision,
+                                     const std::optional<core::SchemeStatus>& shared) {
     DecisionRecord record;
     record.decision = decision;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
                              QString& hash) {
         // Checked against the series as it stands in this transaction.
-        const SeriesKey key{decision.item, decision.level, decision.aql};
-        const std::optional<Series> series = ReadSeries(query, Latest(), key);
-        if (!series) return false;
-        std::optional<std::string> refusal =
-            core::DecisionRefusal(series->status, decision.decision);
+        std::optional<core::SchemeStatus> status = shared;
+        if (!status) {
+            const SeriesKey key{decision.item, decision.level, decision.aql};
+            const std::optional<Series> series = ReadSeries(query, Latest(), key);
+            if (!series) return false;
+            status = series->status;
+        }
+        std::optional<std::string> refusal = core::DecisionRefusal(*status, decision.decision);
         if (decision.inspector.isEmpty() || decision.reason.isEmpty())
             refusal = "判断には検査者と理由が必要です";
         if (refusal) return Refuse(QString::fromStdString(*refusal));

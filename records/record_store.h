@@ -91,8 +91,11 @@ public:
     Appended Append(const Draw& draw);
     // A result of a draw already recorded; refused when it does not fit the draw (ResultRefusal).
     ResultAppended Append(const Result& result);
-    // A decision on a series; refused when it does not apply to the series as it stands.
-    DecisionAppended Append(const SchemeDecision& decision);
+    // A decision on a series; refused when it does not apply to the series as it stands: as
+    // `shared` says, where a ledger the stations share holds the series, else as this store
+    // holds it.
+    DecisionAppended Append(const SchemeDecision& decision,
+                            const std::optional<core::SchemeStatus>& shared = std::nullopt);
     // The lots and decisions of a series, with its state; nothing when the store cannot be read.
     std::optional<Series> SeriesOf(const SeriesKey& key);
     // The draws, newest first; offset 0 is the newest.

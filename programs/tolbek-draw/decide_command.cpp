@@ -1,3 +1,4 @@
+#include "ledger/ledger.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -21,7 +22,15 @@ int DecideCommand(const Request& request, records::RecordStore& store) {
                                                        : core::Decision::kResume;
     decision.inspector = *inspector;
     decision.reason = *reason;
-    const records::DecisionAppended appended = store.Append(decision);
+    // Where the stations share a ledger, the series is theirs.
+    std::optional<core::SchemeStatus> shared;
+    if (ledger::ConfiguredLedger()) {
+        QString notice;
+        const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+        if (!notice.isEmpty()) Tell(notice);
+        if (series && notice.isEmpty()) shared = series->status;
+    }
+    const records::DecisionAppended appended = store.Append(decision, shared);
     if (!appended.notice.isEmpty()) Tell(appended.notice);
     if (!appended.record) {
         return Fail(appended.refused ? kRefused : kNotRecorded,

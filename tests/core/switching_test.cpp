@@ -136,6 +136,11 @@ TEST(Switching, RefusesADecisionOutOfItsState) {
     EXPECT_TRUE(DecisionRefusal(SchemeOf(Series("RR")), Decision::kResume));
     EXPECT_FALSE(DecisionRefusal(SchemeOf(Series("RRRRRRR")), Decision::kResume));
     EXPECT_EQ(SeverityOf(SchemeState::kDiscontinued), std::nullopt);
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("AA"))), std::nullopt);
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("RR"))), std::nullopt);
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("AAAAAAAAAAAAAAA"))), Decision::kReduce);
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("AAAAAAAAAAAAAAAZ"))), Decision::kToNormal);
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("RRRRRRR"))), Decision::kResume);
 }
 
 }  // namespace

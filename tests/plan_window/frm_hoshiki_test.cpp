@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
 
+#include "decision_window/frm_handan.h"
 #include "oc_chart/oc_chart_view.h"
 #include "records/record_store.h"
 #include "tests/qt_print.h"
@@ -268,6 +270,28 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
         << window_->LabelJoutai->text();
     EXPECT_FALSE(window_->CmdTsukau->isEnabled());
     EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("検査停止中")));
+
+    // The resumption, a person's decision: refused without a reason, then recorded, and the
+    // series goes on tightened.
+    ASSERT_TRUE(window_->CmdHandan->isEnabled());
+    QString refusal;
+    QTimer::singleShot(0, [&refusal] {
+        auto* decision = qobject_cast<FrmHandan*>(QApplication::activeModalWidget());
+        if (decision == nullptr) return;
+        EXPECT_EQ(decision->windowTitle(), QStringLiteral("判断の記録　検査再開"));
+        decision->TxtKensasha->setText(QStringLiteral("品質課 田中"));
+        decision->CmdKiroku->click();
+        refusal = decision->LabelRiyuu->text();
+        decision->TxtRiyuu->setText(QStringLiteral("是正処置を確認"));
+        decision->CmdKiroku->click();
+    });
+    window_->CmdHandan->click();
+    EXPECT_EQ(refusal, QStringLiteral("理由を入力してください"));
+    QTRY_VERIFY(window_->LabelJoutai->text().startsWith(
+        QStringLiteral("品目 A-100：きつい検査（検査停止の後")));
+    EXPECT_TRUE(window_->CmdTsukau->isEnabled());
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
+    EXPECT_FALSE(window_->CmdHandan->isEnabled());
 }
 
 // The chart comes from its module; the figures beside it are the plan's own.
