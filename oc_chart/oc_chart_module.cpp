@@ -27,6 +27,7 @@ void Fill(QChart* chart, const OcFigure& figure) {
     y->setRange(0, 1);
     y->setTitleText(QStringLiteral("合格の確率 Pa"));
     y->setLabelFormat(QStringLiteral("%.1f"));
+    y->setTickCount(6);  // 0, 0.2, ... 1.0
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     const auto add = [&](QLineSeries* series) {

@@ -32,7 +32,12 @@ int main(int argc, char* argv[]) {
         progress->setUpdatesEnabled(true);
         saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
     });
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    // The result window, once it is up: the run processes events before it opens.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* result = QApplication::activeModalWidget()) result->close();
+    });
+    closer.start(10);
     window.findChild<QPushButton*>(QStringLiteral("CmdRnd"))->click();
     return saved ? 0 : 1;
 }
