@@ -17,6 +17,7 @@
 #include "history_window/frm_rireki.h"
 #include "records/record_store.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/scratch_settings.h"
 #include "ui/appearance.h"
 
 namespace {
@@ -70,6 +71,7 @@ void Fill(const QString& path, int count) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const fakes::ScratchSettings settings;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::PrepareApplication(application);

@@ -22,9 +22,11 @@
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/scratch_settings.h"
 #include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
+    const fakes::ScratchSettings settings;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::PrepareApplication(application);

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
+#include "tests/fakes/scratch_settings.h"
 #include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings the windows keep go to a scratch folder, never the user's own.
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    const fakes::ScratchSettings settings;
     QApplication application(argc, argv);
     ui::PrepareApplication(application);
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,9 +10,11 @@
 
 #include "main_window/frm_main.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/scratch_settings.h"
 #include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
+    const fakes::ScratchSettings settings;
     QApplication application(argc, argv);
     ui::PrepareApplication(application);
     if (argc != 2) return 2;
