@@ -54,10 +54,11 @@ TEST(Pusher, SendsAtStartAndAfterEachCommit) {
     EXPECT_EQ(outcome.sent, 1);
     EXPECT_EQ(ledger::LocalStatus(store).unsent, 0);
     EXPECT_TRUE(ledger::LocalStatus(store).lastPush.isValid());
-    // Its own mark of what is sent is no commit: at most the push that finds nothing follows.
-    pushed.clear();
-    QTest::qWait(3000);
-    EXPECT_LE(pushed.count(), 1);
+    // Its own mark of what is sent is no commit: after the pushes that find nothing (as many as
+    // the commit's touches of the folder came apart), it rests.
+    bool rested = false;
+    for (int waits = 0; waits < 12 && !rested; ++waits) rested = !pushed.wait(5000);
+    EXPECT_TRUE(rested) << "it still pushes, " << pushed.count() << " times in the last 5 s";
 }
 
 }  // namespace
