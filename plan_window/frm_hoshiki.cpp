@@ -15,6 +15,7 @@
 #include <array>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "core/entries.h"
 #include "core/verdict.h"
@@ -229,6 +230,7 @@ void FrmHoshiki::FollowSeries() {
     if (key != seriesKey_) {
         seriesKey_ = key;
         series_.reset();
+        useWhenRead_ = false;
         LabelJoutai->clear();
         // Read apart from the window: a shared ledger may be slow to answer, or down.
         if (key) {
@@ -261,6 +263,7 @@ void FrmHoshiki::SeriesRead_Finished() {
     LabelJoutai->setText(lines.join(QLatin1Char('\n')));
     ChooseSeverity();
     Answer();
+    if (std::exchange(useWhenRead_, false)) CmdTsukau_Click();
 }
 
 void FrmHoshiki::ChooseSeverity() {
@@ -275,6 +278,12 @@ void FrmHoshiki::ChooseSeverity() {
 
 void FrmHoshiki::CmdTsukau_Click() {
     if (!usable_) return;
+    // The plan follows the series: taken once it has been read, as it then stands.
+    useWhenRead_ = seriesKey_ && !series_;
+    if (useWhenRead_) {
+        LabelRiyuu->setText(QStringLiteral("切替えの状態を読んでから、この抜き取り数を使います。"));
+        return;
+    }
     const std::optional<records::Lot> lot = LotTexts();
     if (!lot) return;
     chosen_ = usable_;
@@ -377,8 +386,6 @@ void FrmHoshiki::Answer() {
 
     if (const auto whyNot = core::WhyNotDrawn(*lot, plan)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
-    } else if (seriesKey_ && !series_) {
-        LabelRiyuu->setText(QStringLiteral("切替えの状態を読み終えるまでお待ちください。"));
     } else if (series_ && series_->status.state == core::SchemeState::kDiscontinued) {
         LabelRiyuu->setText(
             QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));

@@ -100,6 +100,7 @@ private:
     std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
     std::optional<records::Series> series_;        // once it has been read; empty without one
     bool seriesShared_ = false;
+    bool useWhenRead_ = false;  // "この抜き取り数を使う" came while the series was being read
     std::optional<Choice> usable_;  // the plan shown, when this tool can draw it
     std::optional<Choice> chosen_;
 };

@@ -248,6 +248,15 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("きつい検査"));
     EXPECT_EQ(window_->LabelMoji->text(), QStringLiteral("H → J（表の矢印による）"));
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
+    // Enter while the series is still being read takes the plan once it has been: the series'.
+    Open(QStringLiteral("500"));
+    window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+    ChooseAql(QStringLiteral("1.0"));
+    window_->CmdTsukau->click();
+    QTRY_VERIFY(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->sampleCount, QStringLiteral("80"));
+    EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kTightened);
+    OpenForTheItem();
     // Another 品目, or the same at another AQL, is a series of its own.
     ShowSeries(QStringLiteral("A-200"), QStringLiteral("1.0"));
     EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
