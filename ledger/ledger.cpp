@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 
 #include "records/entry_text.h"
@@ -124,6 +125,22 @@ Assembled Assemble(const std::vector<StationEntry>& entries) {
         }
     }
     return assembled;
+}
+
+// Hands `take` each entry of the store numbered after `after`, in order, a batch at a time;
+// false after setting `error` when the store cannot be read.
+bool EachEntryAfter(records::RecordStore& store, qint64 after,
+                    const std::function<void(const records::ChainEntry&)>& take, QString& error) {
+    for (;;) {
+        const std::vector<records::ChainEntry> entries = store.EntriesAfter(after, kBatch);
+        if (!store.Error().isEmpty()) {
+            error = store.Error();
+            return false;
+        }
+        if (entries.empty()) return true;
+        for (const records::ChainEntry& entry : entries) take(entry);
+        after = entries.back().number;
+    }
 }
 
 // Why what the ledger holds under this station's name is not this store's own (another plant's
@@ -307,33 +324,25 @@ LedgerVerification Ledger::Verify(records::RecordStore& store) {
     // Every local entry is in the ledger with its hash, up to the newest the ledger holds; the
     // rest are not sent yet. Nothing in the ledger says it comes from here without being here.
     const qint64 lastSent = ours.empty() ? 0 : ours.rbegin()->first;
-    for (qint64 after = 0;;) {
-        const std::vector<records::ChainEntry> entries = store.EntriesAfter(after, kBatch);
-        if (!store.Error().isEmpty()) {
-            verification.error = store.Error();
-            return verification;
-        }
-        if (entries.empty()) break;
-        for (const records::ChainEntry& entry : entries) {
-            const auto found = ours.find(entry.number);
-            if (found == ours.end()) {
-                if (entry.number <= lastSent) {
-                    verification.differ
-                        << QStringLiteral("記録 %1 が台帳にありません").arg(entry.number);
-                } else {
-                    ++verification.unsent;
-                }
-                continue;
-            }
-            if (found->second != entry.hash) {
+    const auto check = [&](const records::ChainEntry& entry) {
+        const auto found = ours.find(entry.number);
+        if (found == ours.end()) {
+            if (entry.number <= lastSent) {
                 verification.differ
-                    << QStringLiteral("記録 %1 が台帳と違います（ハッシュが一致しません）")
-                           .arg(entry.number);
+                    << QStringLiteral("記録 %1 が台帳にありません").arg(entry.number);
+            } else {
+                ++verification.unsent;
             }
-            ours.erase(found);
+            return;
         }
-        after = entries.back().number;
-    }
+        if (found->second != entry.hash) {
+            verification.differ << QStringLiteral(
+                                       "記録 %1 が台帳と違います（ハッシュが一致しません）")
+                                       .arg(entry.number);
+        }
+        ours.erase(found);
+    };
+    if (!EachEntryAfter(store, 0, check, verification.error)) return verification;
     for (const auto& [number, hash] : ours) {
         verification.differ
             << QStringLiteral(
@@ -383,19 +392,11 @@ std::optional<std::vector<StationEntry>> Ledger::EntriesWithUnsent(records::Reco
     const std::optional<qint64> sent = LastSent(query, settings_.station, error);
     if (!sent) return std::nullopt;
     // This station's entries not sent yet come after everything that has arrived.
-    for (qint64 after = *sent;;) {
-        const std::vector<records::ChainEntry> unsent = store.EntriesAfter(after, kBatch);
-        if (!store.Error().isEmpty()) {
-            error = store.Error();
-            return std::nullopt;
-        }
-        if (unsent.empty()) break;
-        for (const records::ChainEntry& each : unsent) {
-            if (auto entry = records::EntryOfText(each.text, each.hash))
-                entries->push_back({settings_.station, std::move(*entry)});
-        }
-        after = unsent.back().number;
-    }
+    const auto add = [&](const records::ChainEntry& each) {
+        if (auto entry = records::EntryOfText(each.text, each.hash))
+            entries->push_back({settings_.station, std::move(*entry)});
+    };
+    if (!EachEntryAfter(store, *sent, add, error)) return std::nullopt;
     return entries;
 }
 
