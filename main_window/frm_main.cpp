@@ -41,6 +41,7 @@
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
 #include "ui/startup_failure.h"
+#include "ui/x11_modal_keys.h"
 
 using ui::Px;
 
@@ -416,18 +417,22 @@ void FrmMain::CmdRnd_Click() {
                            [this](QWidget* parent, const records::Appended& appended) {
                                TellOfTheRecord(parent, appended);
                            });
-        // What was typed during the run is read now, while this window is not yet blocked,
-        // and goes to the result window once it takes input.
+        // What was typed during the run is read now, while this window is not yet blocked; what
+        // X still sends it once blocked is sent again to the result window.
         QCoreApplication::processEvents();
-        frmSub.TypeAhead(typedAhead_->Stop());
+        frmSub.TypeAhead([this] { return typedAhead_->Stop(); });
+        const auto keysForTheResultWindow = ui::X11KeysForTheModalWindow();
         frmSub.exec();
     });
-    typedAhead_->Stop();                       // where the result window never opened
+    typedAhead_->Stop();                       // where it closed before it took input
     centralWidget()->setUpdatesEnabled(true);  // where it closed before it painted
     frmSubLoaded_ = false;  // unloaded: kept hidden, and the next run loads it again
     // Window managers hand activation back to the owner of a closed dialog, but not every
-    // platform does; asking again is harmless where it already happened.
+    // platform does; asking again is harmless where it already happened. A result window closed
+    // before it was ever activated leaves this window active all along, without the Activate
+    // that puts the focus back in the fields.
     activateWindow();
+    if (isActiveWindow()) Form_Activate();
 }
 
 FrmSub& FrmMain::LoadedFrmSub() {

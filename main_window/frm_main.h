@@ -9,13 +9,12 @@
 //
 // A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
 // until the result window is shown: it paints its busy state and progress synchronously, and
-// keys typed meanwhile are held (TypedAhead) and given to the result window, in order, once it
-// takes input; clicks meanwhile are dropped. (A key X delivers after the result window is shown
-// and before it has the focus still meets the blocked input window, and is lost.) Each draw is
-// committed to the record store on a thread of its own while the result window is filled and
-// painted, and taken by that window before it takes input; a draw the store cannot take is shown
-// all the same, with a box that says why it was not recorded. The input window's controls come
-// back at the run's end but are painted once the result window has painted.
+// keys typed from then until the result window takes input, to whichever window, are held
+// (TypedAhead) and given to it in order; clicks meanwhile are dropped. Each draw is committed to
+// the record store on a thread of its own while the result window is filled and painted, and
+// taken by that window before it takes input; a draw the store cannot take is shown all the
+// same, with a box that says why it was not recorded. The input window's controls come back at
+// the run's end but are painted once the result window has painted.
 
 #include <QElapsedTimer>
 #include <QMainWindow>

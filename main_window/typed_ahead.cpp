@@ -16,12 +16,11 @@ HeldKeys TypedAhead::Stop() {
 }
 
 bool TypedAhead::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != window_) return false;
     switch (event->type()) {
         case QEvent::ShortcutOverride:
             event->accept();  // a shortcut (Alt+Q) must not act now: it comes as a key press
             return true;
+        // Taken at the first object that receives it, the native window for a typed key.
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             held_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
@@ -29,8 +28,10 @@ bool TypedAhead::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true;
+        case QEvent::Wheel: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return widget != nullptr && widget->window() == window_;
+        }
         default:
             return false;
     }

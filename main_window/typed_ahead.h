@@ -1,9 +1,8 @@
 #pragma once
 
-// Keys typed while a run keeps the thread, held for the result window: by the time the run's
-// input is read, the modal result window blocks the input window, and Qt drops what is typed to
-// a blocked window. Mouse input to the input window meanwhile is dropped, as it always was: a
-// click then must not start another run.
+// Keys typed from a run's start until the result window takes input, to whichever window, held
+// for the result window, so that it takes them in the order typed. Mouse input to the input
+// window meanwhile is dropped, as it always was: a click then must not start another run.
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -18,7 +17,7 @@ using HeldKeys = std::vector<std::unique_ptr<QKeyEvent>>;
 class TypedAhead final : public QObject {
 public:
     explicit TypedAhead(QWidget* window);
-    void Start();     // from now on, input for the window is held or dropped
+    void Start();     // from now on, every key is held and the window's mouse input dropped
     HeldKeys Stop();  // the keys held, in the order typed
 
 protected:

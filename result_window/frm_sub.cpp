@@ -12,12 +12,12 @@
 
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
-#include "verdict_window/frm_kekka.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
 #include "ui/shared_values.h"
 #include "ui/startup_failure.h"
+#include "verdict_window/frm_kekka.h"
 
 using ui::Px;
 
@@ -99,8 +99,9 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, [this] {
             emit Painted();
             TakeRecord();
-            Tell();
-            TakeTypedAhead();
+            const TypedKeys typed = typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{};
+            Tell();  // a box it shows takes the keys typed from now on
+            Type(typed);
         });
     }
     return QDialog::eventFilter(watched, event);
@@ -113,12 +114,11 @@ void FrmSub::TakeRecord() {
     untold_ = std::move(appended);
 }
 
-void FrmSub::TakeTypedAhead() {
-    for (const std::unique_ptr<QKeyEvent>& key : std::exchange(typedAhead_, {})) {
+void FrmSub::Type(const TypedKeys& keys) {
+    for (const std::unique_ptr<QKeyEvent>& key : keys) {
         if (!isVisible()) return;  // an Escape among them closed the window
-        QWidget* target = QApplication::focusWidget();
-        QCoreApplication::sendEvent(target != nullptr && target->window() == this ? target : this,
-                                    key.get());
+        // Its own focus, which it may not have been given yet.
+        QCoreApplication::sendEvent(focusWidget() != nullptr ? focusWidget() : FGkekka, key.get());
     }
 }
 
@@ -132,7 +132,7 @@ void FrmSub::Tell() {
 void FrmSub::done(int result) {
     TakeRecord();  // closed before it painted: the user still hears of the record
     Tell();
-    typedAhead_.clear();
+    if (typedAhead_) std::exchange(typedAhead_, {})();  // ends the hold, and drops what it held
     if (!unloaded_) {
         unloaded_ = true;
         int cancel = 0;

@@ -50,8 +50,10 @@ public:
     void AwaitRecord(std::future<records::Appended> pending,
                      std::function<void(QWidget* parent, const records::Appended&)> told);
 
-    // Keys typed before the window opened, in order: given to it once it takes input.
-    void TypeAhead(std::vector<std::unique_ptr<QKeyEvent>> keys) { typedAhead_ = std::move(keys); }
+    // Where the keys typed before it takes input are held: asked for them once it takes input,
+    // and given them, in order, once what became of the record has been told.
+    using TypedKeys = std::vector<std::unique_ptr<QKeyEvent>>;
+    void TypeAhead(std::function<TypedKeys()> typedAhead) { typedAhead_ = std::move(typedAhead); }
 
     void done(int result) override;
 
@@ -76,7 +78,7 @@ private:
     void MarkCurrentCell();  // title and red bold for the current cell
     void TakeRecord();       // waits for the commit, once
     void Tell();             // what became of the record, once
-    void TakeTypedAhead();
+    void Type(const TypedKeys& keys);
     records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
     ui::Platform platform_;
@@ -85,6 +87,6 @@ private:
     std::future<records::Appended> pending_;
     std::function<void(QWidget*, const records::Appended&)> told_;
     std::optional<records::Appended> untold_;
-    std::vector<std::unique_ptr<QKeyEvent>> typedAhead_;
+    std::function<TypedKeys()> typedAhead_;
     bool unloaded_ = false;
 };

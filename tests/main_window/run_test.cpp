@@ -2,6 +2,7 @@
 // modal result window is inspected from inside its own event loop, and boxes are recorded.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -214,29 +215,35 @@ TEST_F(RunTest, KeysInTheBatchThatClosesTheResultWindowStartNoRunInsideIt) {
 }
 
 // Keys typed while the run keeps the thread (here, as its progress moves) reach the result window
-// once it takes input, in order: three Rights move to the fourth sample, and an Escape closes it.
+// once it takes input, in order: three Rights move to the fourth sample, the copy command then
+// copies it, and an Escape closes the window.
 TEST_F(RunTest, KeysTypedDuringTheRunReachTheResultWindowInOrder) {
     auto* progress = Find<QProgressBar>("PBarSyori");
     bool typed = false;
-    std::vector<Qt::Key> keys;
+    std::vector<QKeyCombination> keys;
     const auto connection = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
         if (typed || value < 3) return;
         typed = true;
-        for (const Qt::Key key : keys) QTest::keyClick(window_->windowHandle(), key);
+        for (const QKeyCombination key : keys) {
+            QTest::keyClick(window_->windowHandle(), key.key(), key.keyboardModifiers());
+        }
     });
-    keys = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right};
+    keys = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, QKeySequence(QKeySequence::Copy)[0]};
+    QApplication::clipboard()->clear();
     EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
-    QString title;
+    QString fourth;
     RunAndInspect([&] { Press(Qt::Key_Return); },
                   [&](FrmSub& result) {
                       EXPECT_TRUE(QTest::qWaitFor([&] {
                           return result.windowTitle().endsWith(QStringLiteral("抜き取り 4 個目"));
                       })) << result.windowTitle();
+                      fourth = result.FGkekka->Text();
                   });
     EXPECT_TRUE(typed);
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), fourth);
 
     typed = false;
-    keys = {Qt::Key_Escape};
+    keys = {QKeyCombination(Qt::Key_Escape)};
     Find<QLineEdit>("TxtKensa")->setFocus();
     EnterBoth(QStringLiteral("100"), QStringLiteral("10"));
     bool closedByTheEscape = true;  // where it closed before it could be looked at
