@@ -1,21 +1,29 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 
 using Clock = std::chrono::steady_clock;
 
-// Notes when a window of the given class has finished its first paint, then closes it.
+// Notes when a window of the given class has finished its first paint, then, when asked, gives
+// its focus a key and notes when that has been handled, then closes it.
 template <typename Window>
 class FirstPaint final : public QObject {
 public:
-    FirstPaint() { qApp->installEventFilter(this); }
+    explicit FirstPaint(Qt::Key key = Qt::Key_unknown) : key_(key) {
+        qApp->installEventFilter(this);
+    }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
     Clock::time_point painted;
+    Clock::time_point keyHandled;
     double MillisecondsFrom(Clock::time_point start) const {
         return std::chrono::duration<double, std::milli>(painted - start).count();
+    }
+    double KeyMillisecondsFrom(Clock::time_point start) const {
+        return std::chrono::duration<double, std::milli>(keyHandled - start).count();
     }
 
 protected:
@@ -28,6 +36,12 @@ protected:
             // Queued, so it runs once this paint and the ones beside it are done.
             QTimer::singleShot(0, window, [this, window] {
                 painted = Clock::now();
+                if (key_ != Qt::Key_unknown) {
+                    QKeyEvent press(QEvent::KeyPress, key_, Qt::NoModifier);
+                    QApplication::sendEvent(
+                        window->focusWidget() != nullptr ? window->focusWidget() : window, &press);
+                    keyHandled = Clock::now();
+                }
                 window->close();
             });
         }
@@ -35,5 +49,6 @@ protected:
     }
 
 private:
+    Qt::Key key_;
     bool seen_ = false;
 };

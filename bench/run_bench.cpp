@@ -1,10 +1,11 @@
 // The time from a run's start (the click on CmdRnd) to the result window shown and painted, at
-// (32736, 1000) and (100, 10), and until it can handle a key (its close, which takes the record
-// first, as a key does), beside the fastest way to show the same: the kept result window loaded
-// and shown empty, as each run re-shows it; beside building a new one and showing it empty; and
-// a run of (100, 10) whose store refuses at once, to show what recording costs. They are measured
-// in turn, round after round, so that the machine's load falls on all alike, and the medians are
-// compared. Offscreen, so the figures are the program's own work, not a display server's.
+// (32736, 1000) and (100, 10), until a Right key given then has been handled, and until it has
+// closed (which takes the record), beside the fastest way to show the same: the kept result
+// window loaded and shown empty, as each run re-shows it; beside building a new one and showing
+// it empty; and a run of (100, 10) whose store refuses at once, to show what recording costs. They
+// are measured in turn, round after round, so that the machine's load falls on all alike, and the
+// medians are compared. Offscreen, so the figures are the program's own work, not a display
+// server's.
 //   run_bench [ROUNDS]
 
 #include <QApplication>
@@ -48,15 +49,16 @@ int main(int argc, char* argv[]) {
     const auto settle = [] {
         for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
     };
+    double lastKey = 0;
     double lastClosed = 0;
     const auto runToPaintedResult = [&](FrmMain& main, int lot, int sample) {
         main.findChild<QLineEdit*>(QStringLiteral("TxtKensa"))->setText(QString::number(lot));
         main.findChild<QLineEdit*>(QStringLiteral("TxtNukitori"))->setText(QString::number(sample));
         settle();
-        FirstPaint<FrmSub> watch;
+        FirstPaint<FrmSub> watch(Qt::Key_Right);
         const Clock::time_point start = Clock::now();
         main.findChild<QPushButton*>(QStringLiteral("CmdRnd"))->click();  // until it has closed
-        // Closing takes the record first, as taking a key does.
+        lastKey = watch.KeyMillisecondsFrom(start);
         lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return watch.MillisecondsFrom(start);
     };
@@ -66,10 +68,11 @@ int main(int argc, char* argv[]) {
     FrmSub kept(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
     const auto keptEmptyWindow = [&] {
         settle();
-        FirstPaint<FrmSub> watch;
+        FirstPaint<FrmSub> watch(Qt::Key_Right);
         const Clock::time_point start = Clock::now();
         kept.Load();
         kept.exec();
+        lastKey = watch.KeyMillisecondsFrom(start);
         lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return watch.MillisecondsFrom(start);
     };
@@ -88,24 +91,27 @@ int main(int argc, char* argv[]) {
     std::vector<double> smallUnrecorded;
     std::vector<double> smallClosed;
     std::vector<double> smallUnrecordedClosed;
-    std::vector<double> largeClosed;
     std::vector<double> keptEmpty;
-    std::vector<double> keptClosed;
+    std::vector<double> keptKey;
+    std::vector<double> smallKey;
+    std::vector<double> largeKey;
     for (int round = 0; round < rounds + 10; ++round) {
         const double l = runToPaintedResult(window, 32736, 1000);
-        const double lClosed = lastClosed;
+        const double lKey = lastKey;
         const double k = keptEmptyWindow();
-        const double kClosed = lastClosed;
+        const double kKey = lastKey;
         const double s = runToPaintedResult(window, 100, 10);
+        const double sKey = lastKey;
         const double sClosed = lastClosed;
         const double e = emptyResultWindow();
         const double u = runToPaintedResult(windowUnrecorded, 100, 10);
         const double uClosed = lastClosed;
         if (round < 10) continue;  // the first rounds fill the caches
         smallClosed.push_back(sClosed);
-        largeClosed.push_back(lClosed);
+        smallKey.push_back(sKey);
+        largeKey.push_back(lKey);
         keptEmpty.push_back(k);
-        keptClosed.push_back(kClosed);
+        keptKey.push_back(kKey);
         smallUnrecordedClosed.push_back(uClosed);
         large.push_back(l);
         small.push_back(s);
@@ -123,13 +129,13 @@ int main(int argc, char* argv[]) {
     std::printf(
         "kept result window shown empty: %.2f ms to the first paint, %.2f ms until a key "
         "is handled\n",
-        Median(keptEmpty), Median(keptClosed));
-    for (const auto& [name, paint, key] : {std::tuple{"(32736, 1000)", &large, &largeClosed},
-                                           std::tuple{"(100, 10)", &small, &smallClosed}}) {
+        Median(keptEmpty), Median(keptKey));
+    for (const auto& [name, paint, key] : {std::tuple{"(32736, 1000)", &large, &largeKey},
+                                           std::tuple{"(100, 10)", &small, &smallKey}}) {
         std::printf("run %s / kept empty window, to first paint = %.2f\n", name,
                     Median(*paint) / Median(keptEmpty));
         std::printf("run %s / kept empty window, until the first key is handled = %.2f\n", name,
-                    Median(*key) / Median(keptClosed));
+                    Median(*key) / Median(keptKey));
     }
     std::printf(
         "run (100, 10) recorded: %.2f ms to the first paint, %.2f ms until the record is taken; "

@@ -392,9 +392,10 @@ void FrmMain::CmdRnd_Click() {
                                   [this] { AdvanceProgress(PBarSyori->value() + 1); });
     });
     // Committed on the appender's thread while the grid fills and the result window paints; the
-    // result window takes it before it takes input. A draw the store cannot take is still shown.
+    // result window takes it once committed, or when something needs it first. A draw the store
+    // cannot take is still shown.
     records::Record record;
-    std::future<records::Appended> pending;
+    QFuture<records::Appended> pending;
     Attempt([&] {
         record.draw = DrawOf(entries, sample);
         if (fromPlan) {
@@ -413,7 +414,7 @@ void FrmMain::CmdRnd_Click() {
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
         frmSub.SetRecord(std::move(record));
-        frmSub.AwaitRecord(std::move(pending),
+        frmSub.AwaitRecord(pending,
                            [this](QWidget* parent, const records::Appended& appended) {
                                TellOfTheRecord(parent, appended);
                            });

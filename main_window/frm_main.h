@@ -12,9 +12,9 @@
 // keys typed from then until the result window takes input, to whichever window, are held
 // (TypedAhead) and given to it in order; clicks meanwhile are dropped. Each draw is committed to
 // the record store on a thread of its own while the result window is filled and painted, and
-// taken by that window before it takes input; a draw the store cannot take is shown all the
-// same, with a box that says why it was not recorded. The input window's controls come back at
-// the run's end but are painted once the result window has painted.
+// taken by that window once committed, or before it prints, saves or closes; a draw the store
+// cannot take is shown all the same, with a box that says why it was not recorded. The input
+// window's controls come back at the run's end but are painted once the result window has painted.
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,5 +1,7 @@
 #include "records/background_appender.h"
 
+#include <QPromise>
+
 namespace records {
 
 BackgroundAppender::BackgroundAppender(QString path)
@@ -16,14 +18,16 @@ BackgroundAppender::~BackgroundAppender() {
     thread_.wait();
 }
 
-std::future<Appended> BackgroundAppender::Append(Draw draw) {
-    auto promise = std::make_shared<std::promise<Appended>>();
-    std::future<Appended> appended = promise->get_future();
+QFuture<Appended> BackgroundAppender::Append(Draw draw) {
+    auto promise = std::make_shared<QPromise<Appended>>();
+    QFuture<Appended> appended = promise->future();
+    promise->start();
     QMetaObject::invokeMethod(
         context_.get(),
         [this, promise, draw = std::move(draw)] {
             if (!store_) store_ = std::make_unique<RecordStore>(path_);
-            promise->set_value(store_->Append(draw));
+            promise->addResult(store_->Append(draw));
+            promise->finish();
         },
         Qt::QueuedConnection);
     return appended;

@@ -4,9 +4,9 @@
 // painting of its draw instead of before it. The store's connection is made, used and closed on
 // that thread, as Qt SQL asks.
 
+#include <QFuture>
 #include <QString>
 #include <QThread>
-#include <future>
 #include <memory>
 
 #include "records/record_store.h"
@@ -20,7 +20,7 @@ public:
     BackgroundAppender(const BackgroundAppender&) = delete;
     BackgroundAppender& operator=(const BackgroundAppender&) = delete;
 
-    std::future<Appended> Append(Draw draw);
+    QFuture<Appended> Append(Draw draw);
 
 private:
     QString path_;

@@ -48,6 +48,9 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
     FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
 
+    committed_ = new QFutureWatcher<records::Appended>(this);
+    connect(committed_, &QFutureWatcherBase::finished, this, &FrmSub::Committed);
+
     connect(FGkekka, &FlexGrid::LeaveCell, this, &FrmSub::FGkekka_LeaveCell);
     connect(FGkekka, &FlexGrid::EnterCell, this, &FrmSub::FGkekka_EnterCell);
     connect(FGkekka, &FlexGrid::SelChange, this, &FrmSub::FGkekka_SelChange);
@@ -86,9 +89,9 @@ void FrmSub::Form_Load() {
     }
 }
 
-void FrmSub::AwaitRecord(std::future<records::Appended> pending,
+void FrmSub::AwaitRecord(QFuture<records::Appended> pending,
                          std::function<void(QWidget*, const records::Appended&)> told) {
-    pending_ = std::move(pending);
+    pending_ = pending;
     told_ = std::move(told);
 }
 
@@ -98,18 +101,16 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             emit Painted();
-            TakeRecord();
-            const TypedKeys typed = typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{};
-            Tell();  // a box it shows takes the keys typed from now on
-            Type(typed);
+            committed_->setFuture(pending_);
+            Type(typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{});
         });
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void FrmSub::TakeRecord() {
-    if (!pending_.valid()) return;
-    records::Appended appended = pending_.get();
+    if (!pending_.isValid()) return;
+    records::Appended appended = std::exchange(pending_, {}).result();
     if (appended.record) record_ = *appended.record;
     untold_ = std::move(appended);
 }
@@ -120,6 +121,13 @@ void FrmSub::Type(const TypedKeys& keys) {
         // Its own focus, which it may not have been given yet.
         QCoreApplication::sendEvent(focusWidget() != nullptr ? focusWidget() : FGkekka, key.get());
     }
+}
+
+// Also heard for the commit of an earlier load, taken when that one closed.
+void FrmSub::Committed() {
+    if (!pending_.isValid() || !pending_.isFinished()) return;
+    TakeRecord();
+    Tell();
 }
 
 void FrmSub::Tell() {
@@ -208,6 +216,6 @@ void FrmSub::MenuKensa_Click() {
 void FrmSub::FGkekka_KeyPress(int& keyAscii) {
     if (keyAscii == ui::kKeyEscape || keyAscii == ui::kKeyBackspace) {
         keyAscii = 0;
-        close();
+        reject();  // unloaded as a close would, but the native window is kept for the next run
     }
 }

@@ -8,9 +8,10 @@
 // it hidden between runs and loads it again for each.
 
 #include <QDialog>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,9 +46,10 @@ public:
     FlexGrid* FGkekka;
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
     void SetRecord(records::Record record) { record_ = std::move(record); }
-    // Its record being committed meanwhile: taken once the window has painted, before it takes
-    // input, and `told` then hears what became of it.
-    void AwaitRecord(std::future<records::Appended> pending,
+    // Its record being committed meanwhile: taken once committed, or before anything that needs
+    // it (printing, saving, the inspection result, closing), and `told` then hears what became of
+    // it. Keys do not wait for it.
+    void AwaitRecord(QFuture<records::Appended> pending,
                      std::function<void(QWidget* parent, const records::Appended&)> told);
 
     // Where the keys typed before it takes input are held: asked for them once it takes input,
@@ -77,14 +79,16 @@ private:
 
     void MarkCurrentCell();  // title and red bold for the current cell
     void TakeRecord();       // waits for the commit, once
-    void Tell();             // what became of the record, once
+    void Committed();
+    void Tell();  // what became of the record, once
     void Type(const TypedKeys& keys);
     records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
     ui::Platform platform_;
     MainWindowEntries main_;
     records::Record record_;
-    std::future<records::Appended> pending_;
+    QFuture<records::Appended> pending_;
+    QFutureWatcher<records::Appended>* committed_;
     std::function<void(QWidget*, const records::Appended&)> told_;
     std::optional<records::Appended> untold_;
     std::function<TypedKeys()> typedAhead_;

@@ -416,13 +416,13 @@ TEST_F(RunTest, EachRunSeesAFreshlyLoadedResultWindow) {
     ExpectClearedWithFocusInLotSize();
 }
 
-TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowTakesInput) {
+TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowPrintsIt) {
     for (int round = 1; round <= 2; ++round) {
         EnterBoth(QStringLiteral("500"), QStringLiteral("23"));
         RunAndInspect([&] { Press(Qt::Key_Return); },
                       [&](FrmSub& result) {
-                          // The first input waits for the commit; then a connection of its own,
-                          // as another process would have, reads it.
+                          // Printing waits for the commit; then a connection of its own, as
+                          // another process would have, reads it.
                           QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
                           records::RecordStore reader(platform_.store.Path());
                           const std::vector<records::Record> newest = reader.Newest(0, 1);
