@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+#include "bench/median.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -99,18 +101,14 @@ double TimeToPaint(Display* display, const char* program) {
     return seconds;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: startup_bench ROUNDS PROGRAM BASELINE\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: startup_bench ROUNDS PROGRAM BASELINE [WHERE]\n");
         return 2;
     }
+    const std::string where = argc == 5 ? std::string(", ") + argv[4] : std::string();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "no X display\n");
@@ -124,8 +122,9 @@ int main(int argc, char* argv[]) {
         baseline.push_back(TimeToPaint(display, argv[3]));
     }
     std::printf(
-        "start to first painted window, median of %d: tool %.1f ms, bare Qt window %.1f ms\n",
-        rounds, Median(program) * 1e3, Median(baseline) * 1e3);
-    std::printf("tool / bare Qt window = %.2f\n", Median(program) / Median(baseline));
+        "start to first painted window%s, median of %d: tool %.1f ms, bare Qt window %.1f ms\n",
+        where.c_str(), rounds, Median(program) * 1e3, Median(baseline) * 1e3);
+    std::printf("tool / bare Qt window%s = %.2f\n", where.c_str(),
+                Median(program) / Median(baseline));
     XCloseDisplay(display);
 }

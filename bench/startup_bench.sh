@@ -5,15 +5,17 @@
 source "$(dirname "$0")/../tests/x11/x11_session.sh"
 build=$1
 start_x_server
-# A desktop session's runtime folder, where the tool keeps its lock, is a tmpfs (logind's
-# /run/user/UID); the benchmark's is too, so that the lock costs what it costs at a desk and not
-# a sync to the disk of whatever else runs.
+# The runtime folder, where the tool keeps its lock, once on disk and once on a tmpfs, as in a
+# desktop session (logind's /run/user/UID).
+export XDG_RUNTIME_DIR="$work_dir/runtime"
+"$build/bench/startup_bench" "${2:-20}" "$build/programs/tolbek/tolbek" "$build/bench/bare_window" \
+    "runtime folder on disk ($(stat -f -c %T "$XDG_RUNTIME_DIR"))"
 if [[ -d /dev/shm && -w /dev/shm ]]; then
     XDG_RUNTIME_DIR=$(mktemp -d -p /dev/shm tolbek-bench.XXXXXX)
-    export XDG_RUNTIME_DIR
     trap 'rm -rf "$XDG_RUNTIME_DIR"; cleanup' EXIT
+    "$build/bench/startup_bench" "${2:-20}" "$build/programs/tolbek/tolbek" \
+        "$build/bench/bare_window" "runtime folder on a tmpfs"
 fi
-"$build/bench/startup_bench" "${2:-20}" "$build/programs/tolbek/tolbek" "$build/bench/bare_window"
 
 (cd "$build/programs/tolbek" && exec ./tolbek) &
 tool=$!

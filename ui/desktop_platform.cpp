@@ -21,6 +21,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,8 +177,7 @@ bool IsLink(const QString& path) {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
-#endif
-
+#else
 // Unreadable and not just being written by a copy that is starting this moment.
 bool IsUnreadableLeftover(const QString& path) {
     const QFileInfo file(path);
@@ -188,6 +188,7 @@ bool IsUnreadableLeftover(const QString& path) {
     if (QLockFile(path).getLockInfo(&pid, &host, &application)) return false;
     return std::abs(file.lastModified().secsTo(QDateTime::currentDateTime())) >= 2;
 }
+#endif
 
 }  // namespace
 
@@ -199,18 +200,24 @@ InstanceGuard::Status LockFileGuard::Claim() {
     const QString path = folder + QStringLiteral("/tolbek.lock");
     // The folder is the user's alone: a link there was never made by this program.
     if (IsLink(path)) QFile::remove(path);
+    lock_ = std::make_unique<QFile>(path);
+    if (lock_->open(QIODevice::ReadWrite)) {
+        if (flock(lock_->handle(), LOCK_EX | LOCK_NB) == 0) return Status::kOnlyCopy;
+        if (errno == EWOULDBLOCK) return Status::kAnotherCopyRunning;
+    }
+    const bool refused = lock_->error() == QFileDevice::PermissionsError;
 #else
     if (folder.isEmpty()) folder = QDir::tempPath();
     const QString path = folder + QStringLiteral("/tolbek.lock");
-#endif
     if (IsUnreadableLeftover(path)) QFile::remove(path);
     lock_ = std::make_unique<QLockFile>(path);
     lock_->setStaleLockTime(0);  // a running copy holds it however long it runs
     if (lock_->tryLock(0)) return Status::kOnlyCopy;
     if (lock_->error() == QLockFile::LockFailedError) return Status::kAnotherCopyRunning;
-    error_ = lock_->error() == QLockFile::PermissionError
-                 ? QStringLiteral("ロックファイル %1 を作る権限がありません").arg(path)
-                 : QStringLiteral("ロックファイル %1 を作れません").arg(path);
+    const bool refused = lock_->error() == QLockFile::PermissionError;
+#endif
+    error_ = refused ? QStringLiteral("ロックファイル %1 を作る権限がありません").arg(path)
+                     : QStringLiteral("ロックファイル %1 を作れません").arg(path);
     return Status::kFailed;
 }
 

@@ -4,6 +4,7 @@
 // (Windows), the desktop's opener for text files, and a per-user lock file.
 
 #include <QAbstractNativeEventFilter>
+#include <QFile>
 #include <QLockFile>
 #include <QObject>
 #include <memory>
@@ -39,16 +40,21 @@ public:
 
 // A lock file in a folder of the user's own: the runtime folder, or else a folder named for the
 // user id in the temporary folder, used only while it is a real folder that the user alone owns
-// and may enter. Creating the lock is atomic, so of two copies started at once exactly one wins;
-// a lock left by a crashed copy is taken over because its process is gone, and one that cannot
-// be read (what a power loss leaves) counts as stale.
+// and may enter. On Unix the lock is an flock on that file, which the kernel gives to exactly one
+// of two copies started at once and lets go of whenever its copy ends, so none is ever stale and
+// nothing is synced at start; elsewhere a QLockFile, whose lock left by a crashed copy is taken
+// over because its process is gone, and one that cannot be read counts as stale.
 class LockFileGuard final : public InstanceGuard {
 public:
     Status Claim() override;
     QString ErrorText() const override;
 
 private:
+#ifdef Q_OS_UNIX
+    std::unique_ptr<QFile> lock_;  // open, and locked, while this copy runs
+#else
     std::unique_ptr<QLockFile> lock_;
+#endif
     QString error_;
 };
 

@@ -203,7 +203,8 @@ TEST_F(LockGuardTest, ReleasesTheLockWhenGone) {
         ui::LockFileGuard guard;
         ASSERT_EQ(guard.Claim(), ui::InstanceGuard::Status::kOnlyCopy);
     }
-    EXPECT_FALSE(QFile::exists(LockFile()));
+    ui::LockFileGuard next;
+    EXPECT_EQ(next.Claim(), ui::InstanceGuard::Status::kOnlyCopy);
 }
 
 TEST_F(LockGuardTest, RefusesAFolderThatIsALinkOrOpenToOthers) {
