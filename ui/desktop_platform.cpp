@@ -200,10 +200,23 @@ InstanceGuard::Status LockFileGuard::Claim() {
     const QString path = folder + QStringLiteral("/tolbek.lock");
     // The folder is the user's alone: a link there was never made by this program.
     if (IsLink(path)) QFile::remove(path);
-    lock_ = std::make_unique<QFile>(path);
-    if (lock_->open(QIODevice::ReadWrite)) {
-        if (flock(lock_->handle(), LOCK_EX | LOCK_NB) == 0) return Status::kOnlyCopy;
-        if (errno == EWOULDBLOCK) return Status::kAnotherCopyRunning;
+    // The file locked must still be the one of that name: a copy that was ending may have removed
+    // it between the open and the lock, and another copy may have made it anew.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        lock_ = std::make_unique<QFile>(path);
+        if (!lock_->open(QIODevice::ReadWrite)) break;
+        if (flock(lock_->handle(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return Status::kAnotherCopyRunning;
+            break;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (fstat(lock_->handle(), &locked) == 0 &&
+            stat(QFile::encodeName(path).constData(), &named) == 0 &&
+            locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
+            held_ = true;
+            return Status::kOnlyCopy;
+        }
     }
     const bool refused = lock_->error() == QFileDevice::PermissionsError;
 #else
@@ -219,6 +232,12 @@ InstanceGuard::Status LockFileGuard::Claim() {
     error_ = refused ? QStringLiteral("ロックファイル %1 を作る権限がありません").arg(path)
                      : QStringLiteral("ロックファイル %1 を作れません").arg(path);
     return Status::kFailed;
+}
+
+LockFileGuard::~LockFileGuard() {
+#ifdef Q_OS_UNIX
+    if (held_) QFile::remove(lock_->fileName());
+#endif
 }
 
 QString LockFileGuard::ErrorText() const {

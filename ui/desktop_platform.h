@@ -42,16 +42,22 @@ public:
 // user id in the temporary folder, used only while it is a real folder that the user alone owns
 // and may enter. On Unix the lock is an flock on that file, which the kernel gives to exactly one
 // of two copies started at once and lets go of whenever its copy ends, so none is ever stale and
-// nothing is synced at start; elsewhere a QLockFile, whose lock left by a crashed copy is taken
-// over because its process is gone, and one that cannot be read counts as stale.
+// nothing is synced at start; the file is removed while still locked, at the end. Elsewhere a
+// QLockFile, whose lock left by a crashed copy is taken over because its process is gone, and one
+// that cannot be read counts as stale.
 class LockFileGuard final : public InstanceGuard {
 public:
+    LockFileGuard() = default;
+    ~LockFileGuard() override;
+    LockFileGuard(const LockFileGuard&) = delete;
+    LockFileGuard& operator=(const LockFileGuard&) = delete;
     Status Claim() override;
     QString ErrorText() const override;
 
 private:
 #ifdef Q_OS_UNIX
     std::unique_ptr<QFile> lock_;  // open, and locked, while this copy runs
+    bool held_ = false;
 #else
     std::unique_ptr<QLockFile> lock_;
 #endif
