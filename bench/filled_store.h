@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 #include "records/record_store.h"
 
@@ -21,8 +22,9 @@ inline records::Draw TenNumbers(int k) {
     return draw;
 }
 
-// A new store of `count` chained records, written in one transaction rather than one sync each.
-inline void FillStore(const QString& path, int count) {
+// A new store of `count` chained records, written in one transaction rather than one sync each;
+// the canonical text of each after the first goes to `texts` when asked.
+inline void FillStore(const QString& path, int count, std::vector<QByteArray>* texts = nullptr) {
     {
         records::RecordStore store(path);
         store.Append(TenNumbers(1));
@@ -41,6 +43,7 @@ inline void FillStore(const QString& path, int count) {
     for (int number = 2; number <= count; ++number) {
         const records::Draw draw = TenNumbers(number);
         const QString hash = records::HashOf(number, draw, previous);
+        if (texts != nullptr) texts->push_back(records::CanonicalText(number, draw, previous));
         for (const QVariant& value :
              {QVariant(number), QVariant(records::MomentText(draw.drawnAt)), QVariant(draw.lotSize),
               QVariant(draw.sampleCount), QVariant(records::SampleText(draw.sample)),

@@ -1,38 +1,79 @@
 #include "records/draw_record.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/verdict.h"
 
 namespace records {
 
+namespace {
+
+// `value` in at least `width` digits, written at `out`; the end of what was written.
+char* Digits(char* out, int value, int width) {
+    std::array<char, 12> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    for (auto length = end - digits.data(); length < width; ++length) *out++ = '0';
+    return std::copy(static_cast<const char*>(digits.data()), end, out);
+}
+
+}  // namespace
+
+// Moments and samples are written and read field by field: QDateTime's own formatting goes
+// through the calendar and the locale, which was most of the cost of checking a long chain.
 QString MomentText(const QDateTime& moment) {
     const int offset = moment.offsetFromUtc();
     const int magnitude = std::abs(offset);
-    const auto twoDigits = [](int value) {
-        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-    };
-    QString text = moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                   (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-                   twoDigits(magnitude / 3600) + QLatin1Char(':') + twoDigits(magnitude / 60 % 60);
-    if (magnitude % 60 != 0) text += QLatin1Char(':') + twoDigits(magnitude % 60);
-    return text;
+    const QDateTime there = moment.toOffsetFromUtc(offset);
+    const QDate date = there.date();
+    const QTime time = there.time();
+    std::array<char, 40> text{};
+    char* end = text.data();
+    for (const auto& [value, width, after] :
+         {std::tuple{date.year(), 4, '-'}, std::tuple{date.month(), 2, '-'},
+          std::tuple{date.day(), 2, 'T'}, std::tuple{time.hour(), 2, ':'},
+          std::tuple{time.minute(), 2, ':'}, std::tuple{time.second(), 2, offset < 0 ? '-' : '+'},
+          std::tuple{magnitude / 3600, 2, ':'}}) {
+        end = Digits(end, value, width);
+        *end++ = after;
+    }
+    end = Digits(end, magnitude / 60 % 60, 2);
+    if (magnitude % 60 != 0) {
+        *end++ = ':';
+        end = Digits(end, magnitude % 60, 2);
+    }
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 QDateTime MomentOf(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})([+-])(\d{2}):(\d{2})(?::(\d{2}))?$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) return {};
-    const auto field = [&match](int n) { return match.capturedView(n).toInt(); };
+    // yyyy-MM-ddTHH:mm:ss+hh:mm, with :ss after the offset's minutes where it has seconds.
+    static constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:dd*dd:dd:dd";
+    if (text.size() != 25 && text.size() != 28) return {};
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        const char form = kForm[static_cast<std::size_t>(at)];
+        const bool fits = form == 'd'   ? c >= u'0' && c <= u'9'
+                          : form == '*' ? c == u'+' || c == u'-'
+                                        : c == static_cast<char16_t>(form);
+        if (!fits) return {};
+    }
+    const auto field = [&text](qsizetype at, qsizetype width) {
+        int value = 0;
+        for (qsizetype i = at; i < at + width; ++i) value = value * 10 + (text[i].unicode() - u'0');
+        return value;
+    };
     // Date and time apart: read together they would be local time, where a DST gap has no 02:30.
-    const QDate date(field(1), field(2), field(3));
-    const QTime time(field(4), field(5), field(6));
-    const int offset = (field(8) * 3600 + field(9) * 60 + field(10)) *
-                       (match.capturedView(7) == QLatin1String("-") ? -1 : 1);
+    const QDate date(field(0, 4), field(5, 2), field(8, 2));
+    const QTime time(field(11, 2), field(14, 2), field(17, 2));
+    const int offset =
+        (field(20, 2) * 3600 + field(23, 2) * 60 + (text.size() == 28 ? field(26, 2) : 0)) *
+        (text[19] == u'-' ? -1 : 1);
     if (!date.isValid() || !time.isValid()) return {};
     return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
@@ -100,10 +141,13 @@ QString DecisionLabel(core::Decision decision) {
 }
 
 QString SampleText(const std::vector<std::int16_t>& sample) {
-    QStringList numbers;
-    numbers.reserve(static_cast<qsizetype>(sample.size()));
-    for (const std::int16_t number : sample) numbers << QString::number(number);
-    return numbers.join(QLatin1Char(' '));
+    std::vector<char> text(sample.size() * 7);
+    char* end = text.data();
+    for (const std::int16_t number : sample) {
+        if (end != text.data()) *end++ = ' ';
+        end = Digits(end, number, 0);
+    }
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 QString VerdictText(Verdict verdict) {

@@ -114,9 +114,8 @@ std::vector<std::int16_t> NumbersOf(const QVariant& value) {
     std::vector<std::int16_t> numbers;
     const QString text = value.toString();
     if (text.isEmpty()) return numbers;
-    const QStringList words = text.split(QLatin1Char(' '));
-    numbers.reserve(static_cast<std::size_t>(words.size()));
-    for (const QString& word : words) numbers.push_back(word.toShort());
+    for (const QStringView word : QStringView(text).tokenize(u' '))
+        numbers.push_back(word.toShort());
     return numbers;
 }
 
