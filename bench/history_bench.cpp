@@ -10,20 +10,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_application.h"
 #include "bench/filled_store.h"
 #include "bench/first_paint.h"
 #include "bench/median.h"
 #include "history_window/frm_rireki.h"
 #include "records/record_store.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/fakes/scratch_settings.h"
-#include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
-    const fakes::ScratchSettings settings;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ui::PrepareApplication(application);
+    const BenchApplication application(argc, argv, "offscreen");
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("10/records.sqlite3"));

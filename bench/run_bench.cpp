@@ -18,19 +18,16 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_application.h"
 #include "bench/first_paint.h"
 #include "bench/median.h"
+#include "bench/stand_in_entries.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/fakes/scratch_settings.h"
-#include "ui/appearance.h"
 
 int main(int argc, char* argv[]) {
-    const fakes::ScratchSettings settings;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ui::PrepareApplication(application);
+    const BenchApplication application(argc, argv, "offscreen");
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
 
     fakes::Platform platform;
@@ -62,10 +59,8 @@ int main(int argc, char* argv[]) {
         lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return watch.MillisecondsFrom(start);
     };
-    QLineEdit otherLotSize;
-    QLineEdit otherSampleCount;
-    QPushButton otherRun;
-    FrmSub kept(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
+    StandInEntries standIns;
+    FrmSub kept(platform.Lend(), standIns.Entries(), nullptr);
     const auto keptEmptyWindow = [&] {
         settle();
         FirstPaint<FrmSub> watch(Qt::Key_Right);
@@ -80,7 +75,7 @@ int main(int argc, char* argv[]) {
         settle();
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
-        FrmSub result(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
+        FrmSub result(platform.Lend(), standIns.Entries(), nullptr);
         result.exec();
         return watch.MillisecondsFrom(start);
     };

@@ -15,13 +15,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_application.h"
 #include "bench/median.h"
+#include "bench/stand_in_entries.h"
 #include "bench/x11_screen.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
-#include "tests/fakes/scratch_settings.h"
-#include "ui/appearance.h"
 
 namespace {
 
@@ -56,20 +56,15 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const fakes::ScratchSettings settings;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    ui::PrepareApplication(application);
+    const BenchApplication application(argc, argv, "xcb");
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
 
     fakes::Platform platform;
     FrmMain window(platform.Lend());
     window.Load();
     window.show();
-    QLineEdit otherLotSize;
-    QLineEdit otherSampleCount;
-    QPushButton otherRun;
-    FrmSub kept(platform.Lend(), {&otherLotSize, &otherSampleCount, &otherRun}, nullptr);
+    StandInEntries standIns;
+    FrmSub kept(platform.Lend(), standIns.Entries(), nullptr);
     const BenchKeys benchKeys(window, kept);
     const auto inputWindow = static_cast<unsigned long>(window.winId());
     // A point in the first cell that its number never covers, where the input window or the
@@ -120,7 +115,7 @@ int main(int argc, char* argv[]) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     measuring->start();  // its first request waits for the event loop
-    application.exec();
+    QApplication::exec();
     measuring->wait();
     delete measuring;
 
