@@ -150,6 +150,14 @@ QString SampleText(const std::vector<std::int16_t>& sample) {
     return QString::fromLatin1(text.data(), end - text.data());
 }
 
+std::vector<std::int16_t> SampleOf(const QString& text) {
+    std::vector<std::int16_t> numbers;
+    if (text.isEmpty()) return numbers;
+    for (const QStringView word : QStringView(text).tokenize(u' '))
+        numbers.push_back(word.toShort());
+    return numbers;
+}
+
 QString VerdictText(Verdict verdict) {
     return verdict == Verdict::kAccept ? QStringLiteral("accept") : QStringLiteral("reject");
 }

@@ -120,6 +120,8 @@ QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コ�
 // without a plan.
 QString PlanText(const std::optional<Plan>& plan);
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
+// The numbers of a SampleText; a word that is no number reads as 0, which no sample holds.
+std::vector<std::int16_t> SampleOf(const QString& text);
 QString SeverityText(core::Severity severity);   // as it is stored: "normal", "tightened", ...
 QString SeverityLabel(core::Severity severity);  // なみ検査, きつい検査, ゆるい検査
 QString DecisionText(core::Decision decision);   // as it is stored: "reduce", "normal", "resume"

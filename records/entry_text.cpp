@@ -18,13 +18,6 @@ std::optional<std::map<QString, QString>> FieldsOf(const QStringList& lines) {
     return fields;
 }
 
-std::vector<std::int16_t> NumbersOf(const QString& text) {
-    std::vector<std::int16_t> numbers;
-    if (text.isEmpty()) return numbers;
-    for (const QString& word : text.split(QLatin1Char(' '))) numbers.push_back(word.toShort());
-    return numbers;
-}
-
 std::optional<Plan> PlanOf(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     const QStringList words = text.split(QLatin1Char(' '));
@@ -54,7 +47,7 @@ ChainRecord DrawOf(std::map<QString, QString>& f) {
     draw.drawnAt = MomentOf(f[QStringLiteral("drawn_at")]);
     draw.lotSize = f[QStringLiteral("lot_size")].toInt();
     draw.sampleCount = f[QStringLiteral("sample_count")].toInt();
-    draw.sample = NumbersOf(f[QStringLiteral("sample")]);
+    draw.sample = SampleOf(f[QStringLiteral("sample")]);
     draw.origin = f[QStringLiteral("origin")] == OriginText(Origin::kCommandLine)
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
@@ -73,7 +66,7 @@ ChainRecord ResultOf(std::map<QString, QString>& f) {
     result.drawNumber = f[QStringLiteral("draw")].toLongLong();
     result.judgedAt = MomentOf(f[QStringLiteral("judged_at")]);
     result.nonconforming = f[QStringLiteral("nonconforming")].toInt();
-    result.marked = NumbersOf(f[QStringLiteral("marked")]);
+    result.marked = SampleOf(f[QStringLiteral("marked")]);
     result.verdict = f[QStringLiteral("verdict")] == VerdictText(Verdict::kReject)
                          ? Verdict::kReject
                          : Verdict::kAccept;

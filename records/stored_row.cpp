@@ -110,15 +110,6 @@ QVariant OptionalText(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-std::vector<std::int16_t> NumbersOf(const QVariant& value) {
-    std::vector<std::int16_t> numbers;
-    const QString text = value.toString();
-    if (text.isEmpty()) return numbers;
-    for (const QStringView word : QStringView(text).tokenize(u' '))
-        numbers.push_back(word.toShort());
-    return numbers;
-}
-
 constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
                                  core::Severity::kReduced};
 
@@ -349,7 +340,7 @@ Record RecordAt(const Row& row) {
     draw.drawnAt = MomentOf(row(kDrawnAt).toString());
     draw.lotSize = row(kLotSize).toInt();
     draw.sampleCount = row(kSampleCount).toInt();
-    draw.sample = NumbersOf(row(kSample));
+    draw.sample = SampleOf(row(kSample).toString());
     draw.origin = row(kOrigin).toString() == OriginText(Origin::kCommandLine)
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
@@ -369,7 +360,7 @@ ResultRecord ResultRecordAt(const Row& row) {
     result.drawNumber = row(kDrawNumber).toLongLong();
     result.judgedAt = MomentOf(row(kJudgedAt).toString());
     result.nonconforming = row(kNonconforming).toInt();
-    result.marked = NumbersOf(row(kMarked));
+    result.marked = SampleOf(row(kMarked).toString());
     result.verdict = row(kVerdict).toString() == VerdictText(Verdict::kReject) ? Verdict::kReject
                                                                                : Verdict::kAccept;
     result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity);
