@@ -5,15 +5,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 using Clock = std::chrono::steady_clock;
 
-// Notes when a window of the given class has finished its first paint, then, when asked, gives
-// its focus a key and notes when that has been handled, then closes it.
+// Notes when a window of the given class has finished its first paint (and runs `atPaint` then),
+// then, when asked, gives its focus a key and notes when that has been handled, then closes it.
 template <typename Window>
 class FirstPaint final : public QObject {
 public:
-    explicit FirstPaint(Qt::Key key = Qt::Key_unknown) : key_(key) {
+    explicit FirstPaint(Qt::Key key = Qt::Key_unknown, std::function<void()> atPaint = {})
+        : key_(key), atPaint_(std::move(atPaint)) {
         qApp->installEventFilter(this);
     }
     ~FirstPaint() override { qApp->removeEventFilter(this); }
@@ -36,6 +38,7 @@ protected:
             // Queued, so it runs once this paint and the ones beside it are done.
             QTimer::singleShot(0, window, [this, window] {
                 painted = Clock::now();
+                if (atPaint_) atPaint_();
                 if (key_ != Qt::Key_unknown) {
                     QKeyEvent press(QEvent::KeyPress, key_, Qt::NoModifier);
                     QApplication::sendEvent(
@@ -50,5 +53,6 @@ protected:
 
 private:
     Qt::Key key_;
+    std::function<void()> atPaint_;
     bool seen_ = false;
 };

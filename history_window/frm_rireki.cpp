@@ -258,10 +258,9 @@ void FrmRireki::Kiroku_Settled() {
         StartKensyo();
         return;
     }
-    const int row = GridRireki->currentIndex().row();
     const records::Record* before = Chosen();
-    const qint64 chosen = before != nullptr ? before->number : 0;
-    const int rowsBefore = model_->rowCount();
+    const std::optional<qint64> chosen =
+        before != nullptr ? std::optional(before->number) : std::nullopt;
     model_->Reload();
     if (model_->rowCount() == 0) {
         FGkekka->Clear();
@@ -269,10 +268,8 @@ void FrmRireki::Kiroku_Settled() {
         return;
     }
     // The same record where it is still there, moved down by the records added above it.
-    const int moved = row + model_->rowCount() - rowsBefore;
-    const records::Record* same = model_->RecordAt(moved);
-    GridRireki->setCurrentIndex(
-        model_->index(same != nullptr && same->number == chosen ? moved : 0, 0));
+    const int same = chosen ? model_->RowOf(*chosen) : -1;
+    GridRireki->setCurrentIndex(model_->index(std::max(same, 0), 0));
     StartKensyo();
 }
 

@@ -1,6 +1,7 @@
 #include "history_window/record_list_model.h"
 
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -18,12 +19,8 @@ QString InspectionLabel(const records::Draw& draw) {
 }  // namespace
 
 RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
-    : QAbstractTableModel(parent), store_(store), rows_(CountedRows()) {}
-
-// Counted, never taken from the newest number, which a gap or a planted row makes anything.
-int RecordListModel::CountedRows() const {
-    return static_cast<int>(
-        std::min<qint64>(store_.Count(filter_), std::numeric_limits<int>::max()));
+    : QAbstractTableModel(parent), store_(store) {
+    Reload();
 }
 
 void RecordListModel::SetFilter(const records::LotFilter& filter) {
@@ -79,8 +76,35 @@ std::vector<records::InspectedDraw> RecordListModel::Listed() const {
 void RecordListModel::Reload() {
     beginResetModel();
     pages_.clear();
-    rows_ = CountedRows();
+    rows_ = static_cast<int>(Page(0).size());
+    more_ = rows_ == kPageRows;
     endResetModel();
+}
+
+bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !shared_ && more_;
+}
+
+// Rows are counted as they are read, never taken from the newest number, which a gap or a
+// planted row makes anything.
+void RecordListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int fetched = static_cast<int>(Page(rows_ / kPageRows).size());
+    more_ = fetched == kPageRows && rows_ <= std::numeric_limits<int>::max() - 2 * kPageRows;
+    if (fetched == 0) return;
+    beginInsertRows({}, rows_, rows_ + fetched - 1);
+    rows_ += fetched;
+    endInsertRows();
+}
+
+int RecordListModel::RowOf(qint64 number) {
+    for (int row = 0;; ++row) {
+        if (row == rowCount()) fetchMore({});
+        const records::Record* record = RecordAt(row);
+        // Newest first: past a lower number, it is not listed.
+        if (record == nullptr || record->number < number) return -1;
+        if (record->number == number) return row;
+    }
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
@@ -103,15 +127,19 @@ const records::InspectedDraw* RecordListModel::LotAt(int row) const {
         return &(*shared_)[listed_[static_cast<std::size_t>(row)]].lot;
     }
     if (row < 0 || row >= rows_) return nullptr;
-    const int page = row / kPageRows;
+    const std::vector<records::InspectedDraw>& page = Page(row / kPageRows);
+    const auto index = static_cast<std::size_t>(row % kPageRows);
+    return index < page.size() ? &page[index] : nullptr;
+}
+
+const std::vector<records::InspectedDraw>& RecordListModel::Page(int page) const {
     auto found = pages_.find(page);
     if (found == pages_.end()) {
         if (pages_.size() >= kPagesKept) pages_.clear();
         found =
             pages_.emplace(page, store_.Lots(qint64{page} * kPageRows, kPageRows, filter_)).first;
     }
-    const auto index = static_cast<std::size_t>(row % kPageRows);
-    return index < found->second.size() ? &found->second[index] : nullptr;
+    return found->second;
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {

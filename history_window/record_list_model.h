@@ -1,9 +1,11 @@
 #pragma once
 
-// The lots of a store as table rows, newest first, each draw with its newest result, read a page
-// at a time as the view asks, so that a store of a hundred thousand records opens and scrolls like
-// one of ten. A filter keeps the lots of one item, one verdict, or a lot number. With a shared
-// ledger it lists every station's lots instead, the station first, once they have been read.
+// The lots of a store as table rows, newest first, each draw with its newest result. Rows are
+// made known to the view a page at a time as it reaches the end of those it has (fetchMore), and
+// read a page at a time as it shows them, so that a store of a million records opens in the time
+// and memory of one of ten: a view keeps a few bytes for every row it knows. A filter keeps the
+// lots of one item, one verdict, or a lot number. With a shared ledger it lists every station's
+// lots instead, the station first, once they have been read.
 
 #include <QAbstractTableModel>
 #include <map>
@@ -22,12 +24,17 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // The lot of a row, or nothing when it cannot be read.
     const records::InspectedDraw* LotAt(int row) const;
     const records::Record* RecordAt(int row) const;
     // Reads the store again from the start: records were added since, or it changed.
     void Reload();
+    // The row of the store's draw of that number, fetching rows until it is reached; -1 when it
+    // is not listed.
+    int RowOf(qint64 number);
     void SetFilter(const records::LotFilter& filter);
     const records::LotFilter& Filter() const { return filter_; }
     // Every station's lots, newest first, listed from now on in place of the store's own.
@@ -39,7 +46,7 @@ public:
     std::vector<records::InspectedDraw> Listed() const;
 
 private:
-    int CountedRows() const;
+    const std::vector<records::InspectedDraw>& Page(int page) const;
     void ListShared();  // the shared lots the filter lets through
 
     static constexpr int kPageRows = 200;
@@ -47,7 +54,8 @@ private:
 
     records::RecordStore& store_;
     records::LotFilter filter_;
-    int rows_;
+    int rows_ = 0;       // known to the view
+    bool more_ = false;  // the store may hold rows after those
     mutable std::map<int, std::vector<records::InspectedDraw>> pages_;
     std::optional<std::vector<ledger::StationLot>> shared_;
     std::vector<std::size_t> listed_;  // of shared_

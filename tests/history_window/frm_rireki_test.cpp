@@ -195,7 +195,9 @@ TEST_F(FrmRirekiTest, CountsRowsWhateverTheNumbersSay) {
     })) << window_->LabelKensyo->text();
 }
 
-// Pages of 200 rows, newest first: each row shows its own record across the pages' edges.
+// Pages of 200 rows, newest first, made known as the list reaches its end: each row shows its own
+// record across the pages' edges, down to the oldest, and a record drawn meanwhile keeps the
+// chosen one chosen however far down it is.
 TEST_F(FrmRirekiTest, ShowsEveryRowAcrossPages) {
     records::Draw draw;
     draw.drawnAt = QDateTime::currentDateTime();
@@ -205,10 +207,18 @@ TEST_F(FrmRirekiTest, ShowsEveryRowAcrossPages) {
     for (int i = 0; i < 450; ++i) ASSERT_TRUE(platform_.store.Append(draw).record);
     Open();
     const QAbstractItemModel* list = window_->GridRireki->model();
+    EXPECT_EQ(list->rowCount(), 200);
+    for (int press = 0; press < 3; ++press) Press(Qt::Key_End, Qt::ControlModifier);
     ASSERT_EQ(list->rowCount(), 450);
+    EXPECT_EQ(window_->GridRireki->currentIndex().row(), 449);
+    EXPECT_TRUE(window_->windowTitle().contains(QStringLiteral("記録番号 1　")))
+        << window_->windowTitle();
     for (const int row : {0, 199, 200, 399, 400, 449}) {
         EXPECT_EQ(list->index(row, 0).data().toInt(), 450 - row) << "row " << row;
     }
+    ASSERT_TRUE(records::RecordStore(platform_.store.Path()).Append(draw).record);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->index(0, 0).data().toInt() == 451; }));
+    EXPECT_EQ(window_->GridRireki->currentIndex().row(), 450) << "the chosen record was lost";
 }
 
 TEST_F(FrmRirekiTest, TakesInRecordsDrawnWhileItIsOpen) {
