@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "records/checked_row.h"
 #include "records/record_store.h"
 
 inline records::Draw TenNumbers(int k) {

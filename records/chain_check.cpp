@@ -19,7 +19,7 @@ void ChainCheck::Break(qint64 before, qint64 at, bool between, QString text) {
 }
 
 bool ChainCheck::Add(const StoredRow& row) {
-    const qint64 number = row.Number();
+    const qint64 number = row.number;
     const qint64 expected = lastNumber_ + 1;
     if (number != expected) {
         // Numbers are read in order, so a lower one is one no record was ever given.
@@ -42,13 +42,13 @@ bool ChainCheck::Add(const StoredRow& row) {
                   .arg(row.notAsWritten));
         return false;
     }
-    if (row.Hash() != row.HashOfContent()) {
+    if (row.hash != row.HashOfContent()) {
         Break(
             lastNumber_, number, false,
             QStringLiteral("記録 %1 の内容がハッシュと一致しません（書き換えの疑い）").arg(number));
         return false;
     }
-    if (row.PreviousHash() != (lastNumber_ == 0 ? kFirstPreviousHash : lastHash_)) {
+    if (row.previousHash != (lastNumber_ == 0 ? kFirstPreviousHash : lastHash_)) {
         if (lastNumber_ == 0) {
             Break(0, 1, false,
                   QStringLiteral("記録 1 が最初の記録としてつながっていません（書き換えの疑い）"));
@@ -64,19 +64,19 @@ bool ChainCheck::Add(const StoredRow& row) {
     // A draw takes its time before it waits its turn to be written (up to the store's busy
     // timeout), so draws made at once may come a few seconds out of order; more is worth a word.
     constexpr qint64 kDrawsAtOnce = 60;
-    if (lastMoment_.isValid() && row.Moment().secsTo(lastMoment_) > kDrawsAtOnce) {
+    if (lastMoment_.isValid() && row.moment.secsTo(lastMoment_) > kDrawsAtOnce) {
         verification_.warnings << QStringLiteral(
                                       "記録 %1 の%2 %3 は前の記録の %4 より前です（時計の"
                                       "調整か、書き換えの疑い）")
                                       .arg(number)
-                                      .arg(row.MomentName(), MomentText(row.Moment()),
+                                      .arg(row.momentName, MomentText(row.moment),
                                            MomentText(lastMoment_));
     }
     ++verification_.count;
     lastNumber_ = number;
-    lastHash_ = row.Hash();
-    lastMoment_ = row.Moment();
-    if (head_ && number == head_->number) hashAtHead_ = row.Hash();
+    lastHash_ = row.hash;
+    lastMoment_ = row.moment;
+    if (head_ && number == head_->number) hashAtHead_ = row.hash;
     return true;
 }
 

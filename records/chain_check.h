@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "records/checked_row.h"
 #include "records/store_files.h"
-#include "records/stored_row.h"
 
 namespace records {
 

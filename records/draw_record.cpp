@@ -1,6 +1,5 @@
 #include "records/draw_record.h"
 
-#include <QCryptographicHash>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -223,83 +222,6 @@ QString ResultRefusal(const Draw& draw, const Result& result) {
         }
     }
     return {};
-}
-
-namespace {
-
-QString LotLines(const Lot& lot) {
-    return QStringLiteral("item=%1\nlot=%2\ninspector=%3\n").arg(lot.item, lot.lot, lot.inspector);
-}
-
-QString Sha256(const QByteArray& text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
-}
-
-}  // namespace
-
-QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash) {
-    // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
-    return QStringLiteral(
-               "tolbek record\nnumber=%1\ndrawn_at=%2\nlot_size=%3\nsample_count=%4\nsample=%5\n"
-               "origin=%6\nversion=%7\nplan=%8\n%9previous=%10\n")
-        .arg(number)
-        .arg(MomentText(draw.drawnAt))
-        .arg(draw.lotSize)
-        .arg(draw.sampleCount)
-        .arg(SampleText(draw.sample), OriginText(draw.origin), draw.version, PlanText(draw.plan),
-             (draw.lot.IsEmpty() ? QString() : LotLines(draw.lot)) +
-                 (draw.resubmitted ? QStringLiteral("resubmitted=yes\n") : QString()),
-             previousHash)
-        .toUtf8();
-}
-
-QString HashOf(qint64 number, const Draw& draw, const QString& previousHash) {
-    return Sha256(CanonicalText(number, draw, previousHash));
-}
-
-QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash) {
-    return QStringLiteral(
-               "tolbek result\nnumber=%1\ndraw=%2\njudged_at=%3\nnonconforming=%4\nmarked=%5\n"
-               "verdict=%6\nplan=%7\n%8reason=%9\nremark=%10\nversion=%11\nprevious=%12\n")
-        .arg(number)
-        .arg(result.drawNumber)
-        .arg(MomentText(result.judgedAt))
-        .arg(result.nonconforming)
-        .arg(SampleText(result.marked), VerdictText(result.verdict), PlanText(result.judgedBy),
-             LotLines(result.lot), result.reason, result.remark, result.version, previousHash)
-        .toUtf8();
-}
-
-QString HashOf(qint64 number, const Result& result, const QString& previousHash) {
-    return Sha256(CanonicalText(number, result, previousHash));
-}
-
-QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
-                         const QString& previousHash) {
-    return QStringLiteral(
-               "tolbek decision\nnumber=%1\ndecided_at=%2\nitem=%3\nlevel=%4\naql=%5\n"
-               "decision=%6\ninspector=%7\nreason=%8\nversion=%9\nprevious=%10\n")
-        .arg(number)
-        .arg(MomentText(decision.decidedAt))
-        .arg(decision.item, decision.level, decision.aql, DecisionText(decision.decision),
-             decision.inspector, decision.reason, decision.version, previousHash)
-        .toUtf8();
-}
-
-QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash) {
-    return Sha256(CanonicalText(number, decision, previousHash));
-}
-
-QByteArray EntryText(const Record& record) {
-    return CanonicalText(record.number, record.draw, record.previousHash);
-}
-
-QByteArray EntryText(const ResultRecord& record) {
-    return CanonicalText(record.number, record.result, record.previousHash);
-}
-
-QByteArray EntryText(const DecisionRecord& record) {
-    return CanonicalText(record.number, record.decision, record.previousHash);
 }
 
 }  // namespace records

@@ -72,7 +72,7 @@ struct Record {
     qint64 number = 0;  // 1, 2, 3, ... in its store
     Draw draw;
     QString previousHash;  // the hash of record number - 1; zeros for the first
-    QString hash;          // SHA-256 of CanonicalText, in hex
+    QString hash;          // SHA-256 of CanonicalText (checked_row.h), in hex
 };
 
 struct ResultRecord {
@@ -138,19 +138,7 @@ QString ResultRefusal(const Draw& draw, const Result& result);
 // The plan a result of `draw` is judged by: the draw's, when it has Ac and Re.
 std::optional<Plan> JudgingPlan(const Draw& draw);
 
-// What the hash covers: every field of the record and the previous record's hash, so that a
-// changed field, a deleted record or two records swapped all break the chain.
-QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash);
-QString HashOf(qint64 number, const Draw& draw, const QString& previousHash);
-QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash);
-QString HashOf(qint64 number, const Result& result, const QString& previousHash);
-QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
-                         const QString& previousHash);
-QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
+// What the first entry of a store has for the hash before it.
 inline const QString kFirstPreviousHash = QString(64, QLatin1Char('0'));
-// The same for an entry as stored, with its number and the hash before it.
-QByteArray EntryText(const Record& record);
-QByteArray EntryText(const ResultRecord& record);
-QByteArray EntryText(const DecisionRecord& record);
 
 }  // namespace records

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <map>
 
+#include "records/checked_row.h"
+
 namespace records {
 
 namespace {

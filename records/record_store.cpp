@@ -20,6 +20,8 @@
 #include <cstring>
 #include <limits>
 
+#include "records/checked_row.h"
+#include "records/entry_rows.h"
 #include "records/store_files.h"
 #include "records/stored_row.h"
 
@@ -707,20 +709,13 @@ std::vector<ChainEntry> RecordStore::EntriesAfter(qint64 after, int count) {
     std::vector<ChainEntry> entries;
     const Opened opened = OpenToRead();
     if (!opened.connection) return entries;
-    QSqlQuery query(opened.connection->Database());
-    query.setForwardOnly(true);
-    query.prepare(EntriesQuery(opened.version, count));
-    for (int table = 0; table < EntryTables(opened.version); ++table) query.bindValue(table, after);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
-        return entries;
+    EntryRows rows(opened.connection->Database(), EntriesQuery(opened.version, count));
+    rows.Start(after);
+    while (rows.Next()) {
+        const StoredRow row = CheckedRow(rows.Row());
+        entries.push_back({row.number, row.kind, row.text, row.hash});
     }
-    while (query.next()) {
-        const StoredRow row = CheckedRow(query);
-        entries.push_back({row.Number(), row.Kind(), row.Text(), row.Hash()});
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        error_ = ReadError(path_, query.lastError());
+    if (rows.Error().isValid()) error_ = ReadError(path_, rows.Error());
     return entries;
 }
 
@@ -754,31 +749,23 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
     }
     ChainCheck check(opened.head, HeadFile(path_).Path());
     // A chunk at a time, each its own read, so that appends get in between.
-    query.setForwardOnly(true);
-    query.prepare(EntriesQuery(opened.version, kChunk));
+    EntryRows rows(opened.connection->Database(), EntriesQuery(opened.version, kChunk));
     qint64 after = std::numeric_limits<qint64>::min();
     for (bool going = true; going;) {
         if (stop()) return check.Finish(false);
-        for (int table = 0; table < EntryTables(opened.version); ++table) {
-            query.bindValue(table, after);
-        }
-        if (!query.exec()) {
-            verification.error = ReadError(path_, query.lastError());
-            return verification;
-        }
-        int rows = 0;
-        while (going && query.next()) {
-            ++rows;
-            const StoredRow row = CheckedRow(query);
-            after = row.Number();
+        rows.Start(after);
+        int read = 0;
+        while (going && rows.Next()) {
+            ++read;
+            const StoredRow row = CheckedRow(rows.Row());
+            after = row.number;
             going = check.Add(row);
         }
-        if (query.lastError().type() != QSqlError::NoError) {
-            verification.error = ReadError(path_, query.lastError());
+        if (rows.Error().isValid()) {
+            verification.error = ReadError(path_, rows.Error());
             return verification;
         }
-        query.finish();
-        going = going && rows == kChunk;
+        going = going && read == kChunk;
     }
     Verification checked = check.Finish(true);
     checked.earlierStores = verification.earlierStores;

@@ -18,7 +18,9 @@
 #include <memory>
 #include <numeric>
 
+#include "records/checked_row.h"
 #include "records/csv.h"
+#include "records/stored_row.h"
 #include "tests/qt_print.h"
 
 namespace records {
@@ -374,6 +376,138 @@ TEST_F(ChainTest, FindsTheNewestRecordRewrittenWithItsHash) {
     const Verification verification = RecordStore(Path()).Verify();
     ASSERT_TRUE(verification.broken);
     EXPECT_EQ(verification.broken->Place(), QStringLiteral("3"));
+}
+
+// What each hash covers, exactly as earlier versions wrote it: any change would break the chain
+// of every store made before it.
+TEST(CanonicalText, IsWhatEarlierVersionsHashed) {
+    const QString previous(64, QLatin1Char('a'));
+    Draw bare = MakeDraw(10, {3, 7});
+    bare.version = QStringLiteral("1.2.0");
+    Draw full = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
+    full.version = bare.version;
+    full.plan = Plan{QStringLiteral("II"),      QStringLiteral("1.0"), QStringLiteral("J"), 1, 2,
+                     core::Severity::kTightened};
+    full.lot = Lot{QStringLiteral("A-100"), QStringLiteral("L-7"), QStringLiteral("佐藤")};
+    full.resubmitted = true;
+    Draw partial = bare;
+    partial.plan = Plan{QStringLiteral("S-1"), {}, QStringLiteral("B"), std::nullopt, std::nullopt};
+    partial.lot.lot = QStringLiteral("L-9");
+    Result result;
+    result.drawNumber = 2;
+    result.judgedAt = QDateTime(QDate(2026, 12, 20), QTime(13, 57, 57), QTimeZone(-5 * 3600));
+    result.nonconforming = 2;
+    result.marked = {12, 250};
+    result.verdict = Verdict::kReject;
+    result.judgedBy = Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2};
+    result.lot = full.lot;
+    result.remark = QStringLiteral("傷");
+    result.version = bare.version;
+    const SchemeDecision decision{bare.drawnAt,
+                                  QStringLiteral("A-100"),
+                                  QStringLiteral("II"),
+                                  QStringLiteral("1.0"),
+                                  core::Decision::kResume,
+                                  QStringLiteral("佐藤"),
+                                  QStringLiteral("承認済み"),
+                                  bare.version};
+    const std::string tail = "previous=" + std::string(64, 'a') + "\n";
+    const std::string drawn = "drawn_at=2026-12-20T09:32:02+09:00\n";
+    for (const auto& [text, expected] : std::vector<std::pair<QByteArray, std::string>>{
+             {CanonicalText(1, bare, previous),
+              "tolbek record\nnumber=1\n" + drawn +
+                  "lot_size=10\nsample_count=2\nsample=3 7\norigin=window\nversion=1.2.0\n"
+                  "plan=\n" +
+                  tail},
+             {CanonicalText(2, full, previous),
+              "tolbek record\nnumber=2\n" + drawn +
+                  "lot_size=500\nsample_count=3\nsample=12 250 499\norigin=command line\n"
+                  "version=1.2.0\nplan=II 1.0 J 1 2 tightened\nitem=A-100\nlot=L-7\n"
+                  "inspector=佐藤\nresubmitted=yes\n" +
+                  tail},
+             {CanonicalText(3, partial, previous),
+              "tolbek record\nnumber=3\n" + drawn +
+                  "lot_size=10\nsample_count=2\nsample=3 7\norigin=window\nversion=1.2.0\n"
+                  "plan=S-1 - B - -\nitem=\nlot=L-9\ninspector=\n" +
+                  tail},
+             {CanonicalText(5, result, previous),
+              "tolbek result\nnumber=5\ndraw=2\njudged_at=2026-12-20T13:57:57-05:00\n"
+              "nonconforming=2\nmarked=12 250\nverdict=reject\nplan=II 1.0 H 1 2\n"
+              "item=A-100\nlot=L-7\ninspector=佐藤\nreason=\nremark=傷\nversion=1.2.0\n" +
+                  tail},
+             {CanonicalText(7, decision, previous),
+              "tolbek decision\nnumber=7\n" +
+                  std::string("decided_at=2026-12-20T09:32:02+09:00\n") +
+                  "item=A-100\nlevel=II\naql=1.0\ndecision=resume\ninspector=佐藤\n"
+                  "reason=承認済み\nversion=1.2.0\n" +
+                  tail},
+         }) {
+        EXPECT_EQ(text.toStdString(), expected);
+    }
+}
+
+// Rewritten with a hash computed anew over a value the program never writes: the record is named
+// with the column, though its hash holds.
+TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
+    AppendThreeWithAPlan();
+    const Record second = *RecordStore(Path()).Fetch(2);
+    const auto rewrite = [this](const Record& record) {
+        const QStringList columns = ColumnList(5).split(QStringLiteral(", "));
+        const QVariantList values = ValuesOf(record);
+        QStringList set;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant& value = values[i];
+            set << columns[i] + QStringLiteral(" = ") +
+                       (value.typeId() == QMetaType::QString
+                            ? QStringLiteral("'%1'").arg(value.toString())
+                        : value.isNull() ? QStringLiteral("NULL")
+                                         : value.toString());
+        }
+        Sql(QStringLiteral("UPDATE draws SET %1 WHERE number = %2")
+                .arg(set.join(QStringLiteral(", ")))
+                .arg(record.number));
+    };
+    const std::vector<std::tuple<const char*, std::function<void(Draw&)>, const char*>> forgeries{
+        {"unsorted",
+         [](Draw& d) {
+             d.sample = {250, 12, 499};
+         },
+         "抽出番号"},
+        {"outside the lot",
+         [](Draw& d) {
+             d.sample = {12, 250, 501};
+         },
+         "抽出番号"},
+        {"fewer than counted", [](Draw& d) { d.sampleCount = 4; }, "抽出番号"},
+        {"lot beyond the largest", [](Draw& d) { d.lotSize = 32737; }, "最大数"},
+        {"sample as large as the lot", [](Draw& d) { d.lotSize = 3; }, "抜き取り数"},
+        {"Ac not below Re", [](Draw& d) { d.plan->rejection = 1; }, "抜取方式"},
+        {"no such letter", [](Draw& d) { d.plan->letter = QStringLiteral("S"); }, "抜取方式"},
+        {"tightened without an AQL",
+         [](Draw& d) {
+             d.plan = Plan{QStringLiteral("II"), {},           QStringLiteral("H"),
+                           std::nullopt,         std::nullopt, core::Severity::kTightened};
+         },
+         "抜取方式"},
+        {"inspector with a space", [](Draw& d) { d.lot.inspector = QStringLiteral(" 佐藤"); },
+         "検査者"},
+        {"version of words", [](Draw& d) { d.version = QStringLiteral("1.x"); }, "版"},
+    };
+    for (const auto& [name, forge, column] : forgeries) {
+        Record forged = second;
+        forge(forged.draw);
+        forged.hash = HashOf(2, forged.draw, forged.previousHash);
+        rewrite(forged);
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << name;
+        EXPECT_EQ(verification.broken->Place(), QStringLiteral("2")) << name;
+        EXPECT_TRUE(verification.broken->text.contains(
+            QStringLiteral("記録 2 の%1が Tolbek の書く形ではありません")
+                .arg(QString::fromUtf8(column))))
+            << name << ": " << verification.broken->text;
+        rewrite(second);
+        ASSERT_TRUE(RecordStore(Path()).Verify().Holds()) << name;
+    }
 }
 
 TEST_F(ChainTest, RefusesToNumberNewRecordsOverDeletedOnes) {
@@ -876,7 +1010,8 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash)) << rows()[2];
     lot.newestResult.reset();
     lot.record.number = 0;  // not recorded
-    EXPECT_TRUE(rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
+    EXPECT_TRUE(
+        rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
         << rows()[1];
 }
 

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <numeric>
 
+#include "records/checked_row.h"
 #include "records/entry_text.h"
 #include "records/record_store.h"
 #include "tests/qt_print.h"

@@ -1,0 +1,451 @@
+#include "records/checked_row.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "core/entries.h"
+#include "core/sampling_plan.h"
+#include "core/verdict.h"
+#include "records/columns.h"
+#include "records/stored_row.h"
+
+namespace records {
+
+namespace {
+
+using namespace columns;
+using Cells = std::span<const Cell>;
+
+bool IsNull(const Cell& cell) {
+    return cell.type == Cell::Type::kNull;
+}
+
+bool IsInteger(const Cell& cell) {
+    return cell.type == Cell::Type::kInteger;
+}
+
+bool IsText(const Cell& cell) {
+    return cell.type == Cell::Type::kText;
+}
+
+// A text of the program's own words (all ASCII), as OriginText and the others write them.
+bool IsText(const Cell& cell, const QString& text) {
+    return IsText(cell) &&
+           text == QLatin1StringView(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+}
+
+bool IsInteger(const Cell& cell, qint64 least, qint64 most) {
+    return IsInteger(cell) && cell.integer >= least && cell.integer <= most;
+}
+
+bool Digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsHash(const Cell& cell) {
+    static constexpr auto kHexDigits = [] {
+        std::array<bool, 256> hex{};
+        for (const char c : std::string_view("0123456789abcdef"))
+            hex[static_cast<unsigned char>(c)] = true;
+        return hex;
+    }();
+    return IsText(cell) && cell.text.size() == 64 &&
+           std::all_of(cell.text.begin(), cell.text.end(),
+                       [](char c) { return kHexDigits[static_cast<unsigned char>(c)]; });
+}
+
+// "1", "1.2", "1.12.3".
+bool IsVersion(const Cell& cell) {
+    if (!IsText(cell)) return false;
+    for (std::string_view rest = cell.text;;) {
+        const std::size_t dot = rest.find('.');
+        if (!Digits(rest.substr(0, dot))) return false;
+        if (dot == std::string_view::npos) return true;
+        rest.remove_prefix(dot + 1);
+    }
+}
+
+// NULL, or a text a person gave that the program keeps as it is.
+bool TextAsWritten(const Cell& cell) {
+    return IsNull(cell) ||
+           (IsText(cell) && !cell.text.empty() && core::TrimmedText(cell.text) == cell.text &&
+            !core::TextRefusal({}, cell.text));
+}
+
+bool GivenText(const Cell& cell) {
+    return !IsNull(cell) && TextAsWritten(cell);
+}
+
+// The moment of a MomentText, or nothing when the text is not exactly one.
+std::optional<QDateTime> MomentAt(const Cell& cell) {
+    if (!IsText(cell)) return std::nullopt;
+    const QString text =
+        QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+    const QDateTime moment = MomentOf(text);
+    if (!moment.isValid() || MomentText(moment) != text) return std::nullopt;
+    return moment;
+}
+
+// The numbers of a text exactly as SampleText writes them, ascending, each from 1 on; or nothing.
+std::optional<std::vector<int>> NumbersAt(const Cell& cell) {
+    if (!IsText(cell)) return std::nullopt;
+    std::vector<int> numbers;
+    if (cell.text.empty()) return numbers;
+    for (std::string_view rest = cell.text;;) {
+        const std::string_view word = rest.substr(0, rest.find(' '));
+        int number = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+        if (!Digits(word) || word.front() == '0' || error != std::errc() ||
+            end != word.data() + word.size() || number > std::numeric_limits<std::int16_t>::max() ||
+            (!numbers.empty() && number <= numbers.back())) {
+            return std::nullopt;
+        }
+        numbers.push_back(number);
+        if (word.size() == rest.size()) return numbers;
+        rest.remove_prefix(word.size() + 1);
+    }
+}
+
+bool IsLevel(const Cell& cell) {
+    if (!IsText(cell)) return false;
+    const std::optional<core::InspectionLevel> level = core::LevelOf(cell.text);
+    return level && core::LevelText(*level) == cell.text;
+}
+
+bool IsAql(const Cell& cell) {
+    if (!IsText(cell)) return false;
+    const std::optional<int> column = core::AqlColumnOf(cell.text);
+    return column && core::AqlText(*column) == cell.text;
+}
+
+// The plan's five columns, from `level` on, and its severity: all NULL, or a plan of a table,
+// tightened or reduced only with an AQL.
+bool PlanAsWritten(Cells row, int level, int severity) {
+    const Cell& aql = row[level + 1];
+    const Cell& acceptance = row[level + 3];
+    const Cell& rejection = row[level + 4];
+    if (IsNull(row[level])) {
+        return std::all_of(&row[level], &row[level + 5], IsNull) && IsNull(row[severity]);
+    }
+    const bool severityAsWritten =
+        IsNull(row[severity]) ||
+        (!IsNull(aql) && (IsText(row[severity], SeverityText(core::Severity::kTightened)) ||
+                          IsText(row[severity], SeverityText(core::Severity::kReduced))));
+    const Cell& letter = row[level + 2];
+    const bool letterAsWritten =
+        IsText(letter) && letter.text.size() == 1 && letter.text[0] >= 'A' && letter.text[0] <= 'R';
+    return severityAsWritten && IsLevel(row[level]) && letterAsWritten &&
+           (IsNull(aql)
+                ? IsNull(acceptance) && IsNull(rejection)
+                : IsAql(aql) && IsInteger(acceptance, 0, core::kMaxSampleCount) &&
+                      IsInteger(rejection, acceptance.integer + 1, core::kMaxSampleCount + 1));
+}
+
+// Which column of a draw's row, past its number and moment, is not what the program writes.
+QString DrawNotAsWritten(Cells row) {
+    const Cell& lotSize = row[kLotSize];
+    const Cell& sampleCount = row[kSampleCount];
+    if (!IsInteger(lotSize, 2, core::kMaxLotSize)) return QStringLiteral("最大数");
+    if (!IsInteger(sampleCount, 1, std::min<qint64>(core::kMaxSampleCount, lotSize.integer - 1)))
+        return QStringLiteral("抜き取り数");
+    const std::optional<std::vector<int>> sample = NumbersAt(row[kSample]);
+    if (!sample || std::ssize(*sample) != sampleCount.integer || sample->back() > lotSize.integer)
+        return QStringLiteral("抽出番号");
+    if (!IsText(row[kOrigin], OriginText(Origin::kInputWindow)) &&
+        !IsText(row[kOrigin], OriginText(Origin::kCommandLine))) {
+        return QStringLiteral("抽出元");
+    }
+    if (!IsVersion(row[kVersion])) return QStringLiteral("版");
+    if (!PlanAsWritten(row, kPlanLevel, kPlanSeverity)) return QStringLiteral("抜取方式");
+    if (!IsHash(row[kPreviousHash])) return QStringLiteral("前の記録のハッシュ");
+    if (!IsHash(row[kHash])) return QStringLiteral("ハッシュ");
+    if (!TextAsWritten(row[kItem])) return QStringLiteral("品目");
+    if (!TextAsWritten(row[kLot])) return QStringLiteral("ロット番号");
+    if (!TextAsWritten(row[kInspector])) return QStringLiteral("検査者");
+    if (!IsNull(row[kResubmitted]) && !IsInteger(row[kResubmitted], 1, 1))
+        return QStringLiteral("再提出");
+    return {};
+}
+
+QString ResultNotAsWritten(Cells row) {
+    const Cell& nonconforming = row[kNonconforming];
+    if (!IsInteger(row[kDrawNumber], 1, row[kResultNumber].integer - 1))
+        return QStringLiteral("検査した抽出の記録番号");
+    if (!IsInteger(nonconforming, 0, core::kMaxSampleCount)) return QStringLiteral("不適合品数");
+    const std::optional<std::vector<int>> marked = NumbersAt(row[kMarked]);
+    if (!marked || (!marked->empty() && std::ssize(*marked) != nonconforming.integer))
+        return QStringLiteral("不適合品の番号");
+    const bool accepted = IsText(row[kVerdict], VerdictText(Verdict::kAccept));
+    if (!accepted && !IsText(row[kVerdict], VerdictText(Verdict::kReject)))
+        return QStringLiteral("判定");
+    const Cell& plan = row[kJudgedByLevel];
+    if (!PlanAsWritten(row, kJudgedByLevel, kResultSeverity) ||
+        (!IsNull(plan) && (IsNull(row[kJudgedByLevel + 3]) ||
+                           core::VerdictOf(static_cast<int>(nonconforming.integer),
+                                           static_cast<int>(row[kJudgedByLevel + 3].integer),
+                                           static_cast<int>(row[kJudgedByLevel + 4].integer)) !=
+                               (accepted ? core::Verdict::kAccept : core::Verdict::kReject)))) {
+        return QStringLiteral("判定の抜取方式");
+    }
+    if (!TextAsWritten(row[kResultItem])) return QStringLiteral("品目");
+    if (!TextAsWritten(row[kResultLot])) return QStringLiteral("ロット番号");
+    if (!TextAsWritten(row[kResultInspector])) return QStringLiteral("検査者");
+    if (!TextAsWritten(row[kReason])) return QStringLiteral("訂正理由");
+    if (!TextAsWritten(row[kRemark])) return QStringLiteral("備考");
+    if (!IsVersion(row[kResultVersion])) return QStringLiteral("版");
+    if (!IsHash(row[kResultPreviousHash])) return QStringLiteral("前の記録のハッシュ");
+    if (!IsHash(row[kResultHash])) return QStringLiteral("ハッシュ");
+    return {};
+}
+
+constexpr core::Decision kDecisions[] = {core::Decision::kReduce, core::Decision::kToNormal,
+                                         core::Decision::kResume};
+
+QString DecisionNotAsWritten(Cells row) {
+    if (!GivenText(row[kDecisionItem])) return QStringLiteral("品目");
+    if (!IsLevel(row[kDecisionLevel])) return QStringLiteral("検査水準");
+    if (!IsAql(row[kDecisionAql])) return QStringLiteral("AQL");
+    if (std::none_of(std::begin(kDecisions), std::end(kDecisions), [&row](core::Decision decision) {
+            return IsText(row[kDecision], DecisionText(decision));
+        })) {
+        return QStringLiteral("判断");
+    }
+    if (!GivenText(row[kDecisionInspector])) return QStringLiteral("検査者");
+    if (!GivenText(row[kDecisionReason])) return QStringLiteral("理由");
+    if (!IsVersion(row[kDecisionVersion])) return QStringLiteral("版");
+    if (!IsHash(row[kDecisionPreviousHash])) return QStringLiteral("前の記録のハッシュ");
+    if (!IsHash(row[kDecisionHash])) return QStringLiteral("ハッシュ");
+    return {};
+}
+
+// The text the hash covers, line by line: "key=value", the value as the row holds it.
+class TextLines {
+public:
+    explicit TextLines(std::string_view kind) {
+        text_.reserve(512);
+        text_.append(kind.data(), static_cast<qsizetype>(kind.size())).append('\n');
+    }
+    TextLines& Line(std::string_view key, const Cell& cell) {
+        Key(key);
+        Value(cell);
+        text_.append('\n');
+        return *this;
+    }
+    // "II 1.0 H 1 2", then the severity when it is not normal; empty without a plan.
+    TextLines& Plan(Cells row, int level, int severity) {
+        Key("plan");
+        if (!IsNull(row[level])) {
+            for (int column = level; column < level + 5; ++column) {
+                if (column > level) text_.append(' ');
+                if (IsNull(row[column])) {
+                    text_.append('-');
+                } else {
+                    Value(row[column]);
+                }
+            }
+            // Normal plans read as they did before there were others, so their hashes hold.
+            if (!IsNull(row[severity])) Value(row[severity], ' ');
+        }
+        text_.append('\n');
+        return *this;
+    }
+    TextLines& Lot(Cells row, int item) {
+        return Line("item", row[item]).Line("lot", row[item + 1]).Line("inspector", row[item + 2]);
+    }
+    TextLines& Raw(std::string_view line) {
+        text_.append(line.data(), static_cast<qsizetype>(line.size()));
+        return *this;
+    }
+    QByteArray Done() { return std::move(text_); }
+
+private:
+    void Key(std::string_view key) {
+        text_.append(key.data(), static_cast<qsizetype>(key.size())).append('=');
+    }
+    void Value(const Cell& cell, char before = '\0') {
+        if (before != '\0') text_.append(before);
+        if (IsText(cell)) {
+            text_.append(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+        } else if (IsInteger(cell)) {
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+            text_.append(digits, end - digits);
+        }
+    }
+
+    QByteArray text_;
+};
+
+QByteArray DrawText(Cells row) {
+    TextLines text("tolbek record");
+    text.Line("number", row[kNumber])
+        .Line("drawn_at", row[kDrawnAt])
+        .Line("lot_size", row[kLotSize])
+        .Line("sample_count", row[kSampleCount])
+        .Line("sample", row[kSample])
+        .Line("origin", row[kOrigin])
+        .Line("version", row[kVersion])
+        .Plan(row, kPlanLevel, kPlanSeverity);
+    // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
+    if (!std::all_of(&row[kItem], &row[kItem + 3], IsNull)) text.Lot(row, kItem);
+    if (!IsNull(row[kResubmitted])) text.Raw("resubmitted=yes\n");
+    return text.Line("previous", row[kPreviousHash]).Done();
+}
+
+QByteArray ResultText(Cells row) {
+    return TextLines("tolbek result")
+        .Line("number", row[kResultNumber])
+        .Line("draw", row[kDrawNumber])
+        .Line("judged_at", row[kJudgedAt])
+        .Line("nonconforming", row[kNonconforming])
+        .Line("marked", row[kMarked])
+        .Line("verdict", row[kVerdict])
+        .Plan(row, kJudgedByLevel, kResultSeverity)
+        .Lot(row, kResultItem)
+        .Line("reason", row[kReason])
+        .Line("remark", row[kRemark])
+        .Line("version", row[kResultVersion])
+        .Line("previous", row[kResultPreviousHash])
+        .Done();
+}
+
+QByteArray DecisionRowText(Cells row) {
+    return TextLines("tolbek decision")
+        .Line("number", row[kDecisionNumber])
+        .Line("decided_at", row[kDecidedAt])
+        .Line("item", row[kDecisionItem])
+        .Line("level", row[kDecisionLevel])
+        .Line("aql", row[kDecisionAql])
+        .Line("decision", row[kDecision])
+        .Line("inspector", row[kDecisionInspector])
+        .Line("reason", row[kDecisionReason])
+        .Line("version", row[kDecisionVersion])
+        .Line("previous", row[kDecisionPreviousHash])
+        .Done();
+}
+
+// The cells of a row written with `values`, as SQLite keeps them: a null text is NULL.
+class WrittenRow {
+public:
+    explicit WrittenRow(const QVariantList& values) {
+        texts_.reserve(static_cast<std::size_t>(values.size()));
+        for (const QVariant& value : values) {
+            Cell& cell = cells_.emplace_back();
+            if (value.typeId() == QMetaType::QString) {
+                if (value.toString().isNull()) continue;
+                const QByteArray& text = texts_.emplace_back(value.toString().toUtf8());
+                cell = {Cell::Type::kText,
+                        0,
+                        {text.constData(), static_cast<std::size_t>(text.size())}};
+            } else if (value.isValid() && !value.isNull()) {
+                cell = {Cell::Type::kInteger, value.toLongLong(), {}};
+            }
+        }
+    }
+    Cells Row() const { return cells_; }
+
+private:
+    std::vector<QByteArray> texts_;
+    std::vector<Cell> cells_;
+};
+
+QString Sha256(const QByteArray& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+// What tells the three kinds of entry apart in a row of EntriesQuery.
+struct Kind {
+    std::string_view name;
+    int number, moment, previousHash, hash;
+    const char16_t* momentName;
+    QByteArray (*text)(Cells);
+    QString (*notAsWritten)(Cells);
+};
+
+constexpr Kind kKinds[] = {
+    {"draw", kNumber, kDrawnAt, kPreviousHash, kHash, u"抽出日時", DrawText, DrawNotAsWritten},
+    {"result", kResultNumber, kJudgedAt, kResultPreviousHash, kResultHash, u"判定日時", ResultText,
+     ResultNotAsWritten},
+    {"decision", kDecisionNumber, kDecidedAt, kDecisionPreviousHash, kDecisionHash, u"判断日時",
+     DecisionRowText, DecisionNotAsWritten},
+};
+
+QString Latin1(const Cell& cell) {
+    return QString::fromLatin1(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+}
+
+}  // namespace
+
+QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash) {
+    return EntryText(Record{number, draw, previousHash, {}});
+}
+
+QString HashOf(qint64 number, const Draw& draw, const QString& previousHash) {
+    return Sha256(CanonicalText(number, draw, previousHash));
+}
+
+QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash) {
+    return EntryText(ResultRecord{number, result, previousHash, {}});
+}
+
+QString HashOf(qint64 number, const Result& result, const QString& previousHash) {
+    return Sha256(CanonicalText(number, result, previousHash));
+}
+
+QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
+                         const QString& previousHash) {
+    return EntryText(DecisionRecord{number, decision, previousHash, {}});
+}
+
+QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash) {
+    return Sha256(CanonicalText(number, decision, previousHash));
+}
+
+QByteArray EntryText(const Record& record) {
+    return DrawText(WrittenRow(ValuesOf(record)).Row());
+}
+
+QByteArray EntryText(const ResultRecord& record) {
+    return ResultText(WrittenRow(ValuesOf(record)).Row());
+}
+
+QByteArray EntryText(const DecisionRecord& record) {
+    return DecisionRowText(WrittenRow(ValuesOf(record)).Row());
+}
+
+QString StoredRow::HashOfContent() const {
+    return Sha256(text);
+}
+
+StoredRow CheckedRow(Cells row) {
+    const Kind* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [&row](const Kind& each) { return row[0].text == each.name; });
+    if (kind == std::end(kKinds)) kind = &kKinds[0];
+    const Cells cells = row.subspan(kEntryColumns);
+    StoredRow checked;
+    checked.kind =
+        QString::fromLatin1(kind->name.data(), static_cast<qsizetype>(kind->name.size()));
+    checked.number = cells[kind->number].integer;
+    checked.previousHash = Latin1(cells[kind->previousHash]);
+    checked.hash = Latin1(cells[kind->hash]);
+    checked.text = kind->text(cells);
+    checked.momentName = QString::fromUtf16(kind->momentName);
+    const std::optional<QDateTime> moment = MomentAt(cells[kind->moment]);
+    if (!IsInteger(cells[kind->number])) {
+        checked.notAsWritten = QStringLiteral("記録番号");
+    } else if (!moment) {
+        checked.notAsWritten = checked.momentName;
+    } else {
+        checked.moment = *moment;
+        checked.notAsWritten = kind->notAsWritten(cells);
+    }
+    return checked;
+}
+
+}  // namespace records

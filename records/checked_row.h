@@ -1,0 +1,56 @@
+#pragma once
+
+// An entry as its row holds it: the text its hash covers, made from the row's columns, and a word
+// on any column whose stored value is not exactly what the program writes. SQLite keeps what it is
+// given, so "+12", "012", a real 110.5 or a forged origin could otherwise be read as a record the
+// program made. Read as cells, not QVariants: the chain's check reads every record.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <span>
+#include <string_view>
+
+#include "records/draw_record.h"
+
+namespace records {
+
+// One column of a row as SQLite holds it.
+struct Cell {
+    enum class Type { kNull, kInteger, kText, kOther };
+    Type type = Type::kNull;
+    qint64 integer = 0;     // of an integer, and what SQLite reads any other value as
+    std::string_view text;  // of a text, in UTF-8
+};
+
+// What the hash covers: every column of the entry's row but the hash, the previous entry's hash
+// among them, so that a changed field, a deleted record or two records swapped all break the
+// chain.
+QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash);
+QString HashOf(qint64 number, const Draw& draw, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const Result& result, const QString& previousHash);
+QString HashOf(qint64 number, const Result& result, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
+                         const QString& previousHash);
+QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
+// The same for an entry as stored, with its number and the hash before it.
+QByteArray EntryText(const Record& record);
+QByteArray EntryText(const ResultRecord& record);
+QByteArray EntryText(const DecisionRecord& record);
+
+// An entry of EntriesQuery with a word on its form; for checking it.
+struct StoredRow {
+    QString kind;  // "draw", "result" or "decision"
+    qint64 number = 0;
+    QString previousHash;
+    QString hash;
+    QByteArray text;       // what the hash covers (CanonicalText)
+    QDateTime moment;      // when it was drawn, judged or decided
+    QString momentName;    // 抽出日時, 判定日時 or 判断日時
+    QString notAsWritten;  // the first column not in the program's form, empty when all are
+    QString HashOfContent() const;  // what the hash should be
+};
+// A row of EntriesQuery, its cells in the query's order.
+StoredRow CheckedRow(std::span<const Cell> row);
+
+}  // namespace records

@@ -1,0 +1,68 @@
+#pragma once
+
+// Where each column of an entry's row stands, in its own table's rows and in EntriesQuery's.
+
+namespace records::columns {
+
+enum Column {
+    kNumber,
+    kDrawnAt,
+    kLotSize,
+    kSampleCount,
+    kSample,
+    kOrigin,
+    kVersion,
+    kPlanLevel,
+    kPlanAql,
+    kPlanLetter,
+    kPlanAc,
+    kPlanRe,
+    kPreviousHash,
+    kHash,
+    kItem,
+    kLot,
+    kInspector,
+    kPlanSeverity,
+    kResubmitted,
+    kDrawColumns
+};
+
+enum ResultColumn {
+    kResultNumber,
+    kDrawNumber,
+    kJudgedAt,
+    kNonconforming,
+    kMarked,
+    kVerdict,
+    kJudgedByLevel,  // the plan's five columns, in the draws table's order
+    kResultItem = kJudgedByLevel + 5,
+    kResultLot,
+    kResultInspector,
+    kReason,
+    kRemark,
+    kResultVersion,
+    kResultPreviousHash,
+    kResultHash,
+    kResultSeverity,
+    kResultColumns
+};
+
+enum DecisionColumn {
+    kDecisionNumber,
+    kDecidedAt,
+    kDecisionItem,
+    kDecisionLevel,
+    kDecisionAql,
+    kDecision,
+    kDecisionInspector,
+    kDecisionReason,
+    kDecisionVersion,
+    kDecisionPreviousHash,
+    kDecisionHash,
+    kDecisionColumns
+};
+
+// Where EntriesQuery puts the columns of each table, after the table's name and the number.
+constexpr int kEntryColumns = 2;
+
+}  // namespace records::columns
