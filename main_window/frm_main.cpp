@@ -414,10 +414,9 @@ void FrmMain::CmdRnd_Click() {
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
         frmSub.SetRecord(std::move(record));
-        frmSub.AwaitRecord(pending,
-                           [this](QWidget* parent, const records::Appended& appended) {
-                               TellOfTheRecord(parent, appended);
-                           });
+        frmSub.AwaitRecord(pending, [this](QWidget* parent, const records::Appended& appended) {
+            TellOfTheRecord(parent, appended);
+        });
         // What was typed during the run is read now, while this window is not yet blocked; what
         // X still sends it once blocked is sent again to the result window.
         QCoreApplication::processEvents();
@@ -478,8 +477,8 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
 
 void FrmMain::EnterBusyState() {
     typedAhead_->Start();
-    // Painted once, as a whole, at the end: the run keeps the thread, so now, not at the next
-    // event, and not the progress bar on its own before.
+    // Painted as a whole once the run has lasted a frame (AdvanceProgress): the run keeps the
+    // thread, and a run that is over sooner would only flash it before the result window.
     centralWidget()->setUpdatesEnabled(false);
     centralWidget()->setCursor(Qt::WaitCursor);
     for (QWidget* control : InputControls()) control->hide();
@@ -489,10 +488,10 @@ void FrmMain::EnterBusyState() {
     Label3->adjustSize();
     Label3->move(kStatusTextCentre - Label3->width() / 2, Label3->y());
     Label3->show();
+    busyPainted_ = false;
+    progressPainted_.start();
     AdvanceProgress(2);
     centralWidget()->setUpdatesEnabled(true);
-    centralWidget()->repaint();
-    progressPainted_.start();
 }
 
 std::array<QWidget*, 6> FrmMain::InputControls() const {
@@ -500,8 +499,8 @@ std::array<QWidget*, 6> FrmMain::InputControls() const {
 }
 
 // setValue paints the bar at once; at most once a frame, so that a quick draw is not slowed by
-// its own progress while a slow one still shows each step. A step not painted at once is
-// painted with the next event.
+// its own progress while a slow one still shows each step, the first time with the whole busy
+// state. A step not painted at once is painted with the next event.
 void FrmMain::AdvanceProgress(int value) {
     constexpr qint64 kFrameMilliseconds = 16;
     const bool paintNow =
@@ -512,6 +511,7 @@ void FrmMain::AdvanceProgress(int value) {
         PBarSyori->setUpdatesEnabled(true);
         return;
     }
+    if (!std::exchange(busyPainted_, true)) centralWidget()->repaint();
     progressPainted_.restart();
 }
 

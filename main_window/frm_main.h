@@ -93,7 +93,8 @@ private:
     bool focusSampleCount_ = false;                   // at the next activation
     std::unique_ptr<FrmSub> frmSub_;                  // kept between runs, loaded again for each
     bool frmSubLoaded_ = false;
-    QElapsedTimer progressPainted_;  // since the progress bar was last painted
+    QElapsedTimer progressPainted_;  // since the busy state began, or its bar was last painted
+    bool busyPainted_ = false;       // the busy state as a whole, in this run
 
     QProgressBar* PBarSyori;
     QPushButton* CmdClear;

@@ -12,9 +12,9 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/result_layout.h"
 #include "ui/key_ascii.h"
@@ -77,7 +77,9 @@ private:
     };
 
     const Digits& DigitsOf(const QFont& font) const {
-        auto found = digits_.find(font.key());
+        // Compared as fonts: a font's key is a text made anew at each call.
+        const auto found = std::find_if(digits_.begin(), digits_.end(),
+                                        [&font](const auto& each) { return each.first == font; });
         if (found != digits_.end()) return found->second;
         Digits digits;
         digits.face = QRawFont::fromFont(font);
@@ -88,10 +90,12 @@ private:
             digits.glyphs[static_cast<std::size_t>(i)] = glyphs[i];
             digits.advances[static_cast<std::size_t>(i)] = advances[i].x();
         }
-        return digits_.emplace(font.key(), std::move(digits)).first->second;
+        return digits_.emplace_back(font, std::move(digits)).second;
     }
 
-    mutable std::map<QString, Digits> digits_;  // by face: regular, and bold for the current cell
+    // By face: regular, and bold for the current cell. A vector: its elements may move as it
+    // grows, but a reference is used only until the next lookup.
+    mutable std::vector<std::pair<QFont, Digits>> digits_;
 };
 
 }  // namespace

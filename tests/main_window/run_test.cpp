@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -308,16 +309,16 @@ TEST_F(RunTest, TheInputWindowWaitsForTheResultWindowsFirstPaint) {
     EXPECT_TRUE(paints.order.startsWith('r')) << "painted in the order " << paints.order;
 }
 
-// The run keeps the thread, and the busy state's progress bar paints a new step at most once a
-// frame, so that a quick draw is not slowed by its own progress. Timed from the paints themselves,
-// so a busy machine only lets more steps show, never fails the check.
-TEST_F(RunTest, TheProgressBarPaintsANewStepAtMostOnceAFrame) {
-    EnterBoth(QStringLiteral("32736"), QStringLiteral("1000"));
+// The run keeps the thread, so the busy state is painted from within it: as a whole once the run
+// has lasted a frame, then each new step of the bar at most once a frame, so that a quick draw is
+// not slowed by its own progress. A draw made slow here (each step takes 20 ms) shows it; a run
+// over within a frame never flashes it before the result window. Timed from the paints and steps
+// themselves, so a busy machine only lets more show, never fails the check.
+TEST_F(RunTest, TheBusyStatePaintsOnceTheRunHasLastedAFrameAndEachStepAtMostOnceAFrame) {
     struct Painted {
         int value;
         qint64 at;
     };
-    std::vector<Painted> painted;
     QElapsedTimer clock;
     clock.start();
     auto* bar = Find<QProgressBar>("PBarSyori");
@@ -330,18 +331,40 @@ TEST_F(RunTest, TheProgressBarPaintsANewStepAtMostOnceAFrame) {
         }
     } filter;
     filter.bar = bar;
-    filter.paintOfTheBar = [&] { painted.push_back({bar->value(), clock.nsecsElapsed()}); };
     bar->installEventFilter(&filter);
-    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
-    bar->removeEventFilter(&filter);
-    ASSERT_FALSE(painted.empty()) << "the busy state never painted its bar";
-    constexpr qint64 kFrame = 16'000'000;
-    for (std::size_t i = 1; i < painted.size(); ++i) {
-        if (painted[i].value == painted[i - 1].value) continue;  // the same step, painted again
-        EXPECT_GE(painted[i].at - painted[i - 1].at, kFrame)
-            << "step " << painted[i].value << " painted " << (painted[i].at - painted[i - 1].at)
-            << " ns after step " << painted[i - 1].value;
+    for (const bool slow : {true, false}) {
+        std::vector<Painted> painted;
+        filter.paintOfTheBar = [&] { painted.push_back({bar->value(), clock.nsecsElapsed()}); };
+        qint64 busyFrom = 0;
+        qint64 busyUntil = 0;
+        const QMetaObject::Connection steps =
+            QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+                if (value == 2) busyFrom = clock.nsecsElapsed();
+                if (slow && value < 7) QThread::msleep(20);
+                if (value == 7) busyUntil = clock.nsecsElapsed();
+            });
+        Paints status(Find<QWidget>("Label3"));
+        EnterBoth(QStringLiteral("32736"), QStringLiteral("1000"));
+        RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+        QObject::disconnect(steps);
+        constexpr qint64 kFrame = 16'000'000;
+        if (!slow) {
+            if (busyUntil - busyFrom < kFrame) {
+                EXPECT_EQ(status.count, 0) << "a quick run flashed its busy state";
+                EXPECT_TRUE(painted.empty()) << "a quick run painted its bar";
+            }
+            continue;
+        }
+        EXPECT_GT(status.count, 0) << "a slow run never painted its busy state";
+        ASSERT_FALSE(painted.empty()) << "a slow run never painted its bar";
+        for (std::size_t i = 1; i < painted.size(); ++i) {
+            if (painted[i].value == painted[i - 1].value) continue;  // the same step, painted again
+            EXPECT_GE(painted[i].at - painted[i - 1].at, kFrame)
+                << "step " << painted[i].value << " painted " << (painted[i].at - painted[i - 1].at)
+                << " ns after step " << painted[i - 1].value;
+        }
     }
+    bar->removeEventFilter(&filter);
 }
 
 TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
