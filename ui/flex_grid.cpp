@@ -4,11 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QGlyphRun>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRawFont>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -23,9 +22,10 @@ namespace {
 
 // Paints a cell's text once, right-aligned: the style's own item painting lays the text out and
 // shapes it three times (size, elision, drawing), which is most of a full grid's first paint. A
-// number is drawn from the glyphs of the ten digits, which are looked up once for each face, so
-// that no text is laid out at all. The style still draws the background, selection and focus.
-// Selected cells keep their own text colour, so the red current cell stays red when selected.
+// number is put together from images of the ten digits, drawn once for each face, colour and
+// pixel ratio: no text is laid out, and an image is copied onto the cell many times faster than
+// its glyphs are blended. The style still draws the background, selection and focus. Selected
+// cells keep their own text colour, so the red current cell stays red when selected.
 class CellPainter final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -40,62 +40,75 @@ public:
         if (text.isEmpty()) return;
         const QVariant foreground = index.data(Qt::ForegroundRole);
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
-                        : selected ? cell.palette.color(QPalette::HighlightedText)
-                                   : cell.palette.color(QPalette::Text));
+        const QColor colour = foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                              : selected ? cell.palette.color(QPalette::HighlightedText)
+                                         : cell.palette.color(QPalette::Text);
         const QRect area = cell.rect.adjusted(3, 0, -3, 0);
         if (!std::all_of(text.begin(), text.end(),
                          [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            painter->setPen(colour);
             painter->setFont(cell.font);
             painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
             return;
         }
-        const Digits& digits = DigitsOf(cell.font);
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
+        const Digits& digits = DigitsOf(cell.font, colour, painter->device()->devicePixelRatioF());
         qreal width = 0;
+        for (const QChar c : text)
+            width += digits.advances[static_cast<std::size_t>(c.unicode() - u'0')];
+        const qreal top = area.top() + (area.height() - digits.height) / 2;
+        qreal x = area.right() + 1 - width;
         for (const QChar c : text) {
             const auto digit = static_cast<std::size_t>(c.unicode() - u'0');
-            glyphs.append(digits.glyphs[digit]);
-            positions.append(QPointF(width, 0));
-            width += digits.advances[digit];
+            painter->drawImage(QPointF(x - kMargin, top), digits.images[digit]);
+            x += digits.advances[digit];
         }
-        QGlyphRun run;
-        run.setRawFont(digits.face);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        const qreal baseline =
-            area.top() + (area.height() + digits.face.ascent() - digits.face.descent()) / 2;
-        painter->drawGlyphRun(QPointF(area.right() + 1 - width, baseline), run);
     }
 
 private:
+    static constexpr int kMargin = 2;  // around each digit's advance, for what its glyph overhangs
+
     struct Digits {
-        QRawFont face;
-        std::array<quint32, 10> glyphs{};
+        QFont font;
+        QRgb colour;
+        qreal pixelRatio;
+        std::array<QImage, 10> images;  // each digit in the colour, on transparency
         std::array<qreal, 10> advances{};
+        qreal height = 0;  // from the ascent to the descent
     };
 
-    const Digits& DigitsOf(const QFont& font) const {
+    const Digits& DigitsOf(const QFont& font, const QColor& colour, qreal pixelRatio) const {
         // Compared as fonts: a font's key is a text made anew at each call.
-        const auto found = std::find_if(digits_.begin(), digits_.end(),
-                                        [&font](const auto& each) { return each.first == font; });
-        if (found != digits_.end()) return found->second;
-        Digits digits;
-        digits.face = QRawFont::fromFont(font);
-        const QList<quint32> glyphs =
-            digits.face.glyphIndexesForString(QStringLiteral("0123456789"));
-        const QList<QPointF> advances = digits.face.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < 10 && i < glyphs.size(); ++i) {
-            digits.glyphs[static_cast<std::size_t>(i)] = glyphs[i];
-            digits.advances[static_cast<std::size_t>(i)] = advances[i].x();
+        const auto found = std::find_if(digits_.begin(), digits_.end(), [&](const Digits& each) {
+            return each.colour == colour.rgba() && each.pixelRatio == pixelRatio &&
+                   each.font == font;
+        });
+        if (found != digits_.end()) return *found;
+        Digits digits{font, colour.rgba(), pixelRatio, {}, {}, 0};
+        const QFontMetricsF metrics(font);
+        digits.height = metrics.ascent() + metrics.descent();
+        for (std::size_t digit = 0; digit < 10; ++digit) {
+            const QString text(QChar(u'0' + static_cast<char16_t>(digit)));
+            digits.advances[digit] = metrics.horizontalAdvance(text);
+            QImage image(QSizeF(digits.advances[digit] + 2 * kMargin, digits.height)
+                                 .toSize()
+                                 .grownBy({0, 0, 1, 1}) *
+                             pixelRatio,
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(pixelRatio);
+            image.fill(Qt::transparent);
+            QPainter glyph(&image);
+            glyph.setFont(font);
+            glyph.setPen(colour);
+            glyph.drawText(QPointF(kMargin, metrics.ascent()), text);
+            glyph.end();
+            digits.images[digit] = std::move(image);
         }
-        return digits_.emplace_back(font, std::move(digits)).second;
+        return digits_.emplace_back(std::move(digits));
     }
 
-    // By face: regular, and bold for the current cell. A vector: its elements may move as it
+    // Regular and bold (the current cell), black and red. A vector: its elements may move as it
     // grows, but a reference is used only until the next lookup.
-    mutable std::vector<std::pair<QFont, Digits>> digits_;
+    mutable std::vector<Digits> digits_;
 };
 
 }  // namespace
