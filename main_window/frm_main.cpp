@@ -219,6 +219,9 @@ void FrmMain::ConnectEvents() {
     connect(TxtNukitori, &TextBox::KeyPress, this, &FrmMain::TxtNukitori_KeyPress);
     connect(CmdClear, &QPushButton::clicked, this, &FrmMain::CmdClear_Click);
     connect(CmdRnd, &QPushButton::clicked, this, &FrmMain::CmdRnd_Click);
+    inputRepaint_.setSingleShot(true);
+    inputRepaint_.setInterval(16);
+    connect(&inputRepaint_, &QTimer::timeout, this, &FrmMain::InputRepaint_Timer);
 }
 
 bool FrmMain::Load() {
@@ -447,7 +450,12 @@ FrmSub& FrmMain::LoadedFrmSub() {
     return *frmSub_;
 }
 
+// A frame later: the display takes the result window's pixels first, not after this window's.
 void FrmMain::FrmSub_Painted() {
+    inputRepaint_.start();
+}
+
+void FrmMain::InputRepaint_Timer() {
     centralWidget()->setUpdatesEnabled(true);
 }
 
@@ -477,8 +485,10 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
 
 void FrmMain::EnterBusyState() {
     typedAhead_->Start();
+    inputRepaint_.stop();  // of the run before
     // Painted as a whole once the run has lasted a frame (AdvanceProgress): the run keeps the
-    // thread, and a run that is over sooner would only flash it before the result window.
+    // thread, and a run that is over sooner would only flash it before the result window. Until
+    // then the window is not even marked for painting, which would send it to the display again.
     centralWidget()->setUpdatesEnabled(false);
     centralWidget()->setCursor(Qt::WaitCursor);
     for (QWidget* control : InputControls()) control->hide();
@@ -491,7 +501,6 @@ void FrmMain::EnterBusyState() {
     busyPainted_ = false;
     progressPainted_.start();
     AdvanceProgress(2);
-    centralWidget()->setUpdatesEnabled(true);
 }
 
 std::array<QWidget*, 6> FrmMain::InputControls() const {
@@ -511,7 +520,10 @@ void FrmMain::AdvanceProgress(int value) {
         PBarSyori->setUpdatesEnabled(true);
         return;
     }
-    if (!std::exchange(busyPainted_, true)) centralWidget()->repaint();
+    if (!std::exchange(busyPainted_, true)) {
+        centralWidget()->setUpdatesEnabled(true);
+        centralWidget()->repaint();
+    }
     progressPainted_.restart();
 }
 

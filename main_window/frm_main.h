@@ -8,16 +8,18 @@
 // TxtNukitori_Change, which keep CmdRnd enabled exactly while both fields hold text.
 //
 // A run (CmdRnd_Click, from the button or Enter in TxtNukitori) keeps the thread from its start
-// until the result window is shown: it paints its busy state and progress synchronously, and
-// keys typed from then until the result window takes input, to whichever window, are held
-// (TypedAhead) and given to it in order; clicks meanwhile are dropped. Each draw is committed to
-// the record store on a thread of its own while the result window is filled and painted, and
-// taken by that window once committed, or before it prints, saves or closes; a draw the store
-// cannot take is shown all the same, with a box that says why it was not recorded. The input
-// window's controls come back at the run's end but are painted once the result window has painted.
+// until the result window is shown: once it has lasted a frame it paints its busy state and
+// progress synchronously (a quicker run never flashes them), and keys typed from then until the
+// result window takes input, to whichever window, are held (TypedAhead) and given to it in order;
+// clicks meanwhile are dropped. Each draw is committed to the record store on a thread of its own
+// while the result window is filled and painted, and taken by that window once committed, or before
+// it prints, saves or closes; a draw the store cannot take is shown all the same, with a box that
+// says why it was not recorded. The input window's controls come back at the run's end but are
+// painted a frame after the result window has painted.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -73,6 +75,7 @@ private:
     void CmdClear_Click();
     void CmdRnd_Click();
     void FrmSub_Painted();
+    void InputRepaint_Timer();
 
     std::array<QWidget*, 6> InputControls() const;  // hidden while busy
     void EnterBusyState();
@@ -95,6 +98,7 @@ private:
     bool frmSubLoaded_ = false;
     QElapsedTimer progressPainted_;  // since the busy state began, or its bar was last painted
     bool busyPainted_ = false;       // the busy state as a whole, in this run
+    QTimer inputRepaint_;            // a frame after the result window painted
 
     QProgressBar* PBarSyori;
     QPushButton* CmdClear;
