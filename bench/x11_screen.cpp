@@ -28,7 +28,10 @@ unsigned long X11Screen::Pixel(int x, int y) const {
 }
 
 void X11Screen::Press(Key key, unsigned long window) const {
-    const KeySym symbol = key == Key::kEscape ? XK_Escape : key == Key::kF11 ? XK_F11 : XK_F12;
+    const KeySym symbol = key == Key::kEscape ? XK_Escape
+                          : key == Key::kF11  ? XK_F11
+                          : key == Key::kF12  ? XK_F12
+                                              : XK_Right;
     XKeyEvent event{};
     event.display = display_;
     event.root = DefaultRootWindow(display_);
@@ -52,15 +55,16 @@ void X11Screen::PressOnceFocusLeaves(Key key, unsigned long other) const {
     Press(key, focus);
 }
 
-X11Screen::Clock::time_point X11Screen::Until(int x, int y, unsigned long before,
+X11Screen::Clock::time_point X11Screen::Until(int x, int y, unsigned long pixel,
                                               bool changed) const {
     const Clock::time_point start = Clock::now();
     for (;;) {
-        if ((Pixel(x, y) != before) == changed) return Clock::now();
+        if ((Pixel(x, y) != pixel) == changed) return Clock::now();
         // A breath between asks, so that the server serves the program too.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (Clock::now() - start > std::chrono::seconds(10)) {
-            std::fprintf(stderr, "the result window did not %s\n", changed ? "show" : "close");
+            std::fprintf(stderr, "the screen at (%d, %d) did not %s %06lx\n", x, y,
+                         changed ? "change from" : "come to", pixel);
             std::exit(1);
         }
     }

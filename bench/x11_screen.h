@@ -11,7 +11,7 @@ struct _XDisplay;
 class X11Screen {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Key { kEscape, kF11, kF12 };
+    enum class Key { kEscape, kF11, kF12, kRight };
 
     X11Screen();
     ~X11Screen();
@@ -23,8 +23,8 @@ public:
     void Press(Key key, unsigned long window) const;
     // The same to the window that has the focus, once that is a window other than `other`.
     void PressOnceFocusLeaves(Key key, unsigned long other) const;
-    // Polls until the pixel has changed from `before` (or is back to it); the moment it was seen.
-    Clock::time_point Until(int x, int y, unsigned long before, bool changed) const;
+    // Polls until the pixel has changed from `pixel` (or is `pixel`); the moment it was seen.
+    Clock::time_point Until(int x, int y, unsigned long pixel, bool changed) const;
 
 private:
     _XDisplay* display_;
