@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -147,6 +148,25 @@ bool PlanAsWritten(Cells row, int level, int severity) {
                       IsInteger(rejection, acceptance.integer + 1, core::kMaxSampleCount + 1));
 }
 
+// A column's form, and its name for the user.
+struct Form {
+    int column;
+    bool (*holds)(const Cell&);
+    const char16_t* name;
+};
+
+// The name of the first column of `forms` not in its form; empty when all are.
+QString FirstNotAsWritten(Cells row, std::initializer_list<Form> forms) {
+    for (const Form& form : forms) {
+        if (!form.holds(row[form.column])) return QString::fromUtf16(form.name);
+    }
+    return {};
+}
+
+bool IsResubmission(const Cell& cell) {
+    return IsNull(cell) || IsInteger(cell, 1, 1);
+}
+
 // Which column of a draw's row, past its number and moment, is not what the program writes.
 QString DrawNotAsWritten(Cells row) {
     const Cell& lotSize = row[kLotSize];
@@ -163,14 +183,12 @@ QString DrawNotAsWritten(Cells row) {
     }
     if (!IsVersion(row[kVersion])) return QStringLiteral("版");
     if (!PlanAsWritten(row, kPlanLevel, kPlanSeverity)) return QStringLiteral("抜取方式");
-    if (!IsHash(row[kPreviousHash])) return QStringLiteral("前の記録のハッシュ");
-    if (!IsHash(row[kHash])) return QStringLiteral("ハッシュ");
-    if (!TextAsWritten(row[kItem])) return QStringLiteral("品目");
-    if (!TextAsWritten(row[kLot])) return QStringLiteral("ロット番号");
-    if (!TextAsWritten(row[kInspector])) return QStringLiteral("検査者");
-    if (!IsNull(row[kResubmitted]) && !IsInteger(row[kResubmitted], 1, 1))
-        return QStringLiteral("再提出");
-    return {};
+    return FirstNotAsWritten(row, {{kPreviousHash, IsHash, u"前の記録のハッシュ"},
+                                   {kHash, IsHash, u"ハッシュ"},
+                                   {kItem, TextAsWritten, u"品目"},
+                                   {kLot, TextAsWritten, u"ロット番号"},
+                                   {kInspector, TextAsWritten, u"検査者"},
+                                   {kResubmitted, IsResubmission, u"再提出"}});
 }
 
 QString ResultNotAsWritten(Cells row) {
@@ -193,35 +211,35 @@ QString ResultNotAsWritten(Cells row) {
                                (accepted ? core::Verdict::kAccept : core::Verdict::kReject)))) {
         return QStringLiteral("判定の抜取方式");
     }
-    if (!TextAsWritten(row[kResultItem])) return QStringLiteral("品目");
-    if (!TextAsWritten(row[kResultLot])) return QStringLiteral("ロット番号");
-    if (!TextAsWritten(row[kResultInspector])) return QStringLiteral("検査者");
-    if (!TextAsWritten(row[kReason])) return QStringLiteral("訂正理由");
-    if (!TextAsWritten(row[kRemark])) return QStringLiteral("備考");
-    if (!IsVersion(row[kResultVersion])) return QStringLiteral("版");
-    if (!IsHash(row[kResultPreviousHash])) return QStringLiteral("前の記録のハッシュ");
-    if (!IsHash(row[kResultHash])) return QStringLiteral("ハッシュ");
-    return {};
+    return FirstNotAsWritten(row, {{kResultItem, TextAsWritten, u"品目"},
+                                   {kResultLot, TextAsWritten, u"ロット番号"},
+                                   {kResultInspector, TextAsWritten, u"検査者"},
+                                   {kReason, TextAsWritten, u"訂正理由"},
+                                   {kRemark, TextAsWritten, u"備考"},
+                                   {kResultVersion, IsVersion, u"版"},
+                                   {kResultPreviousHash, IsHash, u"前の記録のハッシュ"},
+                                   {kResultHash, IsHash, u"ハッシュ"}});
 }
 
 constexpr core::Decision kDecisions[] = {core::Decision::kReduce, core::Decision::kToNormal,
                                          core::Decision::kResume};
 
+bool IsDecision(const Cell& cell) {
+    return std::any_of(
+        std::begin(kDecisions), std::end(kDecisions),
+        [&cell](core::Decision decision) { return IsText(cell, DecisionText(decision)); });
+}
+
 QString DecisionNotAsWritten(Cells row) {
-    if (!GivenText(row[kDecisionItem])) return QStringLiteral("品目");
-    if (!IsLevel(row[kDecisionLevel])) return QStringLiteral("検査水準");
-    if (!IsAql(row[kDecisionAql])) return QStringLiteral("AQL");
-    if (std::none_of(std::begin(kDecisions), std::end(kDecisions), [&row](core::Decision decision) {
-            return IsText(row[kDecision], DecisionText(decision));
-        })) {
-        return QStringLiteral("判断");
-    }
-    if (!GivenText(row[kDecisionInspector])) return QStringLiteral("検査者");
-    if (!GivenText(row[kDecisionReason])) return QStringLiteral("理由");
-    if (!IsVersion(row[kDecisionVersion])) return QStringLiteral("版");
-    if (!IsHash(row[kDecisionPreviousHash])) return QStringLiteral("前の記録のハッシュ");
-    if (!IsHash(row[kDecisionHash])) return QStringLiteral("ハッシュ");
-    return {};
+    return FirstNotAsWritten(row, {{kDecisionItem, GivenText, u"品目"},
+                                   {kDecisionLevel, IsLevel, u"検査水準"},
+                                   {kDecisionAql, IsAql, u"AQL"},
+                                   {kDecision, IsDecision, u"判断"},
+                                   {kDecisionInspector, GivenText, u"検査者"},
+                                   {kDecisionReason, GivenText, u"理由"},
+                                   {kDecisionVersion, IsVersion, u"版"},
+                                   {kDecisionPreviousHash, IsHash, u"前の記録のハッシュ"},
+                                   {kDecisionHash, IsHash, u"ハッシュ"}});
 }
 
 // The text the hash covers, line by line: "key=value", the value as the row holds it.
