@@ -29,8 +29,10 @@ int main(int argc, char* argv[]) {
     auto* progress = window.findChild<QProgressBar*>(QStringLiteral("PBarSyori"));
     QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
         if (value != 4) return;
-        // The run paints its progress at most once a frame, holding the bar's updates off
-        // between; the picture wants the bar as the next frame shows it.
+        // The run paints its busy state once it has lasted a frame, and its progress at most
+        // once a frame, holding updates off between; the picture wants them as a slow run
+        // shows them.
+        window.centralWidget()->setUpdatesEnabled(true);
         progress->setUpdatesEnabled(true);
         saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
     });
