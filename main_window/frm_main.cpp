@@ -394,11 +394,10 @@ void FrmMain::CmdRnd_Click() {
         sample = core::DrawSample(entries.lotSize, entries.sampleCount,
                                   [this] { AdvanceProgress(PBarSyori->value() + 1); });
     });
-    // Committed on the appender's thread while the grid fills and the result window paints; the
-    // result window takes it once committed, or when something needs it first. A draw the store
-    // cannot take is still shown.
+    // Committed on the appender's thread once the result window has painted, so as not to
+    // compete with it; the result window takes it once committed, or when something needs it
+    // first. A draw the store cannot take is still shown.
     records::Record record;
-    QFuture<records::Appended> pending;
     Attempt([&] {
         record.draw = DrawOf(entries, sample);
         if (fromPlan) {
@@ -406,7 +405,6 @@ void FrmMain::CmdRnd_Click() {
             record.draw.lot = plan->lot;
             record.draw.resubmitted = plan->resubmitted;
         }
-        pending = appender_.Append(record.draw);
     });
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
@@ -416,10 +414,11 @@ void FrmMain::CmdRnd_Click() {
     Attempt([&] { LeaveBusyState(); });
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
+        frmSub.AwaitRecord([this, draw = record.draw] { return appender_.Append(draw); },
+                           [this](QWidget* parent, const records::Appended& appended) {
+                               TellOfTheRecord(parent, appended);
+                           });
         frmSub.SetRecord(std::move(record));
-        frmSub.AwaitRecord(pending, [this](QWidget* parent, const records::Appended& appended) {
-            TellOfTheRecord(parent, appended);
-        });
         // What was typed during the run is read now, while this window is not yet blocked; what
         // X still sends it once blocked is sent again to the result window.
         QCoreApplication::processEvents();

@@ -12,8 +12,8 @@
 // progress synchronously (a quicker run never flashes them), and keys typed from then until the
 // result window takes input, to whichever window, are held (TypedAhead) and given to it in order;
 // clicks meanwhile are dropped. Each draw is committed to the record store on a thread of its own
-// while the result window is filled and painted, and taken by that window once committed, or before
-// it prints, saves or closes; a draw the store cannot take is shown all the same, with a box that
+// once the result window has painted, and taken by that window once committed, or before it
+// prints, saves or closes; a draw the store cannot take is shown all the same, with a box that
 // says why it was not recorded. The input window's controls come back at the run's end but are
 // painted a frame after the result window has painted.
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Appends to a record store on a thread of its own, so that a synced commit runs beside the
-// painting of its draw instead of before it. The store's connection is made, used and closed on
+// Appends to a record store on a thread of its own, so that a synced commit runs while its draw
+// is looked at instead of before it is shown. The store's connection is made, used and closed on
 // that thread, as Qt SQL asks.
 
 #include <QFuture>

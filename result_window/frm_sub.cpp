@@ -50,6 +50,9 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
 
     committed_ = new QFutureWatcher<records::Appended>(this);
     connect(committed_, &QFutureWatcherBase::finished, this, &FrmSub::Committed);
+    recordUnpainted_.setSingleShot(true);
+    recordUnpainted_.setInterval(50);
+    connect(&recordUnpainted_, &QTimer::timeout, this, &FrmSub::StartRecord);
 
     connect(FGkekka, &FlexGrid::LeaveCell, this, &FrmSub::FGkekka_LeaveCell);
     connect(FGkekka, &FlexGrid::EnterCell, this, &FrmSub::FGkekka_EnterCell);
@@ -67,6 +70,8 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
 void FrmSub::Load() {
     unloaded_ = false;
     record_ = {};
+    append_ = {};
+    recordUnpainted_.stop();
     pending_ = {};
     told_ = {};
     untold_.reset();
@@ -89,10 +94,18 @@ void FrmSub::Form_Load() {
     }
 }
 
-void FrmSub::AwaitRecord(QFuture<records::Appended> pending,
+void FrmSub::AwaitRecord(std::function<QFuture<records::Appended>()> append,
                          std::function<void(QWidget*, const records::Appended&)> told) {
-    pending_ = pending;
+    append_ = std::move(append);
     told_ = std::move(told);
+    recordUnpainted_.start();
+}
+
+void FrmSub::StartRecord() {
+    recordUnpainted_.stop();
+    if (!append_) return;
+    pending_ = std::exchange(append_, {})();
+    committed_->setFuture(pending_);
 }
 
 bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
@@ -101,7 +114,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             emit Painted();
-            committed_->setFuture(pending_);
+            StartRecord();
             Type(typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{});
         });
     }
@@ -109,6 +122,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmSub::TakeRecord() {
+    StartRecord();
     if (!pending_.isValid()) return;
     records::Appended appended = std::exchange(pending_, {}).result();
     if (appended.record) record_ = *appended.record;

@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,10 +47,12 @@ public:
     FlexGrid* FGkekka;
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
     void SetRecord(records::Record record) { record_ = std::move(record); }
-    // Its record being committed meanwhile: taken once committed, or before anything that needs
-    // it (printing, saving, the inspection result, closing), and `told` then hears what became of
-    // it. Keys do not wait for it.
-    void AwaitRecord(QFuture<records::Appended> pending,
+    // Its record, appended by `append` once the window has painted, so that the commit does not
+    // compete with the first paint (or 50 ms after this call, should it not have painted by
+    // then): taken once committed, or before anything that needs it (printing, saving, the
+    // inspection result, closing), and `told` then hears what became of it. Keys do not wait
+    // for it.
+    void AwaitRecord(std::function<QFuture<records::Appended>()> append,
                      std::function<void(QWidget* parent, const records::Appended&)> told);
 
     // Where the keys typed before it takes input are held: asked for them once it takes input,
@@ -78,6 +81,7 @@ private:
     void MenuKensa_Click();
 
     void MarkCurrentCell();  // title and red bold for the current cell
+    void StartRecord();      // the append, once
     void TakeRecord();       // waits for the commit, once
     void Committed();
     void Tell();  // what became of the record, once
@@ -87,6 +91,8 @@ private:
     ui::Platform platform_;
     MainWindowEntries main_;
     records::Record record_;
+    std::function<QFuture<records::Appended>()> append_;
+    QTimer recordUnpainted_;  // starts the append of a window that has not painted yet
     QFuture<records::Appended> pending_;
     QFutureWatcher<records::Appended>* committed_;
     std::function<void(QWidget*, const records::Appended&)> told_;

@@ -388,6 +388,9 @@ TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
     Press(Qt::Key_Return);
     EXPECT_TRUE(window_->centralWidget()->updatesEnabled());
     ExpectNormalState();
+    // Its draw is recorded all the same: the commit waits for the first paint only while the
+    // window is up.
+    EXPECT_EQ(records::RecordStore(platform_.store.Path()).Count(), 2);
 }
 
 // The grid's numbers, in order.
