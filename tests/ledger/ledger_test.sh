@@ -117,7 +117,7 @@ station 2 --push >/dev/null 2>&1 &
 pusher=$!
 wait_for_locks "NOT granted"
 pkill -9 -P "$pusher"  # tolbek-draw itself, not the shell around it
-kill -9 "$pusher"
+kill -9 "$pusher" 2>/dev/null || true  # the shell, unless it has ended and been reaped already
 wait "$pusher" 2>/dev/null || true
 psql_as ledger_admin -c "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND granted" >/dev/null
 wait "$holder" 2>/dev/null || true
