@@ -101,9 +101,9 @@ std::optional<std::vector<int>> NumbersAt(const Cell& cell) {
     for (std::string_view rest = cell.text;;) {
         const std::string_view word = rest.substr(0, rest.find(' '));
         int number = 0;
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-        if (!Digits(word) || word.front() == '0' || error != std::errc() ||
-            end != word.data() + word.size() || number > std::numeric_limits<std::int16_t>::max() ||
+        if (!Digits(word) || word.front() == '0' ||
+            std::from_chars(word.data(), word.data() + word.size(), number).ec != std::errc() ||
+            number > std::numeric_limits<std::int16_t>::max() ||
             (!numbers.empty() && number <= numbers.back())) {
             return std::nullopt;
         }
@@ -268,7 +268,10 @@ public:
                 }
             }
             // Normal plans read as they did before there were others, so their hashes hold.
-            if (!IsNull(row[severity])) Value(row[severity], ' ');
+            if (!IsNull(row[severity])) {
+                text_.append(' ');
+                Value(row[severity]);
+            }
         }
         text_.append('\n');
         return *this;
@@ -286,8 +289,7 @@ private:
     void Key(std::string_view key) {
         text_.append(key.data(), static_cast<qsizetype>(key.size())).append('=');
     }
-    void Value(const Cell& cell, char before = '\0') {
-        if (before != '\0') text_.append(before);
+    void Value(const Cell& cell) {
         if (IsText(cell)) {
             text_.append(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
         } else if (IsInteger(cell)) {

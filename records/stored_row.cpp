@@ -266,10 +266,6 @@ InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
     return lot;
 }
 
-int EntryTables(int schemaVersion) {
-    return schemaVersion >= 5 ? 3 : schemaVersion >= 4 ? 2 : 1;
-}
-
 Record RecordOf(const QSqlQuery& row) {
     return RecordAt(Row(row, 0));
 }

@@ -23,11 +23,10 @@ QVariantList ValuesOf(const ResultRecord& record);
 QString DecisionColumnList();
 QVariantList ValuesOf(const DecisionRecord& record);
 
-// Every entry of the tables in number order after a number, bound once for each table
-// (EntryTables of them), `limit` of them: a column saying which table, the number, then the
-// entry's columns in its table's order.
+// Every entry of the tables in number order after a number, which each of its placeholders is
+// bound to, `limit` of them: a column saying which table, the number, then the entry's columns in
+// its table's order.
 QString EntriesQuery(int schemaVersion, int limit);
-int EntryTables(int schemaVersion);
 
 // Draws, each with its newest result, of the draws table as `d` and the results as `r`, for the
 // conditions and order that follow it.
