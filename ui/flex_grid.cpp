@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         const QString text = std::exchange(cell.text, QString());
+        cell.features &= ~QStyleOptionViewItem::HasDisplay;
         const QWidget* view = option.widget;
         view->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
         if (text.isEmpty()) return;
@@ -114,7 +116,9 @@ private:
 }  // namespace
 
 // The cells' texts and looks, row by row: filling a grid sets a thousand strings and tells the
-// view once, where a thousand items would each be made, kept and announced.
+// view once, where a thousand items would each be made, kept and announced. The texts are kept
+// as the layout gives them, short enough never to be allocated; a QString is made only for the
+// cells the view asks for.
 class CellModel final : public QAbstractTableModel {
 public:
     CellModel(int rows, int columns, QObject* parent)
@@ -137,33 +141,35 @@ public:
         const std::size_t at = At(index.row(), index.column());
         switch (role) {
             case Qt::DisplayRole:
-                return texts_[at].isEmpty() ? QVariant() : texts_[at];
+                return texts_[at].empty() ? QVariant() : QString::fromStdString(texts_[at]);
             case Qt::ForegroundRole:
                 return looks_[at].foreground.isValid() ? QBrush(looks_[at].foreground) : QVariant();
             case Qt::FontRole:
                 return looks_[at].font ? *looks_[at].font : QVariant();
             case Qt::AccessibleDescriptionRole:  // made when a screen reader asks
-                return texts_[at].isEmpty() ? QVariant()
-                                            : QString::fromStdString(core::OrdinalText(
-                                                  core::OrdinalOf(index.row(), index.column())));
+                return texts_[at].empty() ? QVariant()
+                                          : QString::fromStdString(core::OrdinalText(
+                                                core::OrdinalOf(index.row(), index.column())));
             default:
                 return {};
         }
     }
 
-    const QString& Text(int row, int column) const { return texts_[At(row, column)]; }
+    QString Text(int row, int column) const {
+        return QString::fromStdString(texts_[At(row, column)]);
+    }
     void SetText(int row, int column, const QString& text) {
-        texts_[At(row, column)] = text;
+        texts_[At(row, column)] = text.toStdString();
         ChangedAt(row, column);
     }
     void Fill(const std::vector<core::CellText>& cells) {
         for (const core::CellText& cell : cells) {
-            texts_[At(cell.cell.row, cell.cell.column)] = QString::fromStdString(cell.text);
+            texts_[At(cell.cell.row, cell.cell.column)] = cell.text;
         }
         ChangedAll();
     }
     void Clear() {
-        std::fill(texts_.begin(), texts_.end(), QString());
+        std::fill(texts_.begin(), texts_.end(), std::string());
         std::fill(looks_.begin(), looks_.end(), Look());
         ChangedAll();
     }
@@ -193,7 +199,7 @@ private:
 
     int rows_;
     int columns_;
-    std::vector<QString> texts_;
+    std::vector<std::string> texts_;
     std::vector<Look> looks_;
 };
 
