@@ -24,8 +24,9 @@ namespace {
 // Paints a cell's text once, right-aligned: the style's own item painting lays the text out and
 // shapes it three times (size, elision, drawing), which is most of a full grid's first paint. A
 // number is put together from images of the ten digits, drawn once for each face, colour and
-// pixel ratio: no text is laid out, and an image is copied onto the cell many times faster than
-// its glyphs are blended. The style still draws the background, selection and focus. Selected
+// pixel ratio, two digits to an image where it can: no text is laid out, and an image is copied
+// onto the cell many times faster than its glyphs are blended, the more so the fewer the copies.
+// The style still draws the background, selection and focus, with no text to size. Selected
 // cells keep their own text colour, so the red current cell stays red when selected.
 class CellPainter final : public QStyledItemDelegate {
 public:
@@ -53,16 +54,24 @@ public:
             painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
             return;
         }
-        const Digits& digits = DigitsOf(cell.font, colour, painter->device()->devicePixelRatioF());
+        Digits& digits = DigitsOf(cell.font, colour, painter->device()->devicePixelRatioF());
+        const auto digitAt = [&](qsizetype at) {
+            return static_cast<std::size_t>(text[at].unicode() - u'0');
+        };
         qreal width = 0;
-        for (const QChar c : text)
-            width += digits.advances[static_cast<std::size_t>(c.unicode() - u'0')];
+        for (qsizetype at = 0; at < text.size(); ++at) width += digits.advances[digitAt(at)];
         const qreal top = area.top() + (area.height() - digits.height) / 2;
         qreal x = area.right() + 1 - width;
-        for (const QChar c : text) {
-            const auto digit = static_cast<std::size_t>(c.unicode() - u'0');
-            painter->drawImage(QPointF(x - kMargin, top), digits.images[digit]);
-            x += digits.advances[digit];
+        for (qsizetype at = 0; at < text.size(); at += 2) {
+            const std::size_t first = digitAt(at);
+            const QPointF corner(x - kMargin, top + digits.firstRow);
+            if (at + 1 == text.size()) {
+                painter->drawImage(corner, digits.images[first]);
+                break;
+            }
+            const std::size_t second = digitAt(at + 1);
+            painter->drawImage(corner, PairOf(digits, first, second));
+            x += digits.advances[first] + digits.advances[second];
         }
     }
 
@@ -74,30 +83,27 @@ private:
         QRgb colour;
         qreal pixelRatio;
         std::array<QImage, 10> images;  // each digit in the colour, on transparency
+        std::array<QImage, 100> pairs;  // two digits side by side, made when first drawn
         std::array<qreal, 10> advances{};
-        qreal height = 0;  // from the ascent to the descent
+        qreal height = 0;    // from the ascent to the descent
+        qreal firstRow = 0;  // of the images, below the ascent: no digit covers the rows above
     };
 
-    const Digits& DigitsOf(const QFont& font, const QColor& colour, qreal pixelRatio) const {
+    Digits& DigitsOf(const QFont& font, const QColor& colour, qreal pixelRatio) const {
         // Compared as fonts: a font's key is a text made anew at each call.
         const auto found = std::find_if(digits_.begin(), digits_.end(), [&](const Digits& each) {
             return each.colour == colour.rgba() && each.pixelRatio == pixelRatio &&
                    each.font == font;
         });
         if (found != digits_.end()) return *found;
-        Digits digits{font, colour.rgba(), pixelRatio, {}, {}, 0};
+        Digits digits{font, colour.rgba(), pixelRatio, {}, {}, {}, 0, 0};
         const QFontMetricsF metrics(font);
         digits.height = metrics.ascent() + metrics.descent();
+        const int rows = qRound((qRound(digits.height) + 1) * pixelRatio);
         for (std::size_t digit = 0; digit < 10; ++digit) {
             const QString text(QChar(u'0' + static_cast<char16_t>(digit)));
             digits.advances[digit] = metrics.horizontalAdvance(text);
-            QImage image(QSizeF(digits.advances[digit] + 2 * kMargin, digits.height)
-                                 .toSize()
-                                 .grownBy({0, 0, 1, 1}) *
-                             pixelRatio,
-                         QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(pixelRatio);
-            image.fill(Qt::transparent);
+            QImage image = Transparent(digits.advances[digit], rows, pixelRatio);
             QPainter glyph(&image);
             glyph.setFont(font);
             glyph.setPen(colour);
@@ -105,7 +111,49 @@ private:
             glyph.end();
             digits.images[digit] = std::move(image);
         }
+        // Only the rows a digit covers are copied onto the cells: a copy costs a row at a time.
+        const auto [first, count] = CoveredRows(digits.images);
+        for (QImage& image : digits.images) image = image.copy(0, first, image.width(), count);
+        digits.firstRow = first / pixelRatio;
         return digits_.emplace_back(std::move(digits));
+    }
+
+    // Room for glyphs of the given advance and their margins, `rows` pixels high.
+    static QImage Transparent(qreal advance, int rows, qreal pixelRatio) {
+        QImage image(qRound((qRound(advance + 2 * kMargin) + 1) * pixelRatio), rows,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        return image;
+    }
+
+    // The first row any of the images covers, and how many rows from there to the last.
+    static std::pair<int, int> CoveredRows(const std::array<QImage, 10>& images) {
+        int first = images[0].height();
+        int last = -1;
+        for (const QImage& image : images) {
+            for (int row = 0; row < image.height(); ++row) {
+                const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+                if (std::any_of(pixels, pixels + image.width(),
+                                [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
+                    first = std::min(first, row);
+                    last = std::max(last, row);
+                }
+            }
+        }
+        return last < first ? std::pair(0, images[0].height()) : std::pair(first, last - first + 1);
+    }
+
+    static const QImage& PairOf(Digits& digits, std::size_t first, std::size_t second) {
+        QImage& pair = digits.pairs[first * 10 + second];
+        if (pair.isNull()) {
+            pair = Transparent(digits.advances[first] + digits.advances[second],
+                               digits.images[first].height(), digits.pixelRatio);
+            QPainter both(&pair);
+            both.drawImage(QPointF(0, 0), digits.images[first]);
+            both.drawImage(QPointF(digits.advances[first], 0), digits.images[second]);
+        }
+        return pair;
     }
 
     // Regular and bold (the current cell), black and red. A vector: its elements may move as it

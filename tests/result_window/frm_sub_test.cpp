@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,55 @@ TEST_F(FrmSubTest, LoadsWithTheFullTitleAndTheFirstCellMarked) {
     EXPECT_EQ(grid()->model()->rowCount(), 100);
     EXPECT_EQ(grid()->model()->columnCount(), 10);
     EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The grid puts its numbers together from images of digits, two to an image where it can; each
+// cell must still show exactly what the font draws for its text, right-aligned and centred: each
+// digit in its place and order, none left out, the current cell red and bold. A face hinted to
+// whole pixels, so that the text's own glyphs fall on whole pixels as the images do.
+TEST_F(FrmSubTest, EachCellShowsItsNumberAsTheFontDrawsItsText) {
+    Open(1);
+    QFont face = grid()->font();
+    face.setHintingPreference(QFont::PreferFullHinting);
+    grid()->setFont(face);
+    grid()->SetCellFontBold(true);  // the current cell's face follows the grid's
+    const QStringList numbers{QStringLiteral("24680"), QStringLiteral("7"),
+                              QStringLiteral("10"),    QStringLiteral("305"),
+                              QStringLiteral("1234"),  QStringLiteral("32736"),
+                              QStringLiteral("98765"), QStringLiteral("11111"),
+                              QStringLiteral("4224"),  QStringLiteral("86")};  // pairs turned
+    const auto cellImage = [&](int column) {
+        QApplication::processEvents();
+        const QRect cell = grid()->visualRect(grid()->model()->index(0, column));
+        return grid()->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (int column = 0; column < numbers.size(); ++column) {
+        const QString& number = numbers[column];
+        grid()->SetTextMatrix(0, column, QString());
+        QImage expected = cellImage(column);
+        grid()->SetTextMatrix(0, column, number);
+        const QImage shown = cellImage(column);
+
+        QFont font = face;
+        font.setBold(column == 0);
+        const QFontMetricsF metrics(font);
+        const QRect area =
+            QRect(QPoint(), expected.deviceIndependentSize().toSize()).adjusted(3, 0, -3, 0);
+        // The digits' images stand on whole pixels.
+        const qreal ratio = expected.devicePixelRatio();
+        const qreal top =
+            qRound((area.top() + (area.height() - metrics.ascent() - metrics.descent()) / 2) *
+                   ratio) /
+            ratio;
+        QPainter text(&expected);
+        text.setFont(font);
+        text.setPen(column == 0 ? kRed : QColor(Qt::black));
+        text.drawText(
+            QPointF(area.right() + 1 - metrics.horizontalAdvance(number), top + metrics.ascent()),
+            number);
+        text.end();
+        EXPECT_EQ(shown, expected) << number.toStdString();
+    }
 }
 
 TEST_F(FrmSubTest, TitleAndRedCellFollowTheCurrentCellByKeysAndClicks) {
