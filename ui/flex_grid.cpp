@@ -24,10 +24,11 @@ namespace {
 // Paints a cell's text once, right-aligned: the style's own item painting lays the text out and
 // shapes it three times (size, elision, drawing), which is most of a full grid's first paint. A
 // number is put together from images of the ten digits, drawn once for each face, colour and
-// pixel ratio, two digits to an image where it can: no text is laid out, and an image is copied
-// onto the cell many times faster than its glyphs are blended, the more so the fewer the copies.
-// The style still draws the background, selection and focus, with no text to size. Selected
-// cells keep their own text colour, so the red current cell stays red when selected.
+// pixel ratio: no text is laid out, and an image is copied onto the cell many times faster than
+// its glyphs are blended. Each copy costs by the call and by the row, so two digits go in one
+// image where they can, and an image keeps only the rows digits cover. The style still draws the
+// background, selection and focus, with no text to size. Selected cells keep their own text
+// colour, so the red current cell stays red when selected.
 class CellPainter final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -86,7 +87,7 @@ private:
         std::array<QImage, 100> pairs;  // two digits side by side, made when first drawn
         std::array<qreal, 10> advances{};
         qreal height = 0;    // from the ascent to the descent
-        qreal firstRow = 0;  // of the images, below the ascent: no digit covers the rows above
+        qreal firstRow = 0;  // where the images start below the line's top
     };
 
     Digits& DigitsOf(const QFont& font, const QColor& colour, qreal pixelRatio) const {
@@ -111,7 +112,7 @@ private:
             glyph.end();
             digits.images[digit] = std::move(image);
         }
-        // Only the rows a digit covers are copied onto the cells: a copy costs a row at a time.
+        // No digit covers the rows left out.
         const auto [first, count] = CoveredRows(digits.images);
         for (QImage& image : digits.images) image = image.copy(0, first, image.width(), count);
         digits.firstRow = first / pixelRatio;
