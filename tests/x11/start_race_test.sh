@@ -8,8 +8,8 @@ rounds=${2:-5}
 copies=20
 start_x_server
 
-count_windows() {  # mapped windows with this exact title, of any process
-    xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+count_windows() {  # mapped windows with this exact title, of any process; 0 for none
+    { xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null || true; } | wc -l
 }
 
 for round in $(seq "$rounds"); do
@@ -25,9 +25,11 @@ for round in $(seq "$rounds"); do
     touch "$gate"
 
     # A copy that the X server did not let connect (it happens to one of twenty on a loaded
-    # machine) never raced for the lock: it is started again, into the same race.
+    # machine) never raced for the lock: it is started again, into the same race. Waited for by
+    # the clock: twenty starts at once on two busy cores take a while.
     relaunched=0
-    for _ in $(seq 200); do
+    deadline=$((SECONDS + 120))
+    while ((SECONDS < deadline)); do
         [[ $(count_windows "Kivomar Ver1.8") -ge 1 && $(count_windows "Tolbek") -ge $((copies - 1)) ]] && break
         for copy in $(seq "$copies"); do
             log="$work_dir/copy.$round.$copy.log"
@@ -53,7 +55,8 @@ for round in $(seq "$rounds"); do
         xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
     done
     # The refused copies end once their box is acknowledged.
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         running=0
         for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running=$((running + 1)); done
         [[ $running -le 1 ]] && break
@@ -72,7 +75,8 @@ for round in $(seq "$rounds"); do
     done
     [[ ${#alive[@]} == 1 ]] || fail "round $round: ${#alive[@]} copies still running"
     survivor=${alive[0]}
-    kill -9 "$survivor"  # leaves its lock behind for the next round
+    # Leaves its lock behind for the next round.
+    kill -9 "$survivor" 2>/dev/null || fail "round $round: the running copy ended by itself"
     wait "$survivor" 2>/dev/null || true
     echo "round $round: one of $copies running, $((copies - 1)) refused ($relaunched started again, not let connect)"
 done
