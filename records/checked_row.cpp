@@ -1,6 +1,5 @@
 #include "records/checked_row.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,7 +11,8 @@
 #include "core/entries.h"
 #include "core/sampling_plan.h"
 #include "core/verdict.h"
-#include "records/columns.h"
+#include "records/plain/columns.h"
+#include "records/plain/hashed_text.h"
 #include "records/stored_row.h"
 
 namespace records {
@@ -20,6 +20,8 @@ namespace records {
 namespace {
 
 using namespace columns;
+using plain::DrawText;
+using plain::ResultText;
 using Cells = std::span<const Cell>;
 
 bool IsNull(const Cell& cell) {
@@ -242,114 +244,6 @@ QString DecisionNotAsWritten(Cells row) {
                                    {kDecisionHash, IsHash, u"ハッシュ"}});
 }
 
-// The text the hash covers, line by line: "key=value", the value as the row holds it.
-class TextLines {
-public:
-    explicit TextLines(std::string_view kind) {
-        text_.reserve(512);
-        text_.append(kind.data(), static_cast<qsizetype>(kind.size())).append('\n');
-    }
-    TextLines& Line(std::string_view key, const Cell& cell) {
-        Key(key);
-        Value(cell);
-        text_.append('\n');
-        return *this;
-    }
-    // "II 1.0 H 1 2", then the severity when it is not normal; empty without a plan.
-    TextLines& Plan(Cells row, int level, int severity) {
-        Key("plan");
-        if (!IsNull(row[level])) {
-            for (int column = level; column < level + 5; ++column) {
-                if (column > level) text_.append(' ');
-                if (IsNull(row[column])) {
-                    text_.append('-');
-                } else {
-                    Value(row[column]);
-                }
-            }
-            // Normal plans read as they did before there were others, so their hashes hold.
-            if (!IsNull(row[severity])) {
-                text_.append(' ');
-                Value(row[severity]);
-            }
-        }
-        text_.append('\n');
-        return *this;
-    }
-    TextLines& Lot(Cells row, int item) {
-        return Line("item", row[item]).Line("lot", row[item + 1]).Line("inspector", row[item + 2]);
-    }
-    TextLines& Raw(std::string_view line) {
-        text_.append(line.data(), static_cast<qsizetype>(line.size()));
-        return *this;
-    }
-    QByteArray Done() { return std::move(text_); }
-
-private:
-    void Key(std::string_view key) {
-        text_.append(key.data(), static_cast<qsizetype>(key.size())).append('=');
-    }
-    void Value(const Cell& cell) {
-        if (IsText(cell)) {
-            text_.append(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
-        } else if (IsInteger(cell)) {
-            char digits[24];
-            const char* end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
-            text_.append(digits, end - digits);
-        }
-    }
-
-    QByteArray text_;
-};
-
-QByteArray DrawText(Cells row) {
-    TextLines text("tolbek record");
-    text.Line("number", row[kNumber])
-        .Line("drawn_at", row[kDrawnAt])
-        .Line("lot_size", row[kLotSize])
-        .Line("sample_count", row[kSampleCount])
-        .Line("sample", row[kSample])
-        .Line("origin", row[kOrigin])
-        .Line("version", row[kVersion])
-        .Plan(row, kPlanLevel, kPlanSeverity);
-    // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
-    if (!std::all_of(&row[kItem], &row[kItem + 3], IsNull)) text.Lot(row, kItem);
-    if (!IsNull(row[kResubmitted])) text.Raw("resubmitted=yes\n");
-    return text.Line("previous", row[kPreviousHash]).Done();
-}
-
-QByteArray ResultText(Cells row) {
-    return TextLines("tolbek result")
-        .Line("number", row[kResultNumber])
-        .Line("draw", row[kDrawNumber])
-        .Line("judged_at", row[kJudgedAt])
-        .Line("nonconforming", row[kNonconforming])
-        .Line("marked", row[kMarked])
-        .Line("verdict", row[kVerdict])
-        .Plan(row, kJudgedByLevel, kResultSeverity)
-        .Lot(row, kResultItem)
-        .Line("reason", row[kReason])
-        .Line("remark", row[kRemark])
-        .Line("version", row[kResultVersion])
-        .Line("previous", row[kResultPreviousHash])
-        .Done();
-}
-
-QByteArray DecisionRowText(Cells row) {
-    return TextLines("tolbek decision")
-        .Line("number", row[kDecisionNumber])
-        .Line("decided_at", row[kDecidedAt])
-        .Line("item", row[kDecisionItem])
-        .Line("level", row[kDecisionLevel])
-        .Line("aql", row[kDecisionAql])
-        .Line("decision", row[kDecision])
-        .Line("inspector", row[kDecisionInspector])
-        .Line("reason", row[kDecisionReason])
-        .Line("version", row[kDecisionVersion])
-        .Line("previous", row[kDecisionPreviousHash])
-        .Done();
-}
-
 // The cells of a row written with `values`, as SQLite keeps them: a null text is NULL.
 class WrittenRow {
 public:
@@ -376,7 +270,8 @@ private:
 };
 
 QString Sha256(const QByteArray& text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    return QString::fromStdString(
+        plain::Sha256Hex(std::string_view(text.constData(), text.size())));
 }
 
 // What tells the three kinds of entry apart in a row of EntriesQuery.
@@ -384,7 +279,7 @@ struct Kind {
     std::string_view name;
     int number, moment, previousHash, hash;
     const char16_t* momentName;
-    QByteArray (*text)(Cells);
+    std::string (*text)(Cells);
     QString (*notAsWritten)(Cells);
 };
 
@@ -393,7 +288,7 @@ constexpr Kind kKinds[] = {
     {"result", kResultNumber, kJudgedAt, kResultPreviousHash, kResultHash, u"判定日時", ResultText,
      ResultNotAsWritten},
     {"decision", kDecisionNumber, kDecidedAt, kDecisionPreviousHash, kDecisionHash, u"判断日時",
-     DecisionRowText, DecisionNotAsWritten},
+     plain::DecisionText, DecisionNotAsWritten},
 };
 
 QString Latin1(const Cell& cell) {
@@ -428,15 +323,15 @@ QString HashOf(qint64 number, const SchemeDecision& decision, const QString& pre
 }
 
 QByteArray EntryText(const Record& record) {
-    return DrawText(WrittenRow(ValuesOf(record)).Row());
+    return QByteArray::fromStdString(DrawText(WrittenRow(ValuesOf(record)).Row()));
 }
 
 QByteArray EntryText(const ResultRecord& record) {
-    return ResultText(WrittenRow(ValuesOf(record)).Row());
+    return QByteArray::fromStdString(ResultText(WrittenRow(ValuesOf(record)).Row()));
 }
 
 QByteArray EntryText(const DecisionRecord& record) {
-    return DecisionRowText(WrittenRow(ValuesOf(record)).Row());
+    return QByteArray::fromStdString(plain::DecisionText(WrittenRow(ValuesOf(record)).Row()));
 }
 
 QString StoredRow::HashOfContent() const {
@@ -454,7 +349,7 @@ StoredRow CheckedRow(Cells row) {
     checked.number = cells[kind->number].integer;
     checked.previousHash = Latin1(cells[kind->previousHash]);
     checked.hash = Latin1(cells[kind->hash]);
-    checked.text = kind->text(cells);
+    checked.text = QByteArray::fromStdString(kind->text(cells));
     checked.momentName = QString::fromUtf16(kind->momentName);
     const std::optional<QDateTime> moment = MomentAt(cells[kind->moment]);
     if (!IsInteger(cells[kind->number])) {

@@ -12,16 +12,11 @@
 #include <string_view>
 
 #include "records/draw_record.h"
+#include "records/plain/hashed_text.h"
 
 namespace records {
 
-// One column of a row as SQLite holds it.
-struct Cell {
-    enum class Type { kNull, kInteger, kText, kOther };
-    Type type = Type::kNull;
-    qint64 integer = 0;     // of an integer, and what SQLite reads any other value as
-    std::string_view text;  // of a text, in UTF-8
-};
+using Cell = plain::Cell;
 
 // What the hash covers: every column of the entry's row but the hash, the previous entry's hash
 // among them, so that a changed field, a deleted record or two records swapped all break the

@@ -22,6 +22,7 @@
 
 #include "records/checked_row.h"
 #include "records/entry_rows.h"
+#include "records/plain/draw_append.h"
 #include "records/store_files.h"
 #include "records/stored_row.h"
 
@@ -444,9 +445,8 @@ bool RecordStore::Settled(const std::optional<Head>& written, QString& error, QS
     }
     QString headError;
     if (!HeadFile(path_).Advance(*written, headError)) {
-        notice = QStringLiteral("記録 %1 は記録しましたが、末尾を確かめるための%2")
-                     .arg(written->number)
-                     .arg(headError);
+        notice = QString::fromStdString(
+            plain::HeadNotAdvanced(written->number, headError.toStdString()));
     }
     return true;
 }
@@ -558,11 +558,8 @@ bool RecordStore::Confirm(const Head& entry) {
         if (query.exec() && query.next() && query.value(1).toString() == entry.hash) return true;
     }
     error_ =
-        QStringLiteral(
-            "記録 %1 を書いたはずの記録ファイル %2 に、その記録が見つかりません（書いている間に"
-            "ファイルが移されたか消された疑い）%3")
-            .arg(entry.number)
-            .arg(path_, error_.isEmpty() ? QString() : QStringLiteral("。") + error_);
+        QString::fromStdString(plain::NotFoundWhereWritten(entry.number, path_.toStdString())) +
+        (error_.isEmpty() ? QString() : QStringLiteral("。") + error_);
     return false;
 }
 

@@ -1,7 +1,6 @@
 #include "records/store_files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 
@@ -25,83 +23,10 @@ QString SystemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-QString HeadText(const Head& head) {
-    return QStringLiteral("tolbek head\nnumber=%1\nhash=%2\n").arg(head.number).arg(head.hash);
-}
-
-std::optional<Head> HeadOf(const QByteArray& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^tolbek head\nnumber=([1-9][0-9]{0,17})\nhash=([0-9a-f]{64})\n$"));
-    const QRegularExpressionMatch match = form.match(QString::fromLatin1(text));
-    if (!match.hasMatch()) return std::nullopt;
-    return Head{match.captured(1).toLongLong(), match.captured(2)};
-}
-
-QByteArray ReadAll(int fd) {
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, text.size())) > 0;) {
-        text.append(buffer, got);
-        if (text.size() > 4096) break;  // no head is this long
-    }
-    return text;
-}
-
 }  // namespace
 
 QString UnsafeStoreReason(const QString& path, Use use) {
-    const QString folder = QFileInfo(path).path();
-    for (const bool isFolder : {true, false}) {
-        const QString name = isFolder ? folder : path;
-        struct stat info {};
-        if (::lstat(Native(name).constData(), &info) != 0) {
-            if (errno == ENOENT) return {};
-            return QStringLiteral("%1 を調べられません（%2）").arg(name, SystemError());
-        }
-        if (S_ISLNK(info.st_mode)) {
-            return QStringLiteral(
-                       "%1 はシンボリックリンクです。記録はリンクの先を読み書きしません。リンクを"
-                       "実際の%2に置き換えてください")
-                .arg(name, isFolder ? QStringLiteral("フォルダー") : QStringLiteral("ファイル"));
-        }
-        if (isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
-            return QStringLiteral("%1 は%2ではありません")
-                .arg(name, isFolder ? QStringLiteral("フォルダー") : QStringLiteral("ファイル"));
-        }
-        if (info.st_uid != ::geteuid()) {
-            return QStringLiteral(
-                       "%1 は別のユーザー（uid %2）のものです。他人の記録には読み書きしません")
-                .arg(name)
-                .arg(info.st_uid);
-        }
-        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-            return QStringLiteral(
-                       "%1 は他のユーザーも書き込めるため使いません（chmod go-w %1 で直せます）")
-                .arg(name);
-        }
-        if (!isFolder && use == Use::kWrite && (info.st_mode & 077) != 0) {
-            return QStringLiteral(
-                       "%1 は他のユーザーも読めるため、記録を書き足しません（chmod 600 %1 で直せ"
-                       "ます）")
-                .arg(name);
-        }
-    }
-    return {};
+    return QString::fromStdString(plain::UnsafeStoreReason(Native(path).toStdString(), use));
 }
 
 bool CreateStoreFile(const QString& path, QString& error) {
@@ -146,47 +71,22 @@ QString MoveAside(const QString& path, QString& error) {
     return aside;
 }
 
-HeadFile::HeadFile(const QString& storePath) : path_(storePath + QStringLiteral(".head")) {}
+HeadFile::HeadFile(const QString& storePath)
+    : file_(Native(storePath).toStdString()), path_(QFile::decodeName(file_.Path().c_str())) {}
 
 std::optional<Head> HeadFile::Read(QString& error) const {
-    const Descriptor fd(::open(Native(path_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno != ENOENT) {
-            error = QStringLiteral("%1 を読めません（%2）").arg(path_, SystemError());
-        }
-        return std::nullopt;
-    }
-    ::flock(fd.get(), LOCK_SH);
-    const QByteArray text = ReadAll(fd.get());
-    // Empty: made by a first commit that has not written it yet, or stopped before it did.
-    if (text.isEmpty()) return std::nullopt;
-    std::optional<Head> head = HeadOf(text);
-    if (!head) error = QStringLiteral("%1 は先頭ファイルの形をしていません").arg(path_);
-    return head;
+    std::string why;
+    const std::optional<plain::Head> head = file_.Read(why);
+    if (!why.empty()) error = QString::fromStdString(why);
+    if (!head) return std::nullopt;
+    return Head{head->number, QString::fromStdString(head->hash)};
 }
 
 bool HeadFile::Advance(const Head& head, QString& error) const {
-    const Descriptor fd(
-        ::open(Native(path_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    const auto failed = [&] {
-        error = QStringLiteral("%1 に書き込めません（%2）").arg(path_, SystemError());
-        return false;
-    };
-    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) return failed();
-    if (const std::optional<Head> kept = HeadOf(ReadAll(fd.get()));
-        kept && kept->number >= head.number) {
-        return true;
-    }
-    // In place, under the lock: the text only grows with the number, so a reader never sees the
-    // tail of an older, longer one. Not synced: a head that a power loss leaves behind its store
-    // names a record that is still there, which a check accepts; only one ahead would not be.
-    const QByteArray text = HeadText(head).toLatin1();
-    if (::pwrite(fd.get(), text.constData(), static_cast<std::size_t>(text.size()), 0) !=
-            text.size() ||
-        ::ftruncate(fd.get(), text.size()) != 0) {
-        return failed();
-    }
-    return true;
+    std::string why;
+    if (file_.Advance({head.number, head.hash.toStdString()}, why)) return true;
+    error = QString::fromStdString(why);
+    return false;
 }
 
 }  // namespace records

@@ -1,21 +1,16 @@
 #pragma once
 
-// The files around a record store's database: the checks that keep a planted or shared file out
-// of it, the head file that remembers the newest record, and moving a damaged store aside.
-//
-// The head file (records.sqlite3.head) holds the newest record's number and hash, written after
-// each commit. The chain shows a changed, reordered or removed record anywhere but at its end;
-// the head shows records removed from the end, or a whole store deleted or renamed away.
+// The files around a record store's database, as records/plain/store_guard.h keeps them, with
+// Qt's texts; and making a store's file, and moving a damaged store aside.
 
 #include <QString>
 #include <optional>
 
+#include "records/plain/store_guard.h"
+
 namespace records {
 
-// Why the store at `path` may not be used, or empty: its folder or file is a symbolic link, not
-// a folder or a regular file, another user's, or writable by others; to be written, a file that
-// others can read as well (an archive handed on may be, and is still read). Missing ones are fine.
-enum class Use { kRead, kWrite };
+using plain::Use;
 QString UnsafeStoreReason(const QString& path, Use use);
 
 // Makes the folder (the user's alone) and an empty file (the user's alone) where missing.
@@ -35,13 +30,11 @@ public:
     explicit HeadFile(const QString& storePath);
     const QString& Path() const { return path_; }
 
-    // Nothing without a head file; `error` says why one could not be read.
     std::optional<Head> Read(QString& error) const;
-    // Writes the head, unless it already names this record or a later one: writers that commit
-    // in one order may come here in the other.
     bool Advance(const Head& head, QString& error) const;
 
 private:
+    plain::HeadFile file_;
     QString path_;
 };
 

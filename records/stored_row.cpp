@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "records/columns.h"
+#include "records/plain/columns.h"
 
 namespace records {
 

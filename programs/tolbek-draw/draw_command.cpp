@@ -10,6 +10,7 @@
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/modules.h"
+#include "programs/tolbek-draw/quick_record.h"
 
 namespace tolbek_draw {
 namespace {
@@ -114,11 +115,6 @@ int DrawCommand(const Request& asked) {
         Tell("この抽出は記録しない指定のため、番号はどこにも残っていません");
         return kNotPrinted;
     }
-    const TolbekRecordsRun record = RecordsEntry(Module::kRecords);
-    if (record == nullptr) {
-        Tell("この抽出は記録されませんでした: 記録の部品を読み込めません");
-        return printed ? kNotRecorded : kNotPrinted;
-    }
     const auto& plan = size->plan;
     const TolbekDrawnSample drawn{entries.lotSize,
                                   entries.sampleCount,
@@ -132,6 +128,9 @@ int DrawCommand(const Request& asked) {
                                   plan ? plan->acceptance.value_or(-1) : -1,
                                   plan ? plan->rejection.value_or(-1) : -1,
                                   static_cast<int>(size->severity)};
+    if (const std::optional<int> status = RecordQuickly(*request, drawn)) return *status;
+    const TolbekRecordsRun record = RecordsEntry(Module::kRecords);
+    if (record == nullptr) return DrawNotRecorded(printed, "記録の部品を読み込めません");
     return record(&*request, &drawn);
 }
 

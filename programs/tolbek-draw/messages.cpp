@@ -31,4 +31,19 @@ void TellNotWritten() {
     Tell(std::string("標準出力に書き込めません: ") + std::strerror(errno));
 }
 
+int DrawRecorded(bool printed, long long number) {
+    if (printed) return kDone;
+    const std::string shown = std::to_string(number);
+    Tell("番号は出力できませんでしたが、記録番号 " + shown +
+         " に記録しました。tolbek-draw --show " + shown + " で見られます");
+    return kNotPrinted;
+}
+
+int DrawNotRecorded(bool printed, std::string_view why, bool refused) {
+    Tell(std::string("この抽出は記録されませんでした: ").append(why));
+    if (refused) return kRefused;
+    if (!printed) Tell("番号も出力できなかったため、どこにも残っていません");
+    return printed ? kNotRecorded : kNotPrinted;
+}
+
 }  // namespace tolbek_draw

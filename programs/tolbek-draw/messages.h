@@ -21,4 +21,9 @@ bool Flushed();
 // Says that standard output could not be written, and why.
 void TellNotWritten();
 
+// How a draw ends whose numbers were printed, or failed to be: recorded as record `number`, or
+// not recorded for `why`; refused, its lot may not be inspected, so its numbers are no draw at all.
+int DrawRecorded(bool printed, long long number);
+int DrawNotRecorded(bool printed, std::string_view why, bool refused = false);
+
 }  // namespace tolbek_draw

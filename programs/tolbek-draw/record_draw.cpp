@@ -33,21 +33,9 @@ int RecordDraw(const Request& request, const TolbekDrawnSample& drawn) {
                  .arg(appended.movedAside));
     }
     if (!appended.notice.isEmpty()) Tell(appended.notice);
-    if (!appended.record) {
-        Tell(QStringLiteral("この抽出は記録されませんでした: ") + appended.error);
-        // Numbers of a lot that may not be inspected are no draw at all.
-        if (appended.refused) return kRefused;
-        if (drawn.printed == 0)
-            Tell(QStringLiteral("番号も出力できなかったため、どこにも残っていません"));
-        return drawn.printed != 0 ? kNotRecorded : kNotPrinted;
-    }
-    if (drawn.printed == 0) {
-        return Fail(kNotPrinted,
-                    QStringLiteral("番号は出力できませんでしたが、記録番号 %1 に記録しました。"
-                                   "tolbek-draw --show %1 で見られます")
-                        .arg(appended.record->number));
-    }
-    return kDone;
+    if (!appended.record)
+        return DrawNotRecorded(drawn.printed != 0, appended.error.toStdString(), appended.refused);
+    return DrawRecorded(drawn.printed != 0, appended.record->number);
 }
 
 }  // namespace tolbek_draw

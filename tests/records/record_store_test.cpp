@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "records/checked_row.h"
 #include "records/csv.h"
+#include "records/plain/draw_append.h"
 #include "records/stored_row.h"
 #include "tests/qt_print.h"
 
@@ -744,14 +746,23 @@ TEST_F(RecordStoreTest, AFullDiskLosesNothingAlreadyRecorded) {
 TEST_F(RecordStoreTest, AppendsFromManyConnectionsAtOnceStayUniqueAndChained) {
     constexpr int kWriters = 8;
     constexpr int kEach = 25;
+    std::atomic<int> withoutQt = 0;
     // Qt's threads, not std::thread: Qt keeps data for a thread it did not start until exit.
     std::vector<std::unique_ptr<QThread>> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back(QThread::create([&, w] {
             RecordStore store(Path());
+            const std::vector<std::int16_t> sample{static_cast<std::int16_t>(w + 1)};
             for (int i = 0; i < kEach; ++i) {
-                const Appended appended =
-                    store.Append(MakeDraw(100, {static_cast<std::int16_t>(w + 1)}));
+                // Every other writer records as tolbek-draw does, without Qt where it may.
+                if (w % 2 == 1 &&
+                    plain::AppendCommandLineDraw(
+                        Path().toStdString(), {.lotSize = 100, .sampleCount = 1, .sample = sample})
+                            .outcome == plain::DrawAppended::Outcome::kRecorded) {
+                    ++withoutQt;
+                    continue;
+                }
+                const Appended appended = store.Append(MakeDraw(100, sample));
                 EXPECT_TRUE(appended.record) << appended.error.toStdString();
             }
         }));
@@ -761,6 +772,7 @@ TEST_F(RecordStoreTest, AppendsFromManyConnectionsAtOnceStayUniqueAndChained) {
     const Verification verification = RecordStore(Path()).Verify();
     EXPECT_TRUE(verification.Holds());
     EXPECT_EQ(verification.count, kWriters * kEach);
+    EXPECT_GT(withoutQt, 0);
 }
 
 // kill -9 in the middle of appends: what was committed stays, and the file stays whole.
@@ -768,7 +780,9 @@ TEST_F(RecordStoreTest, AKilledWriterLeavesEveryCommittedRecordAndAWholeFile) {
     qint64 lastCommitted = 0;
     for (int round = 1; round <= 5; ++round) {
         QProcess writer;
-        writer.start(QStringLiteral(APPEND_FOREVER), {Path()});
+        // Every other round records as tolbek-draw does, without Qt where it may.
+        writer.start(QStringLiteral(APPEND_FOREVER),
+                     {Path(), round % 2 == 0 ? QStringLiteral("plain") : QString()});
         ASSERT_TRUE(writer.waitForStarted());
         // Killed at a point that differs from round to round: after a few dozen more commits.
         const qint64 until = lastCommitted + 20 + round * 7;

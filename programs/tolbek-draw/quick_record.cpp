@@ -1,0 +1,42 @@
+#include "programs/tolbek-draw/quick_record.h"
+
+#include "programs/tolbek-draw/messages.h"
+#include "records/plain/draw_append.h"
+
+namespace tolbek_draw {
+
+std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample& drawn) {
+    using records::plain::DrawAppended;
+    const bool plan = drawn.planLevel != nullptr;
+    // A lot of a series is checked against its series, which the record store reads.
+    if (plan && (!request.item.empty() || drawn.acceptance < 0)) return std::nullopt;
+    const std::optional<std::string> path = records::plain::CommandLineStorePath();
+    if (!path) return std::nullopt;
+    records::plain::CommandLineDraw draw{drawn.drawnAtSecondsSinceEpoch,
+                                         drawn.lotSize,
+                                         drawn.sampleCount,
+                                         {drawn.sample, drawn.size},
+                                         std::nullopt,
+                                         request.item,
+                                         request.lot,
+                                         request.inspector,
+                                         request.resubmitted};
+    if (plan) {
+        draw.plan = records::plain::CommandLineDraw::Plan{
+            drawn.planLevel,  drawn.planAql,   drawn.planLetter,
+            drawn.acceptance, drawn.rejection, static_cast<core::Severity>(drawn.severity)};
+    }
+    const DrawAppended appended = records::plain::AppendCommandLineDraw(*path, draw);
+    switch (appended.outcome) {
+        case DrawAppended::Outcome::kHandedOver:
+            return std::nullopt;
+        case DrawAppended::Outcome::kNotConfirmed:
+            return DrawNotRecorded(drawn.printed != 0, appended.message);
+        case DrawAppended::Outcome::kRecorded:
+            if (!appended.message.empty()) Tell(appended.message);
+            return DrawRecorded(drawn.printed != 0, appended.number);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolbek_draw

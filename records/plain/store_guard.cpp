@@ -1,0 +1,149 @@
+#include "records/plain/store_guard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace records::plain {
+
+namespace {
+
+std::string SystemError() {
+    return std::strerror(errno);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string HeadText(const Head& head) {
+    return "tolbek head\nnumber=" + std::to_string(head.number) + "\nhash=" + head.hash + "\n";
+}
+
+// "tolbek head\nnumber=N\nhash=H\n", N of 1 to 18 digits without a leading zero, H 64 hex digits.
+std::optional<Head> HeadOf(std::string_view text) {
+    constexpr std::string_view kStart = "tolbek head\nnumber=";
+    constexpr std::string_view kHash = "\nhash=";
+    if (!text.starts_with(kStart) || !text.ends_with('\n')) return std::nullopt;
+    text.remove_prefix(kStart.size());
+    text.remove_suffix(1);
+    const std::size_t hashAt = text.find(kHash);
+    if (hashAt == std::string_view::npos) return std::nullopt;
+    const std::string_view number = text.substr(0, hashAt);
+    const std::string_view hash = text.substr(hashAt + kHash.size());
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [&isDigit](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+    if (number.empty() || number.size() > 18 || number.front() == '0' ||
+        !std::all_of(number.begin(), number.end(), isDigit) || hash.size() != 64 ||
+        !std::all_of(hash.begin(), hash.end(), isHex)) {
+        return std::nullopt;
+    }
+    Head head{0, std::string(hash)};
+    std::from_chars(number.data(), number.data() + number.size(), head.number);
+    return head;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got;
+         (got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > 4096) break;  // no head is this long
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string UnsafeStoreReason(const std::string& path, Use use) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    for (const bool isFolder : {true, false}) {
+        const std::string& name = isFolder ? folder : path;
+        const char* kind = isFolder ? "フォルダー" : "ファイル";
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT) return {};
+            return name + " を調べられません（" + SystemError() + "）";
+        }
+        if (S_ISLNK(info.st_mode)) {
+            return name +
+                   " はシンボリックリンクです。記録はリンクの先を読み書きしません。リンクを実際の" +
+                   kind + "に置き換えてください";
+        }
+        if (isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+            return name + " は" + kind + "ではありません";
+        if (info.st_uid != ::geteuid()) {
+            return name + " は別のユーザー（uid " + std::to_string(info.st_uid) +
+                   "）のものです。他人の記録には読み書きしません";
+        }
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            return name + " は他のユーザーも書き込めるため使いません（chmod go-w " + name +
+                   " で直せます）";
+        }
+        if (!isFolder && use == Use::kWrite && (info.st_mode & 077) != 0) {
+            return name + " は他のユーザーも読めるため、記録を書き足しません（chmod 600 " + name +
+                   " で直せます）";
+        }
+    }
+    return {};
+}
+
+std::optional<Head> HeadFile::Read(std::string& error) const {
+    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) error = path_ + " を読めません（" + SystemError() + "）";
+        return std::nullopt;
+    }
+    ::flock(fd.get(), LOCK_SH);
+    const std::string text = ReadAll(fd.get());
+    // Empty: made by a first commit that has not written it yet, or stopped before it did.
+    if (text.empty()) return std::nullopt;
+    std::optional<Head> head = HeadOf(text);
+    if (!head) error = path_ + " は先頭ファイルの形をしていません";
+    return head;
+}
+
+bool HeadFile::Advance(const Head& head, std::string& error) const {
+    const Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const auto failed = [&] {
+        error = path_ + " に書き込めません（" + SystemError() + "）";
+        return false;
+    };
+    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) return failed();
+    if (const std::optional<Head> kept = HeadOf(ReadAll(fd.get()));
+        kept && kept->number >= head.number) {
+        return true;
+    }
+    // In place, under the lock: the text only grows with the number, so a reader never sees the
+    // tail of an older, longer one. Not synced: a head that a power loss leaves behind its store
+    // names a record that is still there, which a check accepts; only one ahead would not be.
+    const std::string text = HeadText(head);
+    if (::pwrite(fd.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+        ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) {
+        return failed();
+    }
+    return true;
+}
+
+}  // namespace records::plain

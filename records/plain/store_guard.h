@@ -1,0 +1,44 @@
+#pragma once
+
+// The files around a record store's database: the checks that keep a planted or shared file out
+// of it, and the head file that remembers the newest record.
+//
+// The head file (records.sqlite3.head) holds the newest record's number and hash, written after
+// each commit. The chain shows a changed, reordered or removed record anywhere but at its end;
+// the head shows records removed from the end, or a whole store deleted or renamed away.
+//
+// Paths are as the system names files; errors are Japanese text for the user, in UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace records::plain {
+
+// Why the store at `path` may not be used, or empty: its folder or file is a symbolic link, not
+// a folder or a regular file, another user's, or writable by others; to be written, a file that
+// others can read as well (an archive handed on may be, and is still read). Missing ones are fine.
+enum class Use { kRead, kWrite };
+std::string UnsafeStoreReason(const std::string& path, Use use);
+
+struct Head {
+    std::int64_t number = 0;
+    std::string hash;
+};
+
+class HeadFile final {
+public:
+    explicit HeadFile(const std::string& storePath) : path_(storePath + ".head") {}
+    const std::string& Path() const { return path_; }
+
+    // Nothing without a head file; `error` says why one could not be read.
+    std::optional<Head> Read(std::string& error) const;
+    // Writes the head, unless it already names this record or a later one: writers that commit
+    // in one order may come here in the other.
+    bool Advance(const Head& head, std::string& error) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace records::plain
