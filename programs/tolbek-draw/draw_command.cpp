@@ -10,7 +10,6 @@
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/modules.h"
-#include "programs/tolbek-draw/quick_record.h"
 
 namespace tolbek_draw {
 namespace {
@@ -128,7 +127,9 @@ int DrawCommand(const Request& asked) {
                                   plan ? plan->acceptance.value_or(-1) : -1,
                                   plan ? plan->rejection.value_or(-1) : -1,
                                   static_cast<int>(size->severity)};
-    if (const std::optional<int> status = RecordQuickly(*request, drawn)) return *status;
+    if (const TolbekQuickRecord quick = QuickRecordEntry()) {
+        if (const int status = quick(&*request, &drawn); status != kTolbekHandedOver) return status;
+    }
     const TolbekRecordsRun record = RecordsEntry(Module::kRecords);
     if (record == nullptr) return DrawNotRecorded(printed, "記録の部品を読み込めません");
     return record(&*request, &drawn);

@@ -13,7 +13,9 @@ namespace tolbek_draw {
 namespace {
 
 void* Entry(Module module, const char* symbol) {
-    const char* name = module == Module::kPdf ? "tolbek-draw-pdf.so" : "tolbek-draw-records.so";
+    const char* name = module == Module::kPdf     ? "tolbek-draw-pdf.so"
+                       : module == Module::kQuick ? "tolbek-draw-quick.so"
+                                                  : "tolbek-draw-records.so";
     // Beside the program in a build, or in its library folder when installed.
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -37,6 +39,10 @@ TolbekRecordsRun RecordsEntry(Module module) {
 
 TolbekSeriesSeverity SeriesSeverityEntry() {
     return reinterpret_cast<TolbekSeriesSeverity>(Entry(Module::kRecords, kTolbekSeriesSeverity));
+}
+
+TolbekQuickRecord QuickRecordEntry() {
+    return reinterpret_cast<TolbekQuickRecord>(Entry(Module::kQuick, kTolbekQuickRecord));
 }
 
 }  // namespace tolbek_draw

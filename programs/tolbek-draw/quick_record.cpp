@@ -1,9 +1,16 @@
-#include "programs/tolbek-draw/quick_record.h"
+// The quick module of tolbek-draw: an ordinary draw recorded with SQLite alone, without Qt, where
+// the store is as the record store leaves it and the draw belongs to no series (records/plain/
+// draw_append.h); the records module records every other. A module of its own, so that a draw
+// that records nothing, and the plan, load no more than the core.
+
+#include <optional>
 
 #include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/records_module.h"
 #include "records/plain/draw_append.h"
 
 namespace tolbek_draw {
+namespace {
 
 std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample& drawn) {
     using records::plain::DrawAppended;
@@ -39,4 +46,10 @@ std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample
     return std::nullopt;
 }
 
+}  // namespace
 }  // namespace tolbek_draw
+
+extern "C" __attribute__((visibility("default"))) int tolbek_quick_record(
+    const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
+    return tolbek_draw::RecordQuickly(*request, *drawn).value_or(kTolbekHandedOver);
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-// What tolbek-draw asks of its records module, which it loads only when it needs Qt and the
-// record store, so that a draw itself starts without loading Qt. Program and module are built
+// What tolbek-draw asks of its modules: the records module, which it loads only when it needs Qt
+// and the record store, so that a draw itself starts without loading Qt, and the quick module,
+// which records an ordinary draw without Qt. Program and module are built
 // together, so the request goes across as it is.
 
 #include <cstddef>
@@ -39,8 +40,15 @@ using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
 // saying so.
 using TolbekSeriesSeverity = int (*)(const tolbek_draw::Request* request);
 
+// The quick module's: records the draw as TolbekRecordsRun does, and returns its exit status, or
+// kTolbekHandedOver, having written nothing, where the records module is to record it.
+using TolbekQuickRecord = int (*)(const tolbek_draw::Request* request,
+                                  const TolbekDrawnSample* drawn);
+
 }  // extern "C"
 
 inline constexpr const char* kTolbekRecordsRun = "tolbek_records_run";
 inline constexpr const char* kTolbekSeriesSeverity = "tolbek_series_severity";
 inline constexpr int kTolbekDiscontinued = 3;
+inline constexpr const char* kTolbekQuickRecord = "tolbek_quick_record";
+inline constexpr int kTolbekHandedOver = -1;
