@@ -15,7 +15,8 @@ namespace {
 std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample& drawn) {
     using records::plain::DrawAppended;
     const bool plan = drawn.planLevel != nullptr;
-    // A lot of a series is checked against its series, which the record store reads.
+    // A lot of a series is checked against its series, which the record store reads; a plan
+    // without Ac and Re is no plan of the command line's, and left to it too.
     if (plan && (!request.item.empty() || drawn.acceptance < 0)) return std::nullopt;
     const std::optional<std::string> path = records::plain::CommandLineStorePath();
     if (!path) return std::nullopt;

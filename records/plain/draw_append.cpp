@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -20,8 +22,6 @@ using namespace columns;
 
 // The schema version the record store's migrations end at; a store of any other is handed over.
 constexpr int kSchemaVersion = 5;
-constexpr std::string_view kFirstPrevious =
-    "0000000000000000000000000000000000000000000000000000000000000000";
 constexpr char kInsert[] =
     "INSERT INTO draws (number, drawn_at, lot_size, sample_count, sample, origin, version, "
     "plan_level, plan_aql, plan_letter, plan_ac, plan_re, previous_hash, hash, item, lot, "
@@ -179,11 +179,11 @@ bool Commit(const Connection& store, const CommandLineDraw& draw, const std::opt
         if (mode.Step() != SQLITE_ROW || mode.Text(0) != "delete" ||
             sqlite3_column_int(mode.get(), 1) != kSchemaVersion)
             return false;
+        // A store without entries is one the record store begins.
         const Statement newest(store, kNewestEntry);
-        const int stepped = newest.Step();
-        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) return false;
-        written.number = stepped == SQLITE_ROW ? sqlite3_column_int64(newest.get(), 0) + 1 : 1;
-        const std::string previous(stepped == SQLITE_ROW ? newest.Text(1) : kFirstPrevious);
+        if (newest.Step() != SQLITE_ROW) return false;
+        written.number = sqlite3_column_int64(newest.get(), 0) + 1;
+        const std::string previous(newest.Text(1));
         // Records missing from the end are the record store's to report.
         if (head && head->number >= written.number) return false;
         const DrawRow row(written.number, draw, previous);

@@ -190,6 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
         Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
         Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
         Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=6"); }},
+        Unusual{"NoEntries",
+                [](const QString& path) {
+                    Sql(path, "DELETE FROM draws");
+                    QFile::remove(path + ".head");
+                }},
         Unusual{"WalMode", [](const QString& path) { Sql(path, "PRAGMA journal_mode=WAL"); }},
         Unusual{"AJournalBeside", [](const QString& path) { Write(path + "-journal", {}); }},
         Unusual{"RecordsMissingFromTheEnd",
