@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QCoreApplication application(argc, argv);
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 100;
     const std::string durableAppend =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/durable_append")).toStdString();
     const QTemporaryDir scratch;
