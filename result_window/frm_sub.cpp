@@ -114,7 +114,9 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             emit Painted();
-            StartRecord();
+            // Once the event loop has handed the pixels to the display, as it does before it
+            // waits: a commit begun sooner competes with sending them.
+            QTimer::singleShot(1, Qt::PreciseTimer, this, &FrmSub::StartRecord);
             Type(typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{});
         });
     }
