@@ -47,9 +47,9 @@ public:
     FlexGrid* FGkekka;
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
     void SetRecord(records::Record record) { record_ = std::move(record); }
-    // Its record, appended by `append` once the window has painted, so that the commit does not
-    // compete with the first paint (or 50 ms after this call, should it not have painted by
-    // then): taken once committed, or before anything that needs it (printing, saving, the
+    // Its record, appended by `append` once the window's first paint has gone to the display,
+    // so that the commit does not compete with it (or 50 ms after this call, should it not have
+    // painted by then): taken once committed, or before anything that needs it (printing, saving, the
     // inspection result, closing), and `told` then hears what became of it. Keys do not wait
     // for it.
     void AwaitRecord(std::function<QFuture<records::Appended>()> append,
