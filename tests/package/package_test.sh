@@ -21,7 +21,8 @@ done
 # icon lies where icon lookup looks.
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
     { cat "$work_dir/install.log"; fail "cmake --install failed"; }
-for file in bin/tolbek bin/tolbek-draw lib/tolbek/tolbek-oc-chart.so share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
+for file in bin/tolbek bin/tolbek-draw lib/tolbek/tolbek-oc-chart.so lib/tolbek/tolbek-draw-quick.so \
+    share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
     share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm \
     share/icons/hicolor/256x256/apps/tolbek.png share/doc/tolbek/copyright; do
     [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
@@ -62,6 +63,12 @@ start_x_server
 [[ $("$root/usr/bin/tolbek-draw" 100 10 | wc -l) -eq 10 ]] || fail "the installed tolbek-draw does not draw"
 # The installed modules are found where they were installed: the sheet's OC curve is painted.
 XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --level II --aql 1.0 500 >/dev/null
+# The next draw is recorded by the quick module, without Qt, and says nothing.
+XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" 100 10 >/dev/null 2>"$work_dir/quick.err" ||
+    fail "the installed tolbek-draw did not record a draw: $(cat "$work_dir/quick.err")"
+[[ ! -s "$work_dir/quick.err" ]] || fail "the installed quick module: $(cat "$work_dir/quick.err")"
+XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --verify 2>&1 | grep -q "2 件" ||
+    fail "the installed tolbek-draw did not chain the quick record"
 XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --show 1 --pdf "$work_dir/sheet.pdf" ||
     fail "the installed tolbek-draw does not write a sheet"
 pdftotext "$work_dir/sheet.pdf" - | grep -q "不適合品率（%）" || fail "the installed sheet has no OC curve"
