@@ -6,9 +6,9 @@
 // Only the ordinary case: a store of the newest schema, as the record store (records/
 // record_store.h) leaves every store, and a draw of no series, which need not be checked against
 // its series. The transaction is the record store's: the same checks of the files, synced commit,
-// read-back and head. Anything else (no store yet, a store to upgrade, damaged, locked away, or
-// with records missing from its end) is handed over before anything is written, and the record
-// store then does what it always does: writes, moves aside, refuses or explains.
+// read-back and head. Anything else (no store yet, a store to upgrade, damaged, unsafe, in WAL
+// mode, or with records missing from its end) is handed over before anything is written, and the
+// record store then does what it always does: writes, moves aside, refuses or explains.
 
 #include <cstdint>
 #include <optional>
