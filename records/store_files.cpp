@@ -71,8 +71,11 @@ QString MoveAside(const QString& path, QString& error) {
     return aside;
 }
 
-HeadFile::HeadFile(const QString& storePath)
-    : file_(Native(storePath).toStdString()), path_(QFile::decodeName(file_.Path().c_str())) {}
+HeadFile::HeadFile(const QString& storePath) : file_(Native(storePath).toStdString()) {}
+
+QString HeadFile::Path() const {
+    return QFile::decodeName(file_.Path().c_str());
+}
 
 std::optional<Head> HeadFile::Read(QString& error) const {
     std::string why;

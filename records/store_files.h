@@ -28,14 +28,13 @@ struct Head {
 class HeadFile final {
 public:
     explicit HeadFile(const QString& storePath);
-    const QString& Path() const { return path_; }
+    QString Path() const;
 
     std::optional<Head> Read(QString& error) const;
     bool Advance(const Head& head, QString& error) const;
 
 private:
     plain::HeadFile file_;
-    QString path_;
 };
 
 }  // namespace records

@@ -49,8 +49,8 @@ public:
     void SetRecord(records::Record record) { record_ = std::move(record); }
     // Its record, appended by `append` once the window's first paint has gone to the display,
     // so that the commit does not compete with it (or 50 ms after this call, should it not have
-    // painted by then): taken once committed, or before anything that needs it (printing, saving, the
-    // inspection result, closing), and `told` then hears what became of it. Keys do not wait
+    // painted by then): taken once committed, or before anything that needs it (printing, saving,
+    // the inspection result, closing), and `told` then hears what became of it. Keys do not wait
     // for it.
     void AwaitRecord(std::function<QFuture<records::Appended>()> append,
                      std::function<void(QWidget* parent, const records::Appended&)> told);
