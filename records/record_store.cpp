@@ -124,7 +124,8 @@ QString ReadError(const QString& path, const QSqlError& error) {
     if (error.nativeErrorCode().toInt() == SQLITE_READONLY_ROLLBACK) {
         return QStringLiteral(
                    "記録ファイル %1 には書き込みが途中で止まった跡（%1-journal）があり、"
-                   "読むだけでは元に戻せません。次の抽出のときに元に戻します")
+                   "読むだけでは元に戻せません。次に記録するとき（抽出・検査結果・判断）に"
+                   "元に戻します")
             .arg(path);
     }
     return IsDamage(error)
@@ -321,8 +322,33 @@ RecordStore::Opened RecordStore::OpenToRead() {
     return opened;
 }
 
+bool RecordStore::MendInterruptedWrite() {
+    if (!QFileInfo::exists(path_ + QStringLiteral("-journal")) || !QFileInfo::exists(path_))
+        return true;
+    error_ = UnsafeStoreReason(path_, Use::kWrite);
+    if (!error_.isEmpty()) return false;
+    // A writable connection rolls a hot journal back as it takes its first lock; the write lock
+    // makes sure no live writer's journal is taken for one.
+    const Connection connection(path_, true);
+    if (!connection.IsOpen()) {
+        error_ = CannotOpen(path_, connection.OpenError());
+        return false;
+    }
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")) || !query.exec(QStringLiteral("COMMIT"))) {
+        error_ = QStringLiteral("記録ファイル %1 の途中で止まった書き込みを元に戻せません（%2）")
+                     .arg(path_, Detail(query.lastError()));
+        return false;
+    }
+    return true;
+}
+
 Appended RecordStore::Append(const Draw& draw) {
     Appended appended;
+    if (!MendInterruptedWrite()) {
+        appended.error = error_;
+        return appended;
+    }
     Record record;
     record.draw = draw;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
@@ -346,7 +372,7 @@ Appended RecordStore::Append(const Draw& draw) {
         return appended;
     }
     bool damaged = damagedBefore;
-    std::optional<Head> written;
+    std::optional<Written> written;
     if (!damaged) written = TryAppend(write, {}, damaged);
     if (damaged) {
         appended.movedAside = MoveAside(path_, error_);
@@ -375,6 +401,19 @@ ResultAppended RecordStore::Append(const Result& result) {
         const QString refusal = ResultRefusal(RecordOf(query).draw, result);
         query.finish();
         if (!refusal.isEmpty()) return Refuse(refusal);
+        // Checked here, under the write lock: two corrections racing on one draw cannot both
+        // find it unjudged.
+        if (result.reason.isEmpty()) {
+            query.prepare(QStringLiteral("SELECT 1 FROM results WHERE draw_number = ? LIMIT 1"));
+            query.addBindValue(result.drawNumber);
+            if (!query.exec()) return false;
+            if (query.next()) {
+                return Refuse(QStringLiteral("記録 %1 には検査結果があります。訂正するには訂正"
+                                             "理由が必要です")
+                                  .arg(result.drawNumber));
+            }
+            query.finish();
+        }
         record.number = number;
         record.previousHash = previous;
         record.hash = hash = HashOf(number, result, previous);
@@ -387,8 +426,12 @@ ResultAppended RecordStore::Append(const Result& result) {
 template <typename Entry>
 EntryAppended<Entry> RecordStore::AppendAfterDraws(const Writer& write, const Entry& record) {
     EntryAppended<Entry> appended;
+    if (!MendInterruptedWrite()) {
+        appended.error = error_;
+        return appended;
+    }
     bool damaged = false;
-    const std::optional<Head> written = TryAppend(write, {}, damaged);
+    const std::optional<Written> written = TryAppend(write, {}, damaged);
     appended.refused = refused_;
     if (Settled(written, appended.error, appended.notice)) appended.record = record;
     return appended;
@@ -438,21 +481,34 @@ std::optional<Series> RecordStore::SeriesOf(const SeriesKey& key) {
 
 // The entry read back, and the head moved on to it; what went wrong in `error`, or what the user
 // must hear of a recorded entry in `notice`.
-bool RecordStore::Settled(const std::optional<Head>& written, QString& error, QString& notice) {
-    if (!written || !Confirm(*written)) {
+bool RecordStore::Settled(const std::optional<Written>& written, QString& error, QString& notice) {
+    if (!written || !Confirmed(*written)) {
         error = error_;
         return false;
     }
     QString headError;
-    if (!HeadFile(path_).Advance(*written, headError)) {
+    if (!HeadFile(path_).Advance(written->entry, headError)) {
         notice = QString::fromStdString(
-            plain::HeadNotAdvanced(written->number, headError.toStdString()));
+            plain::HeadNotAdvanced(written->entry.number, headError.toStdString()));
     }
     return true;
 }
 
-std::optional<Head> RecordStore::TryAppend(const Writer& write, const QString& replaced,
-                                           bool& damaged) {
+// A COMMIT that failed may have reached the file all the same (its journal removed under it):
+// the entry is looked for by its hash, so that one recorded is neither denied nor written again.
+bool RecordStore::Confirmed(const Written& written) {
+    if (written.committed) return Confirm(written.entry);
+    const std::optional<bool> there = plain::EntryIsThere(path_.toStdString(), written.entry.number,
+                                                          written.entry.hash.toStdString());
+    if (there == true) return true;
+    if (!there)
+        error_ += QStringLiteral("。") + QString::fromStdString(plain::NotConfirmed(
+                                             written.entry.number, path_.toStdString()));
+    return false;
+}
+
+std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
+                                                           const QString& replaced, bool& damaged) {
     damaged = false;
     refused_ = false;
     error_ = UnsafeStoreReason(path_, Use::kWrite);
@@ -473,7 +529,7 @@ std::optional<Head> RecordStore::TryAppend(const Writer& write, const QString& r
         return std::nullopt;
     }
     QSqlQuery query(connection.Database());
-    const auto failed = [&]() -> std::optional<Head> {
+    const auto failed = [&]() -> std::optional<Written> {
         if (!refused_) {
             damaged = IsDamage(query.lastError());
             error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
@@ -539,11 +595,11 @@ std::optional<Head> RecordStore::TryAppend(const Writer& write, const QString& r
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     }
-    Head entry{number, {}};
-    if (!write(query, number, previous, entry.hash) || !query.exec(QStringLiteral("COMMIT"))) {
-        return failed();
-    }
-    return entry;
+    Written written{{number, {}}, false};
+    if (!write(query, number, previous, written.entry.hash)) return failed();
+    written.committed = query.exec(QStringLiteral("COMMIT"));
+    if (!written.committed) failed();
+    return written;
 }
 
 // The record is read back from the file under its name: a file that was moved, removed or
@@ -556,6 +612,14 @@ bool RecordStore::Confirm(const Head& entry) {
         for (int table = 0; table < EntryTableNames(opened.version).size(); ++table)
             query.addBindValue(entry.number);
         if (query.exec() && query.next() && query.value(1).toString() == entry.hash) return true;
+    }
+    // What a reader could not tell (a hot journal, a lock held past the timeout) a writer can.
+    const std::optional<bool> there =
+        plain::EntryIsThere(path_.toStdString(), entry.number, entry.hash.toStdString());
+    if (there == true) return true;
+    if (!there) {
+        error_ = QString::fromStdString(plain::NotConfirmed(entry.number, path_.toStdString()));
+        return false;
     }
     error_ =
         QString::fromStdString(plain::NotFoundWhereWritten(entry.number, path_.toStdString())) +

@@ -87,6 +87,11 @@ public:
     static QString DefaultPath();
     const QString& Path() const { return path_; }
 
+    // Rolls back what a writer stopped inside its transaction left (SQLite's hot journal), under
+    // the write lock, so that what a writer reads before it writes finds the store whole; readers
+    // only say they found it. Each Append does it first. False, with Error(), where the store may
+    // not be written.
+    bool MendInterruptedWrite();
     // A draw; refused while its series is discontinued.
     Appended Append(const Draw& draw);
     // A result of a draw already recorded; refused when it does not fit the draw (ResultRefusal).
@@ -129,9 +134,14 @@ private:
     // Writes one entry given its number and the hash before it; sets its hash, or says why not.
     using Writer = std::function<bool(QSqlQuery& query, qint64 number, const QString& previous,
                                       QString& hash)>;
-    std::optional<Head> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
+    struct Written {
+        Head entry;
+        bool committed = false;  // false: the COMMIT failed, yet the entry may be in the file
+    };
+    std::optional<Written> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
     bool Confirm(const Head& entry);
-    bool Settled(const std::optional<Head>& written, QString& error, QString& notice);
+    bool Confirmed(const Written& written);
+    bool Settled(const std::optional<Written>& written, QString& error, QString& notice);
     // Writes an entry that is never a store's first: a damaged store is left for the next draw.
     template <typename Entry>
     EntryAppended<Entry> AppendAfterDraws(const Writer& write, const Entry& record);

@@ -133,6 +133,9 @@ void FrmKekka::Form_Load() {
                        .arg(draw.lotSize)
                        .arg(draw.sampleCount));
     FGkensa->Fill(core::GridFill(draw.sample));
+    // The window is there to write: what a writer stopped inside its transaction is rolled back
+    // first, so that the results read are the store's.
+    platform_.store.MendInterruptedWrite();
     earlier_ = platform_.store.ResultsOf(draw_.number);
     const records::InspectedDraw lot{
         draw_, earlier_.empty() ? std::nullopt : std::optional(earlier_.back())};

@@ -22,6 +22,8 @@ int DecideCommand(const Request& request, records::RecordStore& store) {
                                                        : core::Decision::kResume;
     decision.inspector = *inspector;
     decision.reason = *reason;
+    if (!store.MendInterruptedWrite())
+        return Fail(kNotRecorded, QStringLiteral("判断は記録されませんでした: ") + store.Error());
     // Where the stations share a ledger, the series is theirs.
     std::optional<core::SchemeStatus> shared;
     if (ledger::ConfiguredLedger()) {

@@ -9,7 +9,8 @@
 namespace tolbek_draw {
 namespace {
 
-// "12,345" as sorted numbers, or nothing when it is not a list of whole numbers.
+// "12,345" as sorted numbers, or nothing when it is not a list of whole numbers; a number given
+// twice is kept twice, for the caller to refuse.
 std::optional<std::vector<long long>> Numbers(const std::string& list) {
     std::vector<long long> numbers;
     for (std::size_t start = 0; start <= list.size();) {
@@ -21,13 +22,15 @@ std::optional<std::vector<long long>> Numbers(const std::string& list) {
         start = end + 1;
     }
     std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
 
 }  // namespace
 
 int ResultCommand(const Request& request, records::RecordStore& store) {
+    if (!store.MendInterruptedWrite())
+        return Fail(kNotRecorded,
+                    QStringLiteral("検査結果は記録されませんでした: ") + store.Error());
     const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
     records::Result result;
@@ -38,6 +41,12 @@ int ResultCommand(const Request& request, records::RecordStore& store) {
         if (!marked) {
             return Usage("--nonconforming は番号をコンマで区切って指定します（12,345）",
                          "--nonconforming takes numbers separated by commas, 12,345");
+        }
+        if (const auto twice = std::adjacent_find(marked->begin(), marked->end());
+            twice != marked->end()) {
+            return Fail(kRefused, QStringLiteral("--nonconforming に番号 %1 が二度あります。"
+                                                 "不適合品は一つずつ指定してください")
+                                      .arg(*twice));
         }
         const std::vector<std::int16_t>& sample = record->draw.sample;
         for (const long long number : *marked) {
@@ -93,12 +102,6 @@ int ResultCommand(const Request& request, records::RecordStore& store) {
     } else {
         result.verdict =
             request.verdict == "accept" ? records::Verdict::kAccept : records::Verdict::kReject;
-    }
-    // A correction says why: what it replaces stays in the record.
-    if (result.reason.isEmpty() && !store.ResultsOf(request.number).empty()) {
-        return Fail(kRefused, QStringLiteral("記録 %1 には検査結果があります。訂正するには訂正"
-                                             "理由を --reason で指定してください")
-                                  .arg(request.number));
     }
     const records::ResultAppended appended = store.Append(result);
     if (!appended.notice.isEmpty()) Tell(appended.notice);

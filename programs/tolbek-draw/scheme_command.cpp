@@ -46,6 +46,11 @@ int SeriesSeverity(const Request& request) {
         SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
     if (!key) return -1;
     records::RecordStore store(records::RecordStore::DefaultPath());
+    // A draw to record reads its series as the writer it is.
+    if (request.record && !store.MendInterruptedWrite()) {
+        Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + store.Error());
+        return -1;
+    }
     QString notice;
     const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
     if (!notice.isEmpty()) Tell(notice);

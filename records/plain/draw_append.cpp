@@ -168,45 +168,61 @@ bool IsOrdinaryStore(const std::string& path) {
     return UnsafeStoreReason(path, Use::kWrite).empty();
 }
 
-// Appends and commits; false, with nothing written, where the record store is to do it.
-bool Commit(const Connection& store, const CommandLineDraw& draw, const std::optional<Head>& head,
-            Head& written) {
-    if (!store.Run("PRAGMA synchronous=EXTRA") || !store.Run("BEGIN IMMEDIATE")) return false;
+enum class Committed { kNotWritten, kYes, kInDoubt };
+
+// Appends and commits. Not written: nothing was, and the record store is to do it. In doubt: the
+// COMMIT failed, which it may do after the entry reached the file (the journal removed under it).
+Committed Commit(const Connection& store, const CommandLineDraw& draw,
+                 const std::optional<Head>& head, Head& written) {
+    if (!store.Run("PRAGMA synchronous=EXTRA") || !store.Run("BEGIN IMMEDIATE"))
+        return Committed::kNotWritten;
     {
         const Statement mode(store,
                              "SELECT (SELECT journal_mode FROM pragma_journal_mode), (SELECT "
                              "user_version FROM pragma_user_version)");
         if (mode.Step() != SQLITE_ROW || mode.Text(0) != "delete" ||
             sqlite3_column_int(mode.get(), 1) != kSchemaVersion)
-            return false;
+            return Committed::kNotWritten;
         // A store without entries is one the record store begins.
         const Statement newest(store, kNewestEntry);
-        if (newest.Step() != SQLITE_ROW) return false;
+        if (newest.Step() != SQLITE_ROW) return Committed::kNotWritten;
         written.number = sqlite3_column_int64(newest.get(), 0) + 1;
         const std::string previous(newest.Text(1));
         // Records missing from the end are the record store's to report.
-        if (head && head->number >= written.number) return false;
+        if (head && head->number >= written.number) return Committed::kNotWritten;
         const DrawRow row(written.number, draw, previous);
         const Statement insert(store, kInsert);
         if (insert.get() == nullptr || !row.Bind(insert) || insert.Step() != SQLITE_DONE)
-            return false;
+            return Committed::kNotWritten;
         written.hash = row.Hash();
     }
-    return store.Run("COMMIT");
+    return store.Run("COMMIT") ? Committed::kYes : Committed::kInDoubt;
 }
 
-// The record read back from the file under its name: one moved, removed or replaced while it was
-// written does not hold it there.
-bool Confirmed(const std::string& path, const Head& written) {
-    const Connection reader(path, SQLITE_OPEN_READONLY);
-    if (!reader.IsOpen()) return false;
+// Whether the entry is in the file under its name, from a connection of its own; nothing when
+// that cannot be told.
+std::optional<bool> Holds(const std::string& path, const Head& written, int flags) {
+    const Connection reader(path, flags);
+    if (!reader.IsOpen()) return std::nullopt;
     const Statement entry(reader, kEntryHash);
-    return entry.get() != nullptr &&
-           sqlite3_bind_int64(entry.get(), 1, written.number) == SQLITE_OK &&
-           entry.Step() == SQLITE_ROW && entry.Text(0) == written.hash;
+    if (entry.get() == nullptr || sqlite3_bind_int64(entry.get(), 1, written.number) != SQLITE_OK)
+        return std::nullopt;
+    const int step = entry.Step();
+    if (step == SQLITE_DONE) return false;
+    if (step != SQLITE_ROW) return std::nullopt;
+    return entry.Text(0) == written.hash;
 }
 
 }  // namespace
+
+std::optional<bool> EntryIsThere(const std::string& path, std::int64_t number,
+                                 const std::string& hash) {
+    const Head written{number, hash};
+    // Read-only first, as a reader would; where that cannot tell, a connection that may write
+    // rolls back what an interrupted writer left, and waits its turn behind the others.
+    const std::optional<bool> read = Holds(path, written, SQLITE_OPEN_READONLY);
+    return read ? read : Holds(path, written, SQLITE_OPEN_READWRITE);
+}
 
 DrawAppended AppendCommandLineDraw(const std::string& path, const CommandLineDraw& draw) {
     DrawAppended appended;
@@ -215,18 +231,23 @@ DrawAppended AppendCommandLineDraw(const std::string& path, const CommandLineDra
     const std::optional<Head> head = HeadFile(path).Read(error);
     if (!error.empty()) return appended;
     Head written;
+    Committed committed = Committed::kNotWritten;
     {
         const Connection store(path, SQLITE_OPEN_READWRITE);
         if (!store.IsOpen()) return appended;
-        if (!Commit(store, draw, head, written)) {
-            store.Run("ROLLBACK");
-            return appended;
-        }
+        committed = Commit(store, draw, head, written);
+        if (committed != Committed::kYes) store.Run("ROLLBACK");
     }
+    if (committed == Committed::kNotWritten) return appended;
     appended.number = written.number;
-    if (!Confirmed(path, written)) {
+    const std::optional<bool> there = EntryIsThere(path, written.number, written.hash);
+    // A failed COMMIT that left nothing is the record store's to retry; an entry that may be
+    // there is never written twice.
+    if (committed == Committed::kInDoubt && there == false) return DrawAppended{};
+    if (there != true) {
         appended.outcome = DrawAppended::Outcome::kNotConfirmed;
-        appended.message = NotFoundWhereWritten(written.number, path);
+        appended.message =
+            there ? NotFoundWhereWritten(written.number, path) : NotConfirmed(written.number, path);
         return appended;
     }
     appended.outcome = DrawAppended::Outcome::kRecorded;
@@ -268,6 +289,13 @@ std::string LocalMomentText(std::int64_t secondsSinceEpoch) {
 std::string NotFoundWhereWritten(std::int64_t number, const std::string& path) {
     return "記録 " + std::to_string(number) + " を書いたはずの記録ファイル " + path +
            " に、その記録が見つかりません（書いている間にファイルが移されたか消された疑い）";
+}
+
+std::string NotConfirmed(std::int64_t number, const std::string& path) {
+    return "記録 " + std::to_string(number) + " を記録ファイル " + path +
+           " に書きましたが、書けたかどうかを読み返して確かめられません（履歴か tolbek-draw "
+           "--show " +
+           std::to_string(number) + " で確かめてください）";
 }
 
 std::string HeadNotAdvanced(std::int64_t number, const std::string& why) {

@@ -57,9 +57,16 @@ std::optional<std::string> CommandLineStorePath();
 // every moment; an offset with seconds keeps them: "+09:18:59".
 std::string LocalMomentText(std::int64_t secondsSinceEpoch);
 
-// What the record store says of an entry it wrote and cannot find, and of a head it could not
-// move on.
+// Whether the entry numbered `number` with `hash` is in the store at `path`, read back from the
+// file under its name; nothing where that cannot be told. A hot journal an interrupted writer
+// left is rolled back to tell, so it is for writers only.
+std::optional<bool> EntryIsThere(const std::string& path, std::int64_t number,
+                                 const std::string& hash);
+
+// What the record store says of an entry it wrote and cannot find, of one it cannot tell, and
+// of a head it could not move on.
 std::string NotFoundWhereWritten(std::int64_t number, const std::string& path);
+std::string NotConfirmed(std::int64_t number, const std::string& path);
 std::string HeadNotAdvanced(std::int64_t number, const std::string& why);
 
 }  // namespace records::plain

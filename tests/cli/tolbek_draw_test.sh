@@ -242,7 +242,7 @@ lots --list
     fail "the lot is not listed with its texts: $(cat "$work/out")"
 for refused in "--result 9 --count 0:記録番号 9" "--result 1 --count 51:抜き取り数 50" \
     "--result 1 --nonconforming 33000:33000" "--result 1 --count 0 --verdict accept:--verdict" \
-    "--result 2 --count 0:--verdict"; do
+    "--result 2 --count 0:--verdict" "--result 1 --nonconforming 4,4:番号 4 が二度"; do
     # shellcheck disable=SC2086
     lots ${refused%%:*}
     expect_status 1 "${refused%%:*}"
