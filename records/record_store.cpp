@@ -487,7 +487,9 @@ bool RecordStore::Settled(const std::optional<Written>& written, QString& error,
         return false;
     }
     QString headError;
-    if (!HeadFile(path_).Advance(written->entry, headError)) {
+    Head head = written->entry;
+    head.stamp = FileStamp(path_);
+    if (!HeadFile(path_).Advance(head, headError)) {
         notice = QString::fromStdString(
             plain::HeadNotAdvanced(written->entry.number, headError.toStdString()));
     }
@@ -566,6 +568,17 @@ std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
             return std::nullopt;
         }
     }
+    // A file written by something else since its last entry (a page overwritten, a journal
+    // rolled back) is checked whole: damage inside would otherwise go on taking entries.
+    if (version != 0 && (!head || head->stamp != FileStamp(path_))) {
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) return failed();
+        if (const QString found = query.value(0).toString(); found != QLatin1String("ok")) {
+            damaged = true;
+            error_ = Damaged(path_, found);
+            query.exec(QStringLiteral("ROLLBACK"));
+            return std::nullopt;
+        }
+    }
     for (int step = version; step < Latest(); ++step) {
         for (const QString& statement : Migrations()[static_cast<std::size_t>(step)]) {
             if (!query.exec(statement)) return failed();
@@ -595,7 +608,7 @@ std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
         query.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     }
-    Written written{{number, {}}, false};
+    Written written{{number, {}, {}}, false};
     if (!write(query, number, previous, written.entry.hash)) return failed();
     written.committed = query.exec(QStringLiteral("COMMIT"));
     if (!written.committed) failed();
@@ -870,7 +883,8 @@ std::optional<Head> RecordStore::Backup(const QString& target) {
         if (!newest.exec(NewestEntry(opened.version))) {
             return failed(Detail(newest.lastError()));
         }
-        if (newest.next()) head = Head{newest.value(0).toLongLong(), newest.value(1).toString()};
+        if (newest.next())
+            head = Head{newest.value(0).toLongLong(), newest.value(1).toString(), {}};
     }
     if (intoDevice) {
         QFile into(target);

@@ -71,6 +71,10 @@ QString MoveAside(const QString& path, QString& error) {
     return aside;
 }
 
+std::string FileStamp(const QString& path) {
+    return plain::FileStamp(Native(path).toStdString());
+}
+
 HeadFile::HeadFile(const QString& storePath) : file_(Native(storePath).toStdString()) {}
 
 QString HeadFile::Path() const {
@@ -82,12 +86,12 @@ std::optional<Head> HeadFile::Read(QString& error) const {
     const std::optional<plain::Head> head = file_.Read(why);
     if (!why.empty()) error = QString::fromStdString(why);
     if (!head) return std::nullopt;
-    return Head{head->number, QString::fromStdString(head->hash)};
+    return Head{head->number, QString::fromStdString(head->hash), head->stamp};
 }
 
 bool HeadFile::Advance(const Head& head, QString& error) const {
     std::string why;
-    if (file_.Advance({head.number, head.hash.toStdString()}, why)) return true;
+    if (file_.Advance({head.number, head.hash.toStdString(), head.stamp}, why)) return true;
     error = QString::fromStdString(why);
     return false;
 }

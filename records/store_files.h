@@ -23,7 +23,10 @@ QString MoveAside(const QString& path, QString& error);
 struct Head {
     qint64 number = 0;
     QString hash;
+    std::string stamp;  // as plain::Head keeps it
 };
+
+std::string FileStamp(const QString& path);
 
 class HeadFile final {
 public:

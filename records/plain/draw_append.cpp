@@ -172,7 +172,7 @@ enum class Committed { kNotWritten, kYes, kInDoubt };
 
 // Appends and commits. Not written: nothing was, and the record store is to do it. In doubt: the
 // COMMIT failed, which it may do after the entry reached the file (the journal removed under it).
-Committed Commit(const Connection& store, const CommandLineDraw& draw,
+Committed Commit(const std::string& path, const Connection& store, const CommandLineDraw& draw,
                  const std::optional<Head>& head, Head& written) {
     if (!store.Run("PRAGMA synchronous=EXTRA") || !store.Run("BEGIN IMMEDIATE"))
         return Committed::kNotWritten;
@@ -183,6 +183,11 @@ Committed Commit(const Connection& store, const CommandLineDraw& draw,
         if (mode.Step() != SQLITE_ROW || mode.Text(0) != "delete" ||
             sqlite3_column_int(mode.get(), 1) != kSchemaVersion)
             return Committed::kNotWritten;
+        // Damage found inside is the record store's to move aside.
+        if (!head || head->stamp != FileStamp(path)) {
+            const Statement check(store, "PRAGMA quick_check");
+            if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") return Committed::kNotWritten;
+        }
         // A store without entries is one the record store begins.
         const Statement newest(store, kNewestEntry);
         if (newest.Step() != SQLITE_ROW) return Committed::kNotWritten;
@@ -217,7 +222,7 @@ std::optional<bool> Holds(const std::string& path, const Head& written, int flag
 
 std::optional<bool> EntryIsThere(const std::string& path, std::int64_t number,
                                  const std::string& hash) {
-    const Head written{number, hash};
+    const Head written{number, hash, {}};
     // Read-only first, as a reader would; where that cannot tell, a connection that may write
     // rolls back what an interrupted writer left, and waits its turn behind the others.
     const std::optional<bool> read = Holds(path, written, SQLITE_OPEN_READONLY);
@@ -235,7 +240,7 @@ DrawAppended AppendCommandLineDraw(const std::string& path, const CommandLineDra
     {
         const Connection store(path, SQLITE_OPEN_READWRITE);
         if (!store.IsOpen()) return appended;
-        committed = Commit(store, draw, head, written);
+        committed = Commit(path, store, draw, head, written);
         if (committed != Committed::kYes) store.Run("ROLLBACK");
     }
     if (committed == Committed::kNotWritten) return appended;
@@ -251,6 +256,7 @@ DrawAppended AppendCommandLineDraw(const std::string& path, const CommandLineDra
         return appended;
     }
     appended.outcome = DrawAppended::Outcome::kRecorded;
+    written.stamp = FileStamp(path);
     if (!HeadFile(path).Advance(written, error))
         appended.message = HeadNotAdvanced(written.number, error);
     return appended;

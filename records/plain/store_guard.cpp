@@ -34,28 +34,44 @@ private:
 };
 
 std::string HeadText(const Head& head) {
-    return "tolbek head\nnumber=" + std::to_string(head.number) + "\nhash=" + head.hash + "\n";
+    std::string text =
+        "tolbek head\nnumber=" + std::to_string(head.number) + "\nhash=" + head.hash + "\n";
+    if (!head.stamp.empty()) text += "stamp=" + head.stamp + "\n";
+    return text;
 }
 
-// "tolbek head\nnumber=N\nhash=H\n", N of 1 to 18 digits without a leading zero, H 64 hex digits.
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "tolbek head\nnumber=N\nhash=H\n", N of 1 to 18 digits without a leading zero, H 64 hex
+// digits, then "stamp=S\n", S of digits and colons, where the head is of this version.
 std::optional<Head> HeadOf(std::string_view text) {
     constexpr std::string_view kStart = "tolbek head\nnumber=";
     constexpr std::string_view kHash = "\nhash=";
+    constexpr std::string_view kStamp = "\nstamp=";
     if (!text.starts_with(kStart) || !text.ends_with('\n')) return std::nullopt;
     text.remove_prefix(kStart.size());
     text.remove_suffix(1);
+    std::string_view stamp;
+    if (const std::size_t stampAt = text.find(kStamp); stampAt != std::string_view::npos) {
+        stamp = text.substr(stampAt + kStamp.size());
+        text = text.substr(0, stampAt);
+        if (stamp.empty() || stamp.size() > 80 ||
+            !std::all_of(stamp.begin(), stamp.end(), [](char c) { return IsDigit(c) || c == ':'; }))
+            return std::nullopt;
+    }
     const std::size_t hashAt = text.find(kHash);
     if (hashAt == std::string_view::npos) return std::nullopt;
     const std::string_view number = text.substr(0, hashAt);
     const std::string_view hash = text.substr(hashAt + kHash.size());
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isHex = [&isDigit](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+    const auto isHex = [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); };
     if (number.empty() || number.size() > 18 || number.front() == '0' ||
-        !std::all_of(number.begin(), number.end(), isDigit) || hash.size() != 64 ||
+        !std::all_of(number.begin(), number.end(), IsDigit) || hash.size() != 64 ||
         !std::all_of(hash.begin(), hash.end(), isHex)) {
         return std::nullopt;
     }
-    Head head{0, std::string(hash)};
+    Head head{0, std::string(hash), std::string(stamp)};
     std::from_chars(number.data(), number.data() + number.size(), head.number);
     return head;
 }
@@ -109,6 +125,13 @@ std::string UnsafeStoreReason(const std::string& path, Use use) {
     return {};
 }
 
+std::string FileStamp(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return std::to_string(info.st_size) + ':' + std::to_string(info.st_ino) + ':' +
+           std::to_string(info.st_ctim.tv_sec) + ':' + std::to_string(info.st_ctim.tv_nsec);
+}
+
 std::optional<Head> HeadFile::Read(std::string& error) const {
     const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -135,9 +158,9 @@ bool HeadFile::Advance(const Head& head, std::string& error) const {
         kept && kept->number >= head.number) {
         return true;
     }
-    // In place, under the lock: the text only grows with the number, so a reader never sees the
-    // tail of an older, longer one. Not synced: a head that a power loss leaves behind its store
-    // names a record that is still there, which a check accepts; only one ahead would not be.
+    // In place, under the lock, which readers take too, so that none sees half of it. Not synced: a
+    // head that a power loss leaves behind its store names a record that is still there, which a
+    // check accepts; only one ahead would not be.
     const std::string text = HeadText(head);
     if (::pwrite(fd.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
         ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) {

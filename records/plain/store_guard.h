@@ -3,9 +3,10 @@
 // The files around a record store's database: the checks that keep a planted or shared file out
 // of it, and the head file that remembers the newest record.
 //
-// The head file (records.sqlite3.head) holds the newest record's number and hash, written after
-// each commit. The chain shows a changed, reordered or removed record anywhere but at its end;
-// the head shows records removed from the end, or a whole store deleted or renamed away.
+// The head file (records.sqlite3.head) holds the newest record's number and hash, and the stamp of
+// the file as that commit left it, written after each commit. The chain shows a changed, reordered
+// or removed record anywhere but at its end; the head shows records removed from the end, or a
+// whole store deleted or renamed away.
 //
 // Paths are as the system names files; errors are Japanese text for the user, in UTF-8.
 
@@ -24,7 +25,15 @@ std::string UnsafeStoreReason(const std::string& path, Use use);
 struct Head {
     std::int64_t number = 0;
     std::string hash;
+    // The store's file as its writer left it (FileStamp): a file that differs has been written by
+    // something else since, and is checked whole before the next entry goes in. Empty in a head
+    // of an earlier version.
+    std::string stamp;
 };
+
+// The size, inode and change time of the file at `path`, which no one can set back by hand;
+// empty when it cannot be read.
+std::string FileStamp(const std::string& path);
 
 class HeadFile final {
 public:

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -153,6 +154,37 @@ TEST_P(InterruptedWriteTest, ACommitThatFailedAfterReachingTheFileCountsOnce) {
     files.Arm(false);
     EXPECT_EQ(number, 4);
     EXPECT_EQ(Entries(), 4) << "written twice, or not at all";
+}
+
+// A page overwritten inside the store is found by the next write, which the check of the newest
+// records alone would miss: the damaged store goes aside, and the draw begins a new one.
+TEST_P(InterruptedWriteTest, APageOverwrittenInsideIsFoundByTheNextWrite) {
+    {
+        RecordStore store(Path());
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(store.Append(PlannedDraw()).record);
+    }
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / 4096;
+    ASSERT_GT(pages, 8);
+    file.seek(pages / 2 * 4096);
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+
+    RecordStore store(Path());
+    if (QByteArray(GetParam().name) == "Result") {
+        const ResultAppended appended = store.Append(ResultOf(1, 0));
+        EXPECT_FALSE(appended.record);
+        EXPECT_TRUE(appended.error.contains(QStringLiteral("壊れています"))) << appended.error;
+        return;
+    }
+    EXPECT_EQ(GetParam().write(store), 1);
+    EXPECT_EQ(QDir(QFileInfo(Path()).path())
+                  .entryList({QStringLiteral("records.sqlite3.damaged-*")}, QDir::Files)
+                  .size(),
+              2)
+        << "the damaged store and its head are not aside";
+    EXPECT_EQ(Entries(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWriteTest, ::testing::ValuesIn(kWriters),

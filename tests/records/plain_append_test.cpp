@@ -121,7 +121,17 @@ TEST_P(SameRowTest, IsTheRowAndHeadTheRecordStoreWrites) {
     const std::vector<std::string> row = RowOf(Path("plain"), "draws", 2);
     EXPECT_EQ(row.size(), 19u);
     EXPECT_EQ(row, RowOf(Path("qt"), "draws", 2));
-    EXPECT_EQ(Contents(Path("plain") + ".head"), Contents(Path("qt") + ".head"));
+    // The same head, but for the stamp, which is of each file as its writer left it.
+    const auto headOf = [](const QString& path) {
+        const QByteArray stamp =
+            "stamp=" +
+            QByteArray::fromStdString(plain::FileStamp(QFile::encodeName(path).toStdString())) +
+            "\n";
+        const QByteArray head = Contents(path + ".head");
+        EXPECT_TRUE(head.endsWith(stamp)) << head.toStdString();
+        return head.chopped(stamp.size());
+    };
+    EXPECT_EQ(headOf(Path("plain")), headOf(Path("qt")));
     const Verification verification = RecordStore(Path("plain")).Verify();
     EXPECT_TRUE(verification.Holds()) << verification.error;
     EXPECT_EQ(verification.count, 2);
