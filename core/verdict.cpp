@@ -1,5 +1,9 @@
 #include "core/verdict.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace core {
 
 std::optional<Verdict> VerdictOf(int nonconforming, int acceptance, int rejection) {
@@ -80,9 +84,37 @@ std::optional<std::string> TextRefusal(std::string_view field, std::string_view 
     return std::nullopt;
 }
 
+namespace {
+
+// Characters that are not seen but change what is: the controls of bidirectional text (which turn
+// 佐藤 into 藤佐 on a printed sheet), joiners, invisible operators and tags (Unicode's format
+// characters, Cf), and the line and paragraph separators.
+bool IsInvisibleFormat(char32_t code) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges), [code](const auto& range) {
+        return code >= range.first && code <= range.second;
+    });
+}
+
+}  // namespace
+
 std::optional<std::string> KeepText(std::string_view field, std::string& text) {
     text = TrimmedText(text);
-    return TextRefusal(field, text);
+    if (std::optional<std::string> refusal = TextRefusal(field, text)) return refusal;
+    bool invisible = false;
+    EachCharacter(text, [&](char32_t code) { invisible = invisible || IsInvisibleFormat(code); });
+    if (invisible) {
+        return std::string(field) +
+               "に文字の向きを変える制御文字や見えない書式文字（U+202E など）は使えません";
+    }
+    return std::nullopt;
 }
 
 }  // namespace core

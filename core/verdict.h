@@ -24,7 +24,8 @@ std::string TrimmedText(std::string_view text);
 // can: valid UTF-8 of at most 100 characters, none of them a control character.
 std::optional<std::string> TextRefusal(std::string_view field, std::string_view text);
 // Both, as every field a person fills takes them: `text` trimmed in place, then why it cannot be
-// kept, or nothing.
+// kept, or nothing; a new text may hold no invisible format character either (the controls of
+// bidirectional text among them), though an entry an earlier version kept with one stands.
 std::optional<std::string> KeepText(std::string_view field, std::string& text);
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -84,8 +85,9 @@ public:
         QDateTime at;
     };
     Mark Read() const {
+        // A pipe or a device in its place would be waited on for ever.
         QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) return {};
+        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
         const qint64 number = file.readLine().trimmed().toLongLong();
         return {number, records::MomentOf(QString::fromLatin1(file.readLine().trimmed()))};
     }

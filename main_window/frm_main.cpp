@@ -272,10 +272,17 @@ void FrmMain::MenuQuit_Click() {
 }
 
 void FrmMain::MenuHelp_Click() {
-    if (QFileInfo(QDir::current(), kHelpFile).isFile()) {
+    const QFileInfo help(QDir::current(), kHelpFile);
+    if (help.isFile()) {
         platform_.helpViewer.Open(kHelpFile, [window = QPointer<FrmMain>(this)] {
             if (window) window->ShowHelpHere();
         });
+    } else if (help.exists()) {  // a folder, a pipe or a device: there, but no text to show
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral("Help.txt を読み込めません。ヘルプを表示できません！\n（詳細: "
+                           "通常のファイルではありません）"),
+            QStringLiteral("ヘルプ"));
     } else {
         platform_.messageBoxes.Critical(
             this, QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"),

@@ -31,10 +31,19 @@ QString UnsafeStoreReason(const QString& path, Use use) {
 
 bool CreateStoreFile(const QString& path, QString& error) {
     const QString folder = QFileInfo(path).path();
-    QDir().mkpath(QFileInfo(folder).path());  // the data folder above it, as a desktop makes it
-    if (::mkdir(Native(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        error = QStringLiteral("フォルダー %1 を作れません（%2）").arg(folder, SystemError());
-        return false;
+    // The data folders above it as a desktop makes them, the store's own the user's alone; the
+    // first that cannot be made is named with its own reason (a read-only home, say).
+    QStringList missing;
+    for (QString above = folder; !QFileInfo::exists(above) && above != QFileInfo(above).path();
+         above = QFileInfo(above).path()) {
+        missing.prepend(above);
+    }
+    for (const QString& each : missing) {
+        if (::mkdir(Native(each).constData(), each == folder ? 0700 : 0777) != 0 &&
+            errno != EEXIST) {
+            error = QStringLiteral("フォルダー %1 を作れません（%2）").arg(each, SystemError());
+            return false;
+        }
     }
     const int fd = ::open(Native(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -15,7 +15,14 @@
 namespace tolbek_draw {
 namespace {
 
+// Qt's own warnings (a device that cannot seek, a driver's failed rollback) are the program's
+// messages too, and name it as every other does.
+void TellQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    Tell(message.toStdString());
+}
+
 void NameTheApplication() {
+    qInstallMessageHandler(TellQtMessage);
     // The store's folder is named for the application: records.sqlite3 in .../tolbek/.
     QCoreApplication::setApplicationName(QStringLiteral("tolbek"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));

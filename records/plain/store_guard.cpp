@@ -33,6 +33,13 @@ private:
     int fd_;
 };
 
+// Opened without waiting (O_NONBLOCK), so that a pipe or a device planted in its place is told
+// apart instead of waited on.
+bool IsRegular(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string HeadText(const Head& head) {
     std::string text =
         "tolbek head\nnumber=" + std::to_string(head.number) + "\nhash=" + head.hash + "\n";
@@ -122,6 +129,17 @@ std::string UnsafeStoreReason(const std::string& path, Use use) {
                    " で直せます）";
         }
     }
+    // SQLite and the ledger open these by their names, and would wait for ever on a pipe.
+    for (const char* beside : {"-journal", "-wal", "-shm", ".head", ".sent"}) {
+        const std::string name = path + beside;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT) continue;
+            return name + " を調べられません（" + SystemError() + "）";
+        }
+        if (!S_ISREG(info.st_mode))
+            return name + " は通常のファイルではないため、記録ファイルを使いません";
+    }
     return {};
 }
 
@@ -133,9 +151,13 @@ std::string FileStamp(const std::string& path) {
 }
 
 std::optional<Head> HeadFile::Read(std::string& error) const {
-    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno != ENOENT) error = path_ + " を読めません（" + SystemError() + "）";
+        return std::nullopt;
+    }
+    if (!IsRegular(fd.get())) {
+        error = path_ + " は通常のファイルではありません";
         return std::nullopt;
     }
     ::flock(fd.get(), LOCK_SH);
@@ -148,11 +170,16 @@ std::optional<Head> HeadFile::Read(std::string& error) const {
 }
 
 bool HeadFile::Advance(const Head& head, std::string& error) const {
-    const Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const Descriptor fd(
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
     const auto failed = [&] {
         error = path_ + " に書き込めません（" + SystemError() + "）";
         return false;
     };
+    if (fd.get() >= 0 && !IsRegular(fd.get())) {
+        error = path_ + " は通常のファイルではありません";
+        return false;
+    }
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) return failed();
     if (const std::optional<Head> kept = HeadOf(ReadAll(fd.get()));
         kept && kept->number >= head.number) {

@@ -270,6 +270,10 @@ lots --show 1
 [[ $(grep -c '^result' "$work/out") -eq 2 ]] || fail "--show does not show the result and its correction"
 grep -q $'^result\t3\t.*\t2\t'"${marks/,/ }"$'\t不合格\tII 1.0 H 1 2\t佐藤' "$work/out" ||
     fail "--show does not show the first result as it was: $(cat "$work/out")"
+# Qt's own warnings name the program as every message does.
+lots --show 1 --pdf /dev/null
+expect_status 0 "--pdf into /dev/null"
+! grep -v '^tolbek-draw: ' "$work/err" || fail "a message does not name the program"
 lots --list --csv
 python3 - "$work/out" <<'PY' || fail "the lot list does not read back as CSV: $(cat "$work/out")"
 import csv, sys

@@ -40,4 +40,21 @@ TEST(LotText, RefusesControlsBadUtf8AndMoreThanAHundredCharacters) {
     }
 }
 
+// A new text may not turn what is printed around (U+202E makes L-9 read 9-L) or hide characters;
+// what the chain check accepts of earlier entries does not change.
+TEST(LotText, KeepsNoInvisibleFormatCharacter) {
+    for (const char* hidden : {"\u202e", "\u202a", "\u2066", "\u2069", "\u200b", "\u200d", "\u200e",
+                               "\u2028", "\u2060", "\ufeff", "\u00ad", "\U000e0041"}) {
+        std::string text = std::string("佐") + hidden + "藤";
+        const auto refusal = core::KeepText("検査者", text);
+        ASSERT_TRUE(refusal) << "U+" << std::hex << static_cast<int>(hidden[0]);
+        EXPECT_TRUE(refusal->starts_with("検査者")) << *refusal;
+        EXPECT_EQ(core::TextRefusal("検査者", text), std::nullopt);
+    }
+    for (const char* kept : {"A-100 ブラケット", "ｶﾞｽｹｯﾄ", "Ø 12 mm", "\u8449\U000e0100"}) {
+        std::string text = kept;
+        EXPECT_EQ(core::KeepText("品目", text), std::nullopt) << kept;
+    }
+}
+
 }  // namespace

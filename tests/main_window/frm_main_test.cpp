@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -200,6 +202,18 @@ TEST_F(HelpTest, TellsWhenTheCurrentFolderHasNone) {
     EXPECT_EQ(platform_.messageBoxes.shown[0].text,
               QStringLiteral("Help.txt が見つかりません。ヘルプを表示できません！"));
     EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("File not Found"));
+}
+
+// A pipe or a folder named Help.txt is there but holds no text: said so, and never opened.
+TEST_F(HelpTest, TellsWhenHelpIsNoRegularFile) {
+    const QString pipe = current_.filePath(QStringLiteral("Help.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Menu("MenuHelp")->trigger();
+    EXPECT_TRUE(platform_.helpViewer.opened.isEmpty());
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral("通常のファイル")))
+        << platform_.messageBoxes.shown[0].text;
+    EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("ヘルプ"));
 }
 
 TEST_F(HelpTest, ShowsTheTextItselfWhenNoViewerCan) {

@@ -2,6 +2,8 @@
 // transaction, a COMMIT that fails after its entry reached the file, two corrections at once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
+#include <numeric>
 
 #include "records/plain/draw_append.h"
 #include "records/record_store.h"
@@ -39,38 +42,40 @@ Result ResultOf(qint64 drawNumber, int nonconforming, const QString& reason = {}
     return result;
 }
 
-// Each way an entry is written, with the number it was recorded under, or 0.
+// Each way an entry is written: the number it was recorded under, or 0 and why not.
+struct Written {
+    qint64 number = 0;
+    QString error;
+};
 struct Writer {
     const char* name;
-    std::function<qint64(RecordStore& store)> write;
+    std::function<Written(RecordStore& store)> write;
     friend void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 };
 
+template <typename Appended>
+Written WrittenOf(const Appended& appended) {
+    return appended.record ? Written{appended.record->number, {}} : Written{0, appended.error};
+}
+
 const Writer kWriters[] = {
-    {"WindowDraw",
-     [](RecordStore& store) {
-         const Appended appended = store.Append(PlannedDraw());
-         EXPECT_TRUE(appended.record) << appended.error;
-         return appended.record ? appended.record->number : 0;
-     }},
+    {"WindowDraw", [](RecordStore& store) { return WrittenOf(store.Append(PlannedDraw())); }},
     // As tolbek-draw records an ordinary draw: without Qt where it may, else the record store.
     {"CommandLineDraw",
-     [](RecordStore& store) -> qint64 {
+     [](RecordStore& store) {
          const std::int16_t sample[] = {4, 5};
          const auto appended = plain::AppendCommandLineDraw(
              store.Path().toStdString(),
              {.drawnAt = 1797000000, .lotSize = 10, .sampleCount = 2, .sample = sample});
-         if (appended.outcome == plain::DrawAppended::Outcome::kRecorded) return appended.number;
-         EXPECT_EQ(appended.outcome, plain::DrawAppended::Outcome::kHandedOver) << appended.message;
-         const Appended handedOver = store.Append(PlannedDraw());
-         EXPECT_TRUE(handedOver.record) << handedOver.error;
-         return handedOver.record ? handedOver.record->number : 0;
+         if (appended.outcome == plain::DrawAppended::Outcome::kRecorded)
+             return Written{appended.number, {}};
+         if (appended.outcome == plain::DrawAppended::Outcome::kNotConfirmed)
+             return Written{0, QString::fromStdString(appended.message)};
+         return WrittenOf(store.Append(PlannedDraw()));
      }},
     {"Result",
      [](RecordStore& store) {
-         const ResultAppended appended = store.Append(ResultOf(1, 0, QStringLiteral("再検査")));
-         EXPECT_TRUE(appended.record) << appended.error;
-         return appended.record ? appended.record->number : 0;
+         return WrittenOf(store.Append(ResultOf(1, 0, QStringLiteral("再検査"))));
      }},
 };
 
@@ -108,7 +113,8 @@ TEST_P(InterruptedWriteTest, TheNextWriterRollsBackWhatACrashedWriterLeft) {
     ASSERT_TRUE(QFileInfo::exists(Path() + QStringLiteral("-journal")));
 
     RecordStore store(Path());
-    EXPECT_EQ(GetParam().write(store), 4);
+    const Written written = GetParam().write(store);
+    EXPECT_EQ(written.number, 4) << written.error;
     EXPECT_FALSE(QFileInfo::exists(Path() + QStringLiteral("-journal")));
     EXPECT_EQ(Entries(), 4);
     EXPECT_EQ(RecordStore(Path()).Fetch(1)->draw.sample, PlannedDraw().sample);
@@ -150,9 +156,9 @@ TEST_P(InterruptedWriteTest, ACommitThatFailedAfterReachingTheFileCountsOnce) {
     LostJournalFiles files;
     RecordStore store(Path());
     files.Arm(true);
-    const qint64 number = GetParam().write(store);
+    const Written written = GetParam().write(store);
     files.Arm(false);
-    EXPECT_EQ(number, 4);
+    EXPECT_EQ(written.number, 4) << written.error;
     EXPECT_EQ(Entries(), 4) << "written twice, or not at all";
 }
 
@@ -160,8 +166,13 @@ TEST_P(InterruptedWriteTest, ACommitThatFailedAfterReachingTheFileCountsOnce) {
 // records alone would miss: the damaged store goes aside, and the draw begins a new one.
 TEST_P(InterruptedWriteTest, APageOverwrittenInsideIsFoundByTheNextWrite) {
     {
+        Draw large = PlannedDraw();
+        large.lotSize = 30000;
+        large.sampleCount = 1000;
+        large.sample.resize(1000);
+        std::iota(large.sample.begin(), large.sample.end(), std::int16_t{20000});
         RecordStore store(Path());
-        for (int i = 0; i < 300; ++i) ASSERT_TRUE(store.Append(PlannedDraw()).record);
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(store.Append(large).record);
     }
     QFile file(Path());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -178,7 +189,8 @@ TEST_P(InterruptedWriteTest, APageOverwrittenInsideIsFoundByTheNextWrite) {
         EXPECT_TRUE(appended.error.contains(QStringLiteral("壊れています"))) << appended.error;
         return;
     }
-    EXPECT_EQ(GetParam().write(store), 1);
+    const Written written = GetParam().write(store);
+    EXPECT_EQ(written.number, 1) << written.error;
     EXPECT_EQ(QDir(QFileInfo(Path()).path())
                   .entryList({QStringLiteral("records.sqlite3.damaged-*")}, QDir::Files)
                   .size(),
@@ -189,6 +201,26 @@ TEST_P(InterruptedWriteTest, APageOverwrittenInsideIsFoundByTheNextWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWriteTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe planted beside the store, where SQLite, the head or the ledger's mark would be opened,
+// is refused at once by readers and writers alike, never waited on.
+TEST_P(InterruptedWriteTest, APipeBesideTheStoreIsRefusedNotWaitedOn) {
+    for (const char* beside : {".head", "-journal", "-wal", ".sent"}) {
+        const QString pipe = Path() + QString::fromLatin1(beside);
+        QFile::remove(pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        ::alarm(30);  // a hang ends the test as a failure
+        const Verification read = RecordStore(Path()).Verify();
+        EXPECT_TRUE(read.error.contains(QStringLiteral("通常のファイル"))) << beside << read.error;
+        RecordStore store(Path());
+        const Written written = GetParam().write(store);
+        EXPECT_EQ(written.number, 0) << beside;
+        EXPECT_TRUE(written.error.contains(QStringLiteral("通常のファイル")))
+            << beside << written.error;
+        ::alarm(0);
+        QFile::remove(pipe);
+    }
+}
 
 // The reason a correction needs is asked for where the write is made: a window that read no
 // result before another was recorded cannot record a second one without it.
