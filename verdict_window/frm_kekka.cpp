@@ -102,6 +102,9 @@ void FrmKekka::CreateControls() {
     CmdKiroku = buttons->addButton(QStringLiteral("記録する(&R)"), QDialogButtonBox::AcceptRole);
     CmdKiroku->setObjectName(QStringLiteral("CmdKiroku"));
     CmdKiroku->setDefault(true);
+    CmdNashi = buttons->addButton(QStringLiteral("不適合品なし(&N)"), QDialogButtonBox::ActionRole);
+    CmdNashi->setObjectName(QStringLiteral("CmdNashi"));
+    CmdNashi->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -124,6 +127,7 @@ void FrmKekka::ConnectEvents() {
     connect(TxtFutekigou, &QLineEdit::textChanged, this, &FrmKekka::TxtFutekigou_Change);
     connect(OptGoukaku, &QRadioButton::toggled, this, &FrmKekka::Judge);
     connect(CmdKiroku, &QPushButton::clicked, this, &FrmKekka::CmdKiroku_Click);
+    connect(CmdNashi, &QPushButton::clicked, this, &FrmKekka::CmdNashi_Click);
 }
 
 void FrmKekka::Form_Load() {
@@ -206,11 +210,24 @@ void FrmKekka::CmdKiroku_Click() {
     accept();
 }
 
+// A lot without nonconforming items, said as such: never a count left over, never a silent 0.
+void FrmKekka::CmdNashi_Click() {
+    if (!marked_.empty()) return;
+    TxtFutekigou->setText(QStringLiteral("0"));
+    CmdKiroku_Click();
+}
+
 void FrmKekka::ToggleCurrentCell() {
     const int k = core::OrdinalOf(FGkensa->Row(), FGkensa->Col()) - 1;
     if (k < 0 || k >= static_cast<int>(draw_.draw.sample.size())) return;  // an empty cell
     const std::int16_t number = draw_.draw.sample[static_cast<std::size_t>(k)];
+    if (marked_.empty()) typedBeforeMarks_ = TxtFutekigou->text();
     if (!marked_.erase(number)) marked_.insert(number);
+    // With the last mark gone, the count is what was typed before marking, not the marks' last.
+    if (marked_.empty()) {
+        const QSignalBlocker quiet(TxtFutekigou);
+        TxtFutekigou->setText(typedBeforeMarks_);
+    }
     ShowMark(number);
     Judge();
 }
@@ -235,6 +252,7 @@ std::optional<int> FrmKekka::Nonconforming() const {
 void FrmKekka::Judge() {
     // Marks are the count: the field follows them, and takes a count only when none is marked.
     TxtFutekigou->setReadOnly(!marked_.empty());
+    CmdNashi->setEnabled(marked_.empty());
     if (!marked_.empty()) {
         const QSignalBlocker quiet(TxtFutekigou);
         TxtFutekigou->setText(QString::number(marked_.size()));
@@ -272,7 +290,11 @@ std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
     result.drawNumber = draw_.number;
     result.judgedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     const std::optional<int> d = Nonconforming();
-    if (!d) return refuse(QStringLiteral("不適合品数を入力してください"));
+    if (!d) {
+        return refuse(
+            QStringLiteral("不適合品に印を付けるか不適合品数を入力してください。"
+                           "不適合品がなければ「不適合品なし」を押してください"));
+    }
     result.nonconforming = *d;
     result.marked.assign(marked_.begin(), marked_.end());
     result.judgedBy = records::JudgingPlan(draw_.draw);

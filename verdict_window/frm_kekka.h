@@ -5,8 +5,9 @@
 // or types their count d where items are not told apart. The verdict follows each change: by the
 // draw's plan, 合格 when d ≤ Ac and 不合格 when d ≥ Re, never typed; a draw without such a plan
 // takes the inspector's own judgement. 記録 (Enter outside the grid) appends the result to the
-// record; a draw that has results already takes a correction, which needs its reason. The lot's
-// texts the draw lacks can be completed here.
+// record, and 不適合品なし records a lot without a nonconforming item in one step; a draw that has
+// results already takes a correction, which needs its reason. The lot's texts the draw lacks can be
+// completed here.
 
 #include <QDialog>
 #include <optional>
@@ -45,6 +46,7 @@ public:
     QLabel* LabelRireki;
     QLabel* LabelRiyuu;
     QPushButton* CmdKiroku;
+    QPushButton* CmdNashi;  // 不適合品なし: d = 0, recorded in one step
 
 private:
     void CreateControls();
@@ -55,6 +57,7 @@ private:
     void FGkensa_KeyPress(int& keyAscii);
     void TxtFutekigou_Change();
     void CmdKiroku_Click();
+    void CmdNashi_Click();
 
     void ToggleCurrentCell();
     void ShowMark(std::int16_t number);
@@ -66,5 +69,6 @@ private:
     records::Record draw_;
     std::vector<records::ResultRecord> earlier_;
     std::set<std::int16_t> marked_;
+    QString typedBeforeMarks_;  // the count typed before the first mark, back when the last goes
     std::optional<records::ResultRecord> recorded_;
 };

@@ -85,6 +85,62 @@ TEST_F(FrmKekkaTest, MarksToggleAndTheVerdictFollowsThePlan) {
     EXPECT_EQ(platform_.store.ResultsOf(1).size(), 1u);
 }
 
+// The count is the marks' while there are marks; when the last goes, it is what was typed before
+// the first, and nothing is recorded from a count no one gave.
+TEST_F(FrmKekkaTest, AnUnmarkedItemNoLongerCounts) {
+    const auto click = [this](int row, int column) {
+        QTest::mouseClick(
+            window_->FGkensa->viewport(), Qt::LeftButton, {},
+            window_->FGkensa->visualRect(window_->FGkensa->model()->index(row, column)).center());
+    };
+    for (const QString& typed : {QString(), QStringLiteral("3")}) {
+        Open(Draw());
+        window_->TxtFutekigou->setText(typed);
+        Press(Qt::Key_Space);
+        EXPECT_EQ(window_->TxtFutekigou->text(), QStringLiteral("1"));
+        EXPECT_FALSE(window_->CmdNashi->isEnabled());
+        Press(Qt::Key_Space);
+        EXPECT_EQ(window_->TxtFutekigou->text(), typed);
+        EXPECT_FALSE(window_->TxtFutekigou->isReadOnly());
+        click(1, 2);
+        click(1, 2);
+        EXPECT_EQ(window_->TxtFutekigou->text(), typed) << "by the mouse";
+        window_->CmdKiroku->click();
+        if (typed.isEmpty()) {
+            EXPECT_FALSE(window_->Recorded());
+            EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("不適合品なし")))
+                << window_->LabelRiyuu->text();
+            EXPECT_TRUE(Verdict().contains(QStringLiteral("入力してください"))) << Verdict();
+        } else {
+            ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text();
+            EXPECT_EQ(window_->Recorded()->result.nonconforming, 3);
+        }
+    }
+    // A correction that takes away every mark of the result it corrects has no count left.
+    const records::Record marked = Draw();
+    Open(marked);
+    Press(Qt::Key_Space);
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded());
+    Open(marked);
+    EXPECT_EQ(window_->TxtFutekigou->text(), QStringLiteral("1"));
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(window_->TxtFutekigou->text().isEmpty());
+    window_->TxtTeisei->setText(QStringLiteral("見直し"));
+    window_->CmdKiroku->click();
+    EXPECT_FALSE(window_->Recorded());
+}
+
+// A lot without a nonconforming item is recorded in one deliberate step, as d = 0.
+TEST_F(FrmKekkaTest, NoNonconformingItemIsOneStep) {
+    Open(Draw());
+    window_->CmdNashi->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text();
+    EXPECT_EQ(window_->Recorded()->result.nonconforming, 0);
+    EXPECT_TRUE(window_->Recorded()->result.marked.empty());
+    EXPECT_EQ(window_->Recorded()->result.verdict, records::Verdict::kAccept);
+}
+
 // Without a plan: a typed count and the inspector's own verdict. A second result is a
 // correction, which opens on the first and is refused without its reason.
 TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
