@@ -33,6 +33,9 @@ public:
                 case Decision::kResume:
                     Enter(SchemeState::kTightened, "検査停止の後、責任部門が再開に合意", {index});
                     break;
+                case Decision::kTighten:
+                    Enter(SchemeState::kTightened, "責任部門がきつい検査を指定", {index});
+                    break;
             }
             return;
         }
@@ -147,6 +150,11 @@ std::optional<std::string> DecisionRefusal(const SchemeStatus& status, Decision 
                 return "再開は検査停止のときだけです（いまは" +
                        std::string(StateLabel(status.state)) + "）";
             return std::nullopt;
+        case Decision::kTighten:
+            if (status.state == SchemeState::kTightened) return "すでにきつい検査です";
+            if (status.state == SchemeState::kDiscontinued)
+                return "検査停止の系列は再開の判断できつい検査に戻ります";
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -170,6 +178,18 @@ std::optional<Severity> SeverityOf(SchemeState state) {
             break;
     }
     return std::nullopt;
+}
+
+std::string_view SeverityLabel(Severity severity) {
+    switch (severity) {
+        case Severity::kTightened:
+            return StateLabel(SchemeState::kTightened);
+        case Severity::kReduced:
+            return StateLabel(SchemeState::kReduced);
+        case Severity::kNormal:
+            break;
+    }
+    return StateLabel(SchemeState::kNormal);
 }
 
 std::string_view StateLabel(SchemeState state) {

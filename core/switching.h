@@ -35,7 +35,10 @@ enum class Decision {
     kReduce,    // normal → reduced: score at least 30, production steady, authority agrees
     kToNormal,  // reduced → normal: production irregular or delayed, or other conditions
     kResume,    // discontinued → tightened: the supplier has improved, the authority agrees
+    kTighten,   // normal or reduced → tightened, at any time: the authority designates it
 };
+inline constexpr Decision kDecisions[] = {Decision::kReduce, Decision::kToNormal, Decision::kResume,
+                                          Decision::kTighten};
 
 using SeriesEvent = std::variant<SeriesLot, Decision>;
 
@@ -60,8 +63,9 @@ inline constexpr int kScoreForReduced = 30;
 
 SchemeStatus SchemeOf(const std::vector<SeriesEvent>& events);
 
-// The decision a person may record for a series in `status` now, if any: reduced inspection
-// from a score of 30, back to normal from reduced, or resuming a discontinued series.
+// The decision the rules leave to a person for a series in `status` now, if any: reduced
+// inspection from a score of 30, back to normal from reduced, or resuming a discontinued series.
+// Tightening, which the authority may designate at any time, is never one the rules open.
 std::optional<Decision> OpenDecision(const SchemeStatus& status);
 
 // Whether `decision` applies to a series in `status`; why not in Japanese, or nothing.
@@ -70,6 +74,7 @@ std::optional<std::string> DecisionRefusal(const SchemeStatus& status, Decision 
 // The severity a lot is inspected under; nothing while inspection is discontinued.
 std::optional<Severity> SeverityOf(SchemeState state);
 std::string_view StateLabel(SchemeState state);  // なみ検査, きつい検査, ゆるい検査, 検査停止
+std::string_view SeverityLabel(Severity severity);  // なみ検査, きつい検査, ゆるい検査
 // What must happen before the next switch, in Japanese: "なみ検査に戻るまで、あと 3 ロット連続で
 // 合格が必要".
 std::string Outlook(const SchemeStatus& status);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The decision window: a switch of a series only a person may make (reduced inspection, back to
-// normal from reduced, or resuming a discontinued series), recorded with who decided and why.
+// normal from reduced, resuming a discontinued series, or tightened inspection designated by the
+// responsible authority), recorded with who decided and why.
 // The series' state stands above; 記録する appends the decision to the record, where the store
 // checks it against the series as it stands then.
 

@@ -142,6 +142,10 @@ void FrmHoshiki::CreateControls() {
         buttons->addButton(QStringLiteral("判断を記録...(&D)"), QDialogButtonBox::ActionRole);
     CmdHandan->setObjectName(QStringLiteral("CmdHandan"));
     CmdHandan->setAutoDefault(false);
+    CmdKitsui =
+        buttons->addButton(QStringLiteral("きつい検査を指定...(&K)"), QDialogButtonBox::ActionRole);
+    CmdKitsui->setObjectName(QStringLiteral("CmdKitsui"));
+    CmdKitsui->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
@@ -172,6 +176,7 @@ void FrmHoshiki::ConnectEvents() {
     connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
     connect(CmdHandan, &QPushButton::clicked, this, &FrmHoshiki::CmdHandan_Click);
+    connect(CmdKitsui, &QPushButton::clicked, this, &FrmHoshiki::CmdKitsui_Click);
     connect(seriesRead_, &QFutureWatcher<SeriesRead>::finished, this,
             &FrmHoshiki::SeriesRead_Finished);
     connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
@@ -213,9 +218,17 @@ void FrmHoshiki::TxtHinmoku_Change() {
 void FrmHoshiki::CmdHandan_Click() {
     const std::optional<core::Decision> open =
         series_ ? core::OpenDecision(series_->status) : std::nullopt;
-    if (!open || !seriesKey_) return;
-    FrmHandan decision(storePath_, *seriesKey_, series_->status, seriesShared_, *open, this);
-    if (decision.exec() != QDialog::Accepted) return;
+    if (open) Decide(*open);
+}
+
+void FrmHoshiki::CmdKitsui_Click() {
+    Decide(core::Decision::kTighten);
+}
+
+void FrmHoshiki::Decide(core::Decision decision) {
+    if (!series_ || !seriesKey_ || core::DecisionRefusal(series_->status, decision)) return;
+    FrmHandan window(storePath_, *seriesKey_, series_->status, seriesShared_, decision, this);
+    if (window.exec() != QDialog::Accepted) return;
     seriesKey_.reset();  // read again, with the decision
     FollowSeries();
 }
@@ -270,7 +283,9 @@ void FrmHoshiki::ChooseSeverity() {
     const std::optional<core::Severity> severity = series_ && !series_->entries.empty()
                                                        ? core::SeverityOf(series_->status.state)
                                                        : std::nullopt;
-    // The severity the rules give; without a series, normal, where a series starts.
+    // The severity the rules give; without a series, normal, where a series starts. A lot of a
+    // series is inspected as the series stands: only a single lot's severity may be chosen.
+    CboKibishisa->setEnabled(!seriesKey_);
     const QSignalBlocker quiet(CboKibishisa);
     CboKibishisa->setCurrentIndex(
         CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
@@ -315,6 +330,9 @@ void FrmHoshiki::Answer() {
     CmdTsukau->setEnabled(false);
     CmdHandan->setEnabled(series_ && !series_->entries.empty() &&
                           core::OpenDecision(series_->status).has_value());
+    // A series may be started on tightened inspection, or tightened at any time.
+    CmdKitsui->setEnabled(series_ &&
+                          !core::DecisionRefusal(series_->status, core::Decision::kTighten));
     const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
     if (!lot) {
         LabelKotae->setText(QStringLiteral("ロットの大きさに 2 以上の数字を入力してください。"));

@@ -65,6 +65,7 @@ public:
     OcChartView* ChartOc;  // nothing when the chart's module is not there
     QPushButton* CmdTsukau;
     QPushButton* CmdHandan;  // a person's decision on the series, where one is open
+    QPushButton* CmdKitsui;  // the authority designates tightened inspection for the series
 
 private:
     void CreateControls();
@@ -77,6 +78,8 @@ private:
     void CboKibishisa_Click();
     void TxtHinmoku_Change();
     void CmdHandan_Click();
+    void CmdKitsui_Click();
+    void Decide(core::Decision decision);
     void CmdTsukau_Click();
 
     void Answer();  // the plan of what the window holds now, in words and figures

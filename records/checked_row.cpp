@@ -223,12 +223,9 @@ QString ResultNotAsWritten(Cells row) {
                                    {kResultHash, IsHash, u"ハッシュ"}});
 }
 
-constexpr core::Decision kDecisions[] = {core::Decision::kReduce, core::Decision::kToNormal,
-                                         core::Decision::kResume};
-
 bool IsDecision(const Cell& cell) {
     return std::any_of(
-        std::begin(kDecisions), std::end(kDecisions),
+        std::begin(core::kDecisions), std::end(core::kDecisions),
         [&cell](core::Decision decision) { return IsText(cell, DecisionText(decision)); });
 }
 

@@ -121,6 +121,8 @@ QString DecisionText(core::Decision decision) {
             return QStringLiteral("normal");
         case core::Decision::kResume:
             return QStringLiteral("resume");
+        case core::Decision::kTighten:
+            return QStringLiteral("tighten");
         case core::Decision::kReduce:
             break;
     }
@@ -133,6 +135,8 @@ QString DecisionLabel(core::Decision decision) {
             return QStringLiteral("なみ検査へ戻す");
         case core::Decision::kResume:
             return QStringLiteral("検査再開");
+        case core::Decision::kTighten:
+            return QStringLiteral("きつい検査を指定");
         case core::Decision::kReduce:
             break;
     }

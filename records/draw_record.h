@@ -124,7 +124,8 @@ QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
 std::vector<std::int16_t> SampleOf(const QString& text);
 QString SeverityText(core::Severity severity);   // as it is stored: "normal", "tightened", ...
 QString SeverityLabel(core::Severity severity);  // なみ検査, きつい検査, ゆるい検査
-QString DecisionText(core::Decision decision);   // as it is stored: "reduce", "normal", "resume"
+// As it is stored: "reduce", "normal", "resume", "tighten".
+QString DecisionText(core::Decision decision);
 // ゆるい検査へ移行, なみ検査へ戻す, 検査再開
 QString DecisionLabel(core::Decision decision);
 QString VerdictText(Verdict verdict);   // as it is stored: "accept" or "reject"

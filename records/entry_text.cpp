@@ -89,8 +89,7 @@ ChainRecord DecisionOf(std::map<QString, QString>& f) {
     decision.item = f[QStringLiteral("item")];
     decision.level = f[QStringLiteral("level")];
     decision.aql = f[QStringLiteral("aql")];
-    for (const core::Decision kind :
-         {core::Decision::kReduce, core::Decision::kToNormal, core::Decision::kResume}) {
+    for (const core::Decision kind : core::kDecisions) {
         if (f[QStringLiteral("decision")] == DecisionText(kind)) decision.decision = kind;
     }
     decision.inspector = f[QStringLiteral("inspector")];

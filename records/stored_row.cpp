@@ -84,8 +84,7 @@ QVariantList LotValues(const Lot& lot) {
 }
 
 std::optional<core::Decision> DecisionOf(const QVariant& value) {
-    for (const core::Decision decision :
-         {core::Decision::kReduce, core::Decision::kToNormal, core::Decision::kResume}) {
+    for (const core::Decision decision : core::kDecisions) {
         if (IsText(value) && value.toString() == DecisionText(decision)) return decision;
     }
     return std::nullopt;

@@ -127,14 +127,16 @@ private:
                                  "、数えたロット数、理由、そして決め手のロット。"))
                 ->expected(3)
                 ->option_text("ITEM LEVEL AQL");
-        decide_ = app_.add_option("--decide", request_.decision,
-                                  Both("Record a decision on the series of --item, --level and "
-                                       "--aql:\nreduced inspection, back to normal, or resume "
-                                       "after a discontinuation.\nNeeds --inspector and "
-                                       "--reason.",
-                                       "--item・--level・--aql の系列について、ゆるい検査への移行、"
-                                       "なみ検査へ戻す、検査停止からの再開を記録します。"))
-                      ->option_text("reduce|normal|resume");
+        decide_ =
+            app_.add_option(
+                    "--decide", request_.decision,
+                    Both("Record a decision on the series of --item, --level and "
+                         "--aql:\nreduced inspection, back to normal, resume "
+                         "after a discontinuation, or tighten.\nNeeds --inspector and "
+                         "--reason.",
+                         "--item・--level・--aql の系列について、ゆるい検査への移行、"
+                         "なみ検査へ戻す、検査停止からの再開、きつい検査の指定を記録します。"))
+                ->option_text("reduce|normal|resume|tighten");
         push_ =
             Flag("--push", Both("Send the entries the ledger lacks, and print how many were "
                                 "sent and how many are not yet.",
@@ -342,9 +344,9 @@ private:
                 return NoEntries("--scheme", schemeArguments_);
             case Command::kDecide:
                 if (request_.decision != "reduce" && request_.decision != "normal" &&
-                    request_.decision != "resume") {
-                    Usage("--decide は reduce、normal、resume のどれかです",
-                          "--decide is reduce, normal or resume");
+                    request_.decision != "resume" && request_.decision != "tighten") {
+                    Usage("--decide は reduce、normal、resume、tighten のどれかです",
+                          "--decide is reduce, normal, resume or tighten");
                     return false;
                 }
                 if (item_->count() == 0 || level_->count() == 0 || aql_->count() == 0 ||

@@ -6,6 +6,7 @@
 #include "core/entries.h"
 #include "core/sample_draw.h"
 #include "core/sampling_plan.h"
+#include "core/switching.h"
 #include "core/verdict.h"
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
@@ -67,12 +68,21 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
     }
     status = kRefused;
     planned.severity = core::SeverityNamed(request.severity).value_or(core::Severity::kNormal);
-    // A lot of a series is inspected as its series stands, and not at all while it is stopped.
-    if (!request.item.empty() && request.record) {
+    // A lot of a series is inspected as its series stands, and not at all while it is stopped,
+    // recorded or not: a severity chosen by hand would count for the series as if it stood so.
+    if (!request.item.empty()) {
         const TolbekSeriesSeverity ask = SeriesSeverityEntry();
         const int answer = ask == nullptr ? -1 : ask(&request);
         if (answer < 0 || answer == kTolbekDiscontinued) return std::nullopt;
-        if (request.severity.empty()) planned.severity = static_cast<core::Severity>(answer);
+        const auto series = static_cast<core::Severity>(answer);
+        if (!request.severity.empty() && planned.severity != series) {
+            Tell("品目 " + request.item + " の系列は切替えの規則により" +
+                 std::string(core::SeverityLabel(series)) + "（" +
+                 std::string(core::SeverityName(series)) + "）です。系列のロットは系列の厳しさで" +
+                 "抜き取ります。きつい検査にするには --decide tighten で判断を記録してください");
+            return std::nullopt;
+        }
+        planned.severity = series;
     }
     const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql, planned.severity);
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {

@@ -316,11 +316,22 @@ series --scheme A-100 II 1.0
     fail "--scheme after two rejected in three counted: $(cat "$work/out")"
 [[ $(tail -n +2 "$work/out" | cut -f1 | paste -sd' ') == "1 5 7" ]] ||
     fail "--scheme does not list the lots that decided it: $(cat "$work/out")"
-for i in 1 2 3 4 5; do lot_judged 2; done
+# A lot of a series is drawn under the series' severity, recorded or not; another is refused.
+series 500 --level II --aql 1.0 --item A-100 --severity normal
+expect_status 1 "a lot of a tightened series under normal inspection"
+grep -q "きつい検査" "$work/err" || fail "--severity normal: $(cat "$work/err")"
+series --no-record 500 --level II --aql 1.0 --item A-100
+[[ $status -eq 0 && $(wc -l <"$work/out") -eq 80 ]] ||
+    fail "an unrecorded lot of a tightened series is not drawn by its plan: $(cat "$work/err")"
+lot_judged 2 --severity tightened
+for i in 2 3 4 5; do lot_judged 2; done
 [[ $drawn -eq 80 ]] || fail "tightened lots are not drawn by Table II-B"
-series 500 --level II --aql 1.0 --item A-100
-expect_status 1 "a draw while the series is discontinued"
-grep -q "検査停止" "$work/err" || fail "no word of the discontinuation: $(cat "$work/err")"
+for record in "" --no-record; do
+    series $record 500 --level II --aql 1.0 --item A-100
+    expect_status 1 "a draw ${record:+(unrecorded) }while the series is discontinued"
+    grep -q "検査停止" "$work/err" || fail "no word of the discontinuation: $(cat "$work/err")"
+    [[ ! -s "$work/out" ]] || fail "a stopped series' numbers were printed"
+done
 series --decide reduce --item A-100 --level II --aql 1.0 --inspector 田中 --reason x
 expect_status 1 "reduced inspection from a discontinuation"
 series --decide resume --item A-100 --level II --aql 1.0 --inspector 田中
@@ -329,8 +340,15 @@ series --decide resume --item A-100 --level ii --aql 1 --inspector 田中 --reas
 expect_status 0 "--decide resume"
 lot_judged 0
 [[ $drawn -eq 80 ]] || fail "the series did not resume on tightened inspection"
+# The authority starts a series on tightened inspection by a decision, never by --severity.
+series --decide tighten --item B-7 --level II --aql 1.0 --inspector 田中 --reason 新しい供給者
+expect_status 0 "--decide tighten for a new series"
+series --no-record 500 --level II --aql 1.0 --item B-7
+[[ $(wc -l <"$work/out") -eq 80 ]] || fail "a series started tightened is not drawn so"
+series --decide tighten --item B-7 --level II --aql 1.0 --inspector 田中 --reason x
+expect_status 1 "tightening a tightened series"
 series --verify
-expect_status 0 "--verify of a series with its decision"
+expect_status 0 "--verify of a series with its decisions"
 
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()

@@ -32,6 +32,9 @@ std::vector<SeriesEvent> Series(std::string_view letters) {
             case 'S':
                 events.emplace_back(Decision::kResume);
                 continue;
+            case 'T':
+                events.emplace_back(Decision::kTighten);
+                continue;
         }
         events.emplace_back(lot);
     }
@@ -141,6 +144,20 @@ TEST(Switching, RefusesADecisionOutOfItsState) {
     EXPECT_EQ(OpenDecision(SchemeOf(Series("AAAAAAAAAAAAAAA"))), Decision::kReduce);
     EXPECT_EQ(OpenDecision(SchemeOf(Series("AAAAAAAAAAAAAAAZ"))), Decision::kToNormal);
     EXPECT_EQ(OpenDecision(SchemeOf(Series("RRRRRRR"))), Decision::kResume);
+}
+
+// The authority may designate tightened inspection from the start or at any time, from normal
+// or reduced; never from tightened, and a stopped series resumes instead.
+TEST(Switching, TightensByADecision) {
+    for (const char* series : {"T", "AAT", "AAAAAAAAAAAAAAAZT"}) {
+        const SchemeStatus status = SchemeOf(Series(series));
+        EXPECT_EQ(status.state, SchemeState::kTightened) << series;
+        EXPECT_EQ(status.reason, "責任部門がきつい検査を指定") << series;
+    }
+    EXPECT_EQ(SchemeOf(Series("TAAAAA")).state, SchemeState::kNormal);
+    EXPECT_TRUE(DecisionRefusal(SchemeOf(Series("RR")), Decision::kTighten));
+    EXPECT_TRUE(DecisionRefusal(SchemeOf(Series("RRRRRRR")), Decision::kTighten));
+    EXPECT_EQ(OpenDecision(SchemeOf(Series("AA"))), std::nullopt);
 }
 
 }  // namespace

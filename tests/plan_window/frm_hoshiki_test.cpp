@@ -263,15 +263,21 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     ShowSeries(QStringLiteral("A-100"), QStringLiteral("1.5"));
     EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("なみ検査"));
 
-    // A person may still choose another severity; the record says which was used.
+    // A lot of a series is inspected as the series stands, resubmitted or not; only a single
+    // lot's severity is chosen by hand.
     OpenForTheItem();
-    window_->CboKibishisa->setCurrentIndex(2);
-    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("32 個"));  // reduced: H ↓ J, n 32
+    EXPECT_FALSE(window_->CboKibishisa->isEnabled());
     window_->ChkSaiteishutsu->setChecked(true);
     window_->CmdTsukau->click();
     ASSERT_TRUE(window_->Chosen());
-    EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kReduced);
+    EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kTightened);
     EXPECT_TRUE(window_->Chosen()->resubmitted);
+    Open(QStringLiteral("500"));
+    window_->TxtHinmoku->clear();  // offered again from the last lot
+    ChooseAql(QStringLiteral("1.0"));
+    ASSERT_TRUE(window_->CboKibishisa->isEnabled());
+    window_->CboKibishisa->setCurrentIndex(2);
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("32 個"));  // reduced: H ↓ J, n 32
 
     Judge("RRRRR");
     OpenForTheItem();
@@ -301,6 +307,23 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     EXPECT_TRUE(window_->CmdTsukau->isEnabled());
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
     EXPECT_FALSE(window_->CmdHandan->isEnabled());
+    EXPECT_FALSE(window_->CmdKitsui->isEnabled()) << "a tightened series cannot be tightened";
+
+    // The authority starts a new series on tightened inspection: a decision, with who and why.
+    ShowSeries(QStringLiteral("A-300"), QStringLiteral("1.0"));
+    ASSERT_TRUE(window_->CmdKitsui->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* decision = qobject_cast<FrmHandan*>(QApplication::activeModalWidget());
+        if (decision == nullptr) return;
+        EXPECT_EQ(decision->windowTitle(), QStringLiteral("判断の記録　きつい検査を指定"));
+        decision->TxtKensasha->setText(QStringLiteral("品質課 田中"));
+        decision->TxtRiyuu->setText(QStringLiteral("新しい供給者"));
+        decision->CmdKiroku->click();
+    });
+    window_->CmdKitsui->click();
+    QTRY_VERIFY(window_->LabelJoutai->text().startsWith(
+        QStringLiteral("品目 A-300：きつい検査（責任部門がきつい検査を指定")));
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
 }
 
 // The chart comes from its module; the figures beside it are the plan's own.
