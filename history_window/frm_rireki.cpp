@@ -391,8 +391,8 @@ void FrmRireki::Kensyo_Done() {
         lines << verification.broken->text +
                      QStringLiteral("。改変・削除・入れ替えの疑いがあります。");
     } else {
-        lines << QStringLiteral("全 %1 件の記録が元のままです（改変・削除・入れ替えなし）")
-                     .arg(verification.count);
+        lines << verification.CountText() +
+                     QStringLiteral("が元のままです（改変・削除・入れ替えなし）");
         alarm = !verification.warnings.isEmpty();
     }
     lines << verification.warnings << verification.earlierStores;

@@ -73,6 +73,9 @@ bool ChainCheck::Add(const StoredRow& row) {
                                            MomentText(lastMoment_));
     }
     ++verification_.count;
+    ++(row.kind == QLatin1String("draw")     ? verification_.draws
+       : row.kind == QLatin1String("result") ? verification_.results
+                                             : verification_.decisions);
     lastNumber_ = number;
     lastHash_ = row.hash;
     lastMoment_ = row.moment;
@@ -101,6 +104,13 @@ Verification ChainCheck::Finish(bool wholeChain) {
                   .arg(head_->number));
     }
     return verification_;
+}
+
+QString Verification::CountText() const {
+    QStringList kinds{QStringLiteral("抽出 %1 件").arg(draws)};
+    if (results > 0) kinds << QStringLiteral("検査結果 %1 件").arg(results);
+    if (decisions > 0) kinds << QStringLiteral("判断 %1 件").arg(decisions);
+    return QStringLiteral("全 %1 件の記録（%2）").arg(count).arg(kinds.join(QStringLiteral("・")));
 }
 
 }  // namespace records

@@ -25,12 +25,17 @@ struct ChainBreak {
 };
 
 struct Verification {
-    qint64 count = 0;  // records read
+    qint64 count = 0;  // records read: draws, results and decisions
+    qint64 draws = 0;
+    qint64 results = 0;
+    qint64 decisions = 0;
     std::optional<ChainBreak> broken;
     QStringList warnings;       // odd, yet not a break: a time that goes back, no head file
     QStringList earlierStores;  // where damaged stores were moved, when this one replaced them
     QString error;              // the store could not be read at all
     bool Holds() const { return !broken && error.isEmpty(); }
+    // "全 25 件の記録（抽出 11 件・検査結果 12 件・判断 2 件）": what the count counts.
+    QString CountText() const;
 };
 
 class ChainCheck final {

@@ -24,6 +24,11 @@ QString Offset(const QDateTime& moment) {
     return QStringLiteral("UTC") + MomentText(moment).mid(19);
 }
 
+// 1 for a lot inspected again (再提出), which the switching rules do not count; 0 for the rest.
+QString Resubmitted(const Draw& draw) {
+    return draw.resubmitted ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 }  // namespace
 
 QByteArray CsvOf(const InspectedDraw& lot) {
@@ -40,6 +45,7 @@ QByteArray CsvOf(const InspectedDraw& lot) {
                             Offset(draw.drawnAt),
                             Quoted(texts.item),
                             Quoted(texts.lot),
+                            Resubmitted(draw),
                             Quoted(texts.inspector),
                             QString::number(draw.lotSize),
                             QString::number(draw.sampleCount),
@@ -55,7 +61,8 @@ QByteArray CsvOf(const InspectedDraw& lot) {
             ? &lot.newestResult->result.marked
             : nullptr;
     QString text = QStringLiteral(
-        "\uFEFF記録番号,抽出日時,UTC との差,品目,ロット番号,検査者,最大数,抜き取り数,検査水準,"
+        "\uFEFF記録番号,抽出日時,UTC "
+        "との差,品目,ロット番号,再提出,検査者,最大数,抜き取り数,検査水準,"
         "AQL,サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ\r\n");
     for (std::size_t i = 0; i < draw.sample.size(); ++i) {
         const std::int16_t item = draw.sample[i];
@@ -73,7 +80,7 @@ QByteArray CsvOf(const InspectedDraw& lot) {
 
 QByteArray LotListCsv(const std::vector<InspectedDraw>& lots) {
     QString text = QStringLiteral(
-        "\uFEFF記録番号,抽出日時,UTC との差,品目,ロット番号,最大数,抜き取り数,抜取方式,"
+        "\uFEFF記録番号,抽出日時,UTC との差,品目,ロット番号,再提出,最大数,抜き取り数,抜取方式,"
         "不適合品数,判定,検査者\r\n");
     for (const InspectedDraw& lot : lots) {
         const Draw& draw = lot.record.draw;
@@ -85,6 +92,7 @@ QByteArray LotListCsv(const std::vector<InspectedDraw>& lots) {
                         Offset(draw.drawnAt),
                         Quoted(texts.item),
                         Quoted(texts.lot),
+                        Resubmitted(draw),
                         QString::number(draw.lotSize),
                         QString::number(draw.sampleCount),
                         Quoted(PlanText(draw.plan)),

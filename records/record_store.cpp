@@ -740,6 +740,21 @@ std::optional<Record> RecordStore::Fetch(qint64 number) {
     return RecordOf(query);
 }
 
+std::optional<DecisionRecord> RecordStore::DecisionAt(qint64 number) {
+    const Opened opened = OpenToRead();
+    if (!opened.connection || opened.version < 5) return std::nullopt;
+    QSqlQuery query(opened.connection->Database());
+    query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
+                  QStringLiteral(" FROM decisions WHERE number = ?"));
+    query.addBindValue(number);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return std::nullopt;
+    }
+    if (!query.next()) return std::nullopt;
+    return DecisionRecordOf(query);
+}
+
 qint64 RecordStore::Count(const LotFilter& filter) {
     const Opened opened = OpenToRead();
     if (!opened.connection) return 0;

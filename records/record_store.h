@@ -108,6 +108,8 @@ public:
     // The same for lots, with their newest results, of those `filter` lets through.
     std::vector<InspectedDraw> Lots(qint64 offset, qint64 count, const LotFilter& filter = {});
     std::optional<Record> Fetch(qint64 number);
+    // The decision numbered `number`, where the entry of that number is one.
+    std::optional<DecisionRecord> DecisionAt(qint64 number);
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
     std::vector<ResultRecord> ResultsOf(qint64 drawNumber);
     // How many draws there are, counted, whatever their numbers say; of those `filter` lets

@@ -20,7 +20,26 @@ std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long
     return record;
 }
 
+namespace {
+
+// A decision on a series, which is an entry of the chain as a draw is, with who, when and why.
+int ShowDecision(const records::DecisionRecord& entry) {
+    const records::SchemeDecision& decision = entry.decision;
+    Out() << QStringLiteral("decision\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                 .arg(entry.number)
+                 .arg(records::MomentText(decision.decidedAt), decision.item, decision.level,
+                      decision.aql, records::DecisionLabel(decision.decision), decision.inspector,
+                      decision.reason);
+    Out() << "hash\t" << entry.hash << '\n';
+    return kDone;
+}
+
+}  // namespace
+
 int ShowCommand(const Request& request, records::RecordStore& store) {
+    if (!request.csv && request.file.empty()) {
+        if (const auto decision = store.DecisionAt(request.number)) return ShowDecision(*decision);
+    }
     const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
     const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);

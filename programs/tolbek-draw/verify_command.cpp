@@ -13,7 +13,7 @@ int VerifyCommand(records::RecordStore& store) {
         return Fail(kRefused, verification.broken->text);
     }
     Out() << verification.count << '\n';
-    Tell(QStringLiteral("%1 件の記録はすべて元のままです").arg(verification.count));
+    Tell(verification.CountText() + QStringLiteral("はすべて元のままです"));
     return kDone;
 }
 

@@ -92,7 +92,7 @@ run --show 9
 expect_status 1 "--show of a record that is not there"
 run --show 1 --csv
 [[ $(head -c3 "$work/out" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "the CSV has no byte order mark"
-[[ $(tail -n +2 "$work/out" | tr -d '\r' | cut -d, -f15) == "$first" ]] || fail "the CSV holds other numbers"
+[[ $(tail -n +2 "$work/out" | tr -d '\r' | cut -d, -f16) == "$first" ]] || fail "the CSV holds other numbers"
 
 # The PDF: its text read back holds the heading, the record and every number, on four pages.
 run --show 2 --pdf "$work/record2.pdf"
@@ -286,6 +286,8 @@ assert rows[0]["UTC との差"][3] in "+-" and len(rows[0]["抽出日時"]) == 1
 PY
 lots --verify
 [[ $status -eq 0 && $(cat "$work/out") == 5 ]] || fail "--verify of two draws and three results: $(cat "$work/out")"
+grep -qx "tolbek-draw: 全 5 件の記録（抽出 2 件・検査結果 3 件）はすべて元のままです" "$work/err" ||
+    fail "--verify does not say what it counted: $(cat "$work/err")"
 
 # A series through the switching rules, in a store of its own: two lots not accepted in four
 # tighten it, five more stop it, and only a recorded resumption lets it go on, tightened.
@@ -338,6 +340,13 @@ series --decide resume --item A-100 --level II --aql 1.0 --inspector 田中
 expect_status 2 "--decide without a reason"
 series --decide resume --item A-100 --level ii --aql 1 --inspector 田中 --reason 是正処置を確認
 expect_status 0 "--decide resume"
+decided=$(cat "$work/out")
+series --show "$decided"
+[[ $status -eq 0 ]] && grep -q $'^decision\t'"$decided"$'\t.*\tA-100\tII\t1.0\t検査再開\t田中\t是正処置を確認$' "$work/out" ||
+    fail "--show of a decision: $(cat "$work/out" "$work/err")"
+series --list
+[[ $(awk -F'\t' '$1 == 3 { print $9 } $1 == 1 { print "[" $9 "]" }' "$work/out" | paste -sd' ') == "再提出 []" ]] ||
+    fail "--list does not mark the resubmitted lot: $(cat "$work/out")"
 lot_judged 0
 [[ $drawn -eq 80 ]] || fail "the series did not resume on tightened inspection"
 # The authority starts a series on tightened inspection by a decision, never by --severity.

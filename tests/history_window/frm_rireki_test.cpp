@@ -157,7 +157,8 @@ TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
 
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return window_->LabelKensyo->text() ==
-               QStringLiteral("全 3 件の記録が元のままです（改変・削除・入れ替えなし）");
+               QStringLiteral(
+                   "全 3 件の記録（抽出 3 件）が元のままです（改変・削除・入れ替えなし）");
     }));
     Press(Qt::Key_Escape);
     EXPECT_FALSE(window_->isVisible());

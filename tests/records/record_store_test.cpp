@@ -999,13 +999,14 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     lot.record.draw.plan =
         Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("F"), 0, 1};
     lot.record.draw.lot = Lot{QStringLiteral("=A1+1"), QStringLiteral("L \"7\", B"), {}};
+    lot.record.draw.resubmitted = true;
     const auto rows = [&] {
         const QByteArray csv = CsvOf(lot);
         EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
         return QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
     };
     const QString drawn = QStringLiteral(
-        "42,2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L \"\"7\"\", B\",\"佐藤\",100,3,"
+        "42,2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L \"\"7\"\", B\",1,\"佐藤\",100,3,"
         "II,1.0,F,0,1,");
     ResultRecord result;
     result.number = 43;
@@ -1015,7 +1016,7 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     lot.newestResult = result;
     EXPECT_EQ(rows(),
               QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
-                                          "検査者,最大数,抜き取り数,検査水準,AQL,"
+                                          "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
                                           "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ"),
                            drawn + "1,5,0," + lot.record.hash, drawn + "2,17,1," + lot.record.hash,
                            drawn + "3,93,0," + lot.record.hash, QString()}));
@@ -1027,6 +1028,16 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     EXPECT_TRUE(
         rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
         << rows()[1];
+    // Whatever a spreadsheet would take for a formula is kept as text, in either form.
+    for (const QString start : {"=", "+", "-", "@", "\t", "\r"}) {
+        lot.record.draw.lot = Lot{start + QStringLiteral("1+2"), start + QStringLiteral("L9"), {}};
+        const QString row = rows()[1];
+        const QString lots = QString::fromUtf8(LotListCsv({lot})).split(QStringLiteral("\r\n"))[1];
+        for (const QString& text : {start + "1+2", start + "L9"}) {
+            EXPECT_TRUE(row.contains("\"'" + text + "\"")) << row;
+            EXPECT_TRUE(lots.contains("\"'" + text + "\"")) << lots;
+        }
+    }
 }
 
 }  // namespace

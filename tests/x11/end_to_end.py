@@ -187,7 +187,7 @@ def main(program, command_line_draw):
             (d for d in descendants(app) if d.getRoleName() == "dialog" and d.name.startswith("履歴")), None))
         # The chain's state is the label's own text, which a screen reader reads.
         wait_for("the chain checked",
-                 lambda: find(history, "label", "全 22 件の記録が元のままです（改変・削除・入れ替えなし）"))
+                 lambda: find(history, "label", "全 22 件の記録（抽出 22 件）が元のままです（改変・削除・入れ替えなし）"))
         keys("Escape")
         wait_for("the history window to close", lambda: no_dialog(app))
 
