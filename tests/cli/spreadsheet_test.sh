@@ -17,7 +17,7 @@ marks=$("$draw" --level II --aql 1.0 --item "A-100, ハウジング" --lot "=L7"
 "$draw" 100 5 >/dev/null 2>&1
 "$draw" --show 1 --csv >"$work/record.csv"
 "$draw" --list --csv >"$work/lots.csv"
-drawn_at=$("$draw" --show 1 | head -n 1 | cut -f2)
+drawn_at=$(sed -n '1s/^[^\t]*\t\([^\t]*\).*/\1/p' <("$draw" --show 1))
 
 timeout 300 soffice --headless "-env:UserInstallation=file://$work/office" \
     --infilter=CSV:44,34,76,1,,1041,false,true --convert-to fods --outdir "$work" \

@@ -104,7 +104,7 @@ grep -q "抜き取り検査" "$work/record2.txt" && grep -q "記録番号 2" "$w
 missing=$(grep -o -w -E '[0-9]+' "$work/record2.txt" | sort -u | comm -13 - <(sort -u "$work/numbers2") | head -n3)
 [[ -z "$missing" ]] || fail "the PDF lacks numbers: $missing"
 [[ $(pdfinfo "$work/record2.pdf" | awk '/^Pages:/ { print $2 }') -eq 4 ]] || fail "1000 numbers are not on four pages"
-pdffonts "$work/record2.pdf" | grep -q " yes " || fail "the PDF's faces are not embedded"
+grep -q " yes " <(pdffonts "$work/record2.pdf") || fail "the PDF's faces are not embedded"
 
 # What is not a regular file is written into and stays what it is: standard output, a pipe, a
 # device.

@@ -67,11 +67,13 @@ XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --level II --aql 1.0
 XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" 100 10 >/dev/null 2>"$work_dir/quick.err" ||
     fail "the installed tolbek-draw did not record a draw: $(cat "$work_dir/quick.err")"
 [[ ! -s "$work_dir/quick.err" ]] || fail "the installed quick module: $(cat "$work_dir/quick.err")"
-XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --verify 2>&1 | grep -q "2 件" ||
-    fail "the installed tolbek-draw did not chain the quick record"
+# Read whole before it is searched: grep -q ending the pipe early would fail the writer with it.
+verified=$(XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --verify 2>&1) ||
+    fail "the installed tolbek-draw does not verify its records: $verified"
+grep -q "全 2 件" <<<"$verified" || fail "the installed tolbek-draw did not chain the quick record"
 XDG_DATA_HOME="$work_dir/sheet" "$root/usr/bin/tolbek-draw" --show 1 --pdf "$work_dir/sheet.pdf" ||
     fail "the installed tolbek-draw does not write a sheet"
-pdftotext "$work_dir/sheet.pdf" - | grep -q "不適合品率（%）" || fail "the installed sheet has no OC curve"
+grep -q "不適合品率（%）" <(pdftotext "$work_dir/sheet.pdf" -) || fail "the installed sheet has no OC curve"
 (cd "$root$folder" && exec "$root/usr/bin/tolbek") >"$work_dir/program.log" 2>&1 &
 program=$!
 started_pids+=("$program")

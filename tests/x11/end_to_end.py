@@ -76,12 +76,17 @@ def close_box(app, title, message):
     wait_for("the box to close", lambda: no_dialog(app))
 
 
-def newest_record():
-    """The newest record's number and sample, read with the sqlite3 tool."""
+def store_query(sql):
+    """A row of the store, read with the sqlite3 tool: read-only, so that it never makes a store
+    that is not there yet, and waiting its turn behind a commit being written, not failing busy."""
     store = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "records.sqlite3")
-    row = subprocess.run(["sqlite3", store, "SELECT number, sample FROM draws ORDER BY number DESC LIMIT 1"],
-                         capture_output=True, text=True, check=True).stdout.strip()
-    number, sample = row.split("|")
+    return subprocess.run(["sqlite3", "-readonly", "-cmd", ".timeout 10000", store, sql],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def newest_record():
+    """The newest record's number and sample."""
+    number, sample = store_query("SELECT number, sample FROM draws ORDER BY number DESC LIMIT 1").split("|")
     return int(number), [int(n) for n in sample.split()]
 
 
@@ -134,6 +139,8 @@ def main(program, command_line_draw):
         check(grid.getAccessibleAt(0, 9).description == "抜き取り 10 個目",
               "cell (0, 9) is described as %r" % grid.getAccessibleAt(0, 9).description)
         check(text_of(lot) == "100" and text_of(sample) == "10", "fields lost their texts")
+        # The commit follows the window's first paint: its record is waited for, not assumed.
+        wait_for("the draw recorded", lambda: newest_record()[0] == 1)
         check(newest_record() == (1, numbers), "the record holds %s, the grid %s" % (newest_record(), numbers))
 
         keys("ctrl+a", "ctrl+c")
@@ -208,11 +215,12 @@ def main(program, command_line_draw):
         keys("Return")
         result = wait_for("the result window of the plan's draw",
                           lambda: find(app, "dialog", "結果表示\u3000最大数 ＝ 500\u3000抜き取り数 ＝ 50\u3000抜き取り 1 個目"))
-        store = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "records.sqlite3")
-        planned = subprocess.run(["sqlite3", store, "SELECT plan_level, plan_aql, plan_letter, plan_ac, plan_re, lot "
-                                  "FROM draws ORDER BY number DESC LIMIT 1"],
-                                 capture_output=True, text=True, check=True).stdout.strip()
-        check(planned == "II|1.0|H|1|2|L-7", "the plan's draw is recorded with plan and lot %r" % planned)
+        plan_of_newest = ("SELECT plan_level, plan_aql, plan_letter, plan_ac, plan_re, lot "
+                          "FROM draws ORDER BY number DESC LIMIT 1")
+        try:
+            wait_for("the plan's draw recorded", lambda: store_query(plan_of_newest) == "II|1.0|H|1|2|L-7")
+        except AssertionError:
+            check(False, "the plan's draw is recorded with plan and lot %r" % store_query(plan_of_newest))
         number, drawn = newest_record()
 
         # Its inspection: two items marked, the verdict read as the inspector sees it, recorded.
