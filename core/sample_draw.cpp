@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace core {
 
@@ -166,6 +167,16 @@ std::vector<std::int16_t> DrawSample(std::int16_t lotSize, std::int16_t sampleCo
                                      const std::function<void()>& phaseDone) {
     ClockMixedGenerator generator;
     return DrawSample(lotSize, sampleCount, phaseDone, generator);
+}
+
+std::vector<std::int16_t> PlannedSample(std::int16_t lotSize, int sampleSize,
+                                        const std::function<void()>& phaseDone) {
+    if (sampleSize < lotSize)
+        return DrawSample(lotSize, static_cast<std::int16_t>(sampleSize), phaseDone);
+    std::vector<std::int16_t> every(static_cast<std::size_t>(std::max<int>(lotSize, 0)));
+    std::iota(every.begin(), every.end(), std::int16_t{1});
+    for (int phase = 0; phase < 4; ++phase) phaseDone();
+    return every;
 }
 
 }  // namespace core

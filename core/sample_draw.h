@@ -25,4 +25,10 @@ std::vector<std::int16_t> DrawSample(std::int16_t lotSize, std::int16_t sampleCo
 std::vector<std::int16_t> DrawSample(std::int16_t lotSize, std::int16_t sampleCount,
                                      const std::function<void()>& phaseDone);
 
+// The items a sampling plan of `sampleSize` inspects in a lot of `lotSize`: every one, 1..N, on
+// 100 % inspection (the sample size reaches the lot size), else a draw of that many; phaseDone
+// is called as DrawSample calls it.
+std::vector<std::int16_t> PlannedSample(std::int16_t lotSize, int sampleSize,
+                                        const std::function<void()>& phaseDone);
+
 }  // namespace core

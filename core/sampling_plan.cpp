@@ -254,13 +254,9 @@ std::optional<std::uint64_t> LotSizeOf(std::string_view text) {
     return exact ? static_cast<std::uint64_t>(*exact) : std::numeric_limits<std::uint64_t>::max();
 }
 
-std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize, const SamplingPlan& plan) {
-    if (plan.fullInspection) return "全数検査のため、抜き取る番号を選ぶ必要はありません。";
-    if (plan.sampleSize > kMaxSampleCount) {
-        return "サンプルの大きさ " + std::to_string(plan.sampleSize) +
-               " 個は、このツールで抜き取れる " + std::to_string(kMaxSampleCount) +
-               " 個を超えています。";
-    }
+std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize) {
+    // 100 % inspection and samples above the 1000 a person may type are a plan's to draw: a
+    // series whose plan reaches them would otherwise collect no lot again.
     if (lotSize > static_cast<std::uint64_t>(kMaxLotSize)) {
         // A lot beyond the largest whole number is held there: said in words, not as that number.
         const bool beyondCounting = lotSize == std::numeric_limits<std::uint64_t>::max();

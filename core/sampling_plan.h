@@ -60,9 +60,9 @@ std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLeve
 // cell is an arrow.
 std::optional<int> TighterAcceptance(char letterUsed, int aqlColumn);
 
-// Why this tool cannot draw the plan's sample from the lot, in Japanese; nothing when it can. It
-// draws at most 1000 from a lot of at most 32736, and never where every item is inspected.
-std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize, const SamplingPlan& plan);
+// Why this tool cannot draw a plan's sample from the lot, in Japanese; nothing when it can: from
+// a lot of at most 32736, a plan's sample of any size, every item on 100 % inspection.
+std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize);
 
 // A lot size written as the input window reads numbers (full-width digits, separators, rounding):
 // a whole number of at least 2, held at the largest uint64 beyond it.

@@ -377,8 +377,14 @@ void FrmMain::CmdRnd_Click() {
     const bool fromPlan =
         plan && plan->lotSize == TxtKensa->text() && plan->sampleCount == TxtNukitori->text();
 
+    // A plan's N and n are the plan's: a series' plan may inspect every item of the lot, or more
+    // than the 1000 a person may type, which the typed entries' checks would refuse.
     const core::EntryCheck check =
-        core::CheckEntries(TxtKensa->text().toStdString(), TxtNukitori->text().toStdString());
+        fromPlan
+            ? core::EntryCheck{plan->lotSize.toStdString(), plan->sampleCount.toStdString(),
+                               core::Entries{static_cast<std::int16_t>(plan->lotSize.toInt()),
+                                             static_cast<std::int16_t>(plan->sampleCount.toInt())}}
+            : core::CheckEntries(TxtKensa->text().toStdString(), TxtNukitori->text().toStdString());
     Kensa.SetText(QString::fromStdString(check.narrowedLotSize));
     Nukitori.SetText(QString::fromStdString(check.narrowedSampleCount));
     if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
@@ -398,8 +404,8 @@ void FrmMain::CmdRnd_Click() {
     Attempt([&] { EnterBusyState(); });
     std::vector<std::int16_t> sample;
     Attempt([&] {
-        sample = core::DrawSample(entries.lotSize, entries.sampleCount,
-                                  [this] { AdvanceProgress(PBarSyori->value() + 1); });
+        sample = core::PlannedSample(entries.lotSize, entries.sampleCount,
+                                     [this] { AdvanceProgress(PBarSyori->value() + 1); });
     });
     // Committed on the appender's thread once the result window has painted, so as not to
     // compete with it; the result window takes it once committed, or when something needs it

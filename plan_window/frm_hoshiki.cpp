@@ -402,13 +402,15 @@ void FrmHoshiki::Answer() {
 
     if (plan.acceptance) DrawCurves(*lot, plan);
 
-    if (const auto whyNot = core::WhyNotDrawn(*lot, plan)) {
+    if (const auto whyNot = core::WhyNotDrawn(*lot)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
     } else if (series_ && series_->status.state == core::SchemeState::kDiscontinued) {
         LabelRiyuu->setText(
             QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
     } else {
-        usable_ = Choice{QString::number(*lot), QString::number(plan.sampleSize),
+        // On 100 % inspection the sample is every item of the lot.
+        usable_ = Choice{QString::number(*lot),
+                         QString::number(std::min<std::uint64_t>(plan.sampleSize, *lot)),
                          records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),
                                        letter, plan.acceptance, plan.rejection,
                                        aql ? severity : core::Severity::kNormal},

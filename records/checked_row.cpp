@@ -174,8 +174,12 @@ QString DrawNotAsWritten(Cells row) {
     const Cell& lotSize = row[kLotSize];
     const Cell& sampleCount = row[kSampleCount];
     if (!IsInteger(lotSize, 2, core::kMaxLotSize)) return QStringLiteral("最大数");
-    if (!IsInteger(sampleCount, 1, std::min<qint64>(core::kMaxSampleCount, lotSize.integer - 1)))
-        return QStringLiteral("抜き取り数");
+    // A plan's sample may reach every item of the lot (100 % inspection), or pass the 1000 that
+    // a person may type; a typed one stays within the input window's limits.
+    const qint64 most = IsNull(row[kPlanLevel])
+                            ? std::min<qint64>(core::kMaxSampleCount, lotSize.integer - 1)
+                            : lotSize.integer;
+    if (!IsInteger(sampleCount, 1, most)) return QStringLiteral("抜き取り数");
     const std::optional<std::vector<int>> sample = NumbersAt(row[kSample]);
     if (!sample || std::ssize(*sample) != sampleCount.integer || sample->back() > lotSize.integer)
         return QStringLiteral("抽出番号");
@@ -197,7 +201,7 @@ QString ResultNotAsWritten(Cells row) {
     const Cell& nonconforming = row[kNonconforming];
     if (!IsInteger(row[kDrawNumber], 1, row[kResultNumber].integer - 1))
         return QStringLiteral("検査した抽出の記録番号");
-    if (!IsInteger(nonconforming, 0, core::kMaxSampleCount)) return QStringLiteral("不適合品数");
+    if (!IsInteger(nonconforming, 0, core::kMaxLotSize)) return QStringLiteral("不適合品数");
     const std::optional<std::vector<int>> marked = NumbersAt(row[kMarked]);
     if (!marked || (!marked->empty() && std::ssize(*marked) != nonconforming.integer))
         return QStringLiteral("不適合品の番号");

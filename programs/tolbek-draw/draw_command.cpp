@@ -90,12 +90,30 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
         return std::nullopt;
     }
     planned.plan = std::get<core::SamplingPlan>(answer);
-    if (const auto whyNot = core::WhyNotDrawn(*lotSize, *planned.plan)) {
+    if (const auto whyNot = core::WhyNotDrawn(*lotSize)) {
         Tell(*whyNot);
         return std::nullopt;
     }
     planned.sampleCount = std::to_string(planned.plan->sampleSize);
     return planned;
+}
+
+// N and n as the input window checks them; a plan's, which N alone was given for, as the plan
+// has them: every item of the lot on 100 % inspection, and samples above the 1000 a person may
+// type, which a series' plan may need. Nothing, after saying why, when they cannot be drawn.
+std::optional<core::Entries> EntriesOf(const Request& request, const PlannedSize& size) {
+    if (size.plan) {
+        const auto lotSize = static_cast<std::int16_t>(*core::LotSizeOf(request.arguments.at(0)));
+        return core::Entries{
+            lotSize, static_cast<std::int16_t>(std::min<int>(size.plan->sampleSize, lotSize))};
+    }
+    const core::EntryCheck check = core::CheckEntries(request.arguments.at(0), size.sampleCount);
+    if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
+        const core::RejectionBox box = core::BoxOf(*rejection);
+        Tell(std::string(box.title) + ": " + std::string(box.message));
+        return std::nullopt;
+    }
+    return std::get<core::Entries>(check.outcome);
 }
 
 }  // namespace
@@ -106,16 +124,12 @@ int DrawCommand(const Request& asked) {
     int status = kDone;
     const std::optional<PlannedSize> size = SampleSize(*request, status);
     if (!size) return status;
-    const core::EntryCheck check = core::CheckEntries(request->arguments.at(0), size->sampleCount);
-    if (const auto* rejection = std::get_if<core::Rejection>(&check.outcome)) {
-        const core::RejectionBox box = core::BoxOf(*rejection);
-        Tell(std::string(box.title) + ": " + std::string(box.message));
-        return kRefused;
-    }
-    const auto entries = std::get<core::Entries>(check.outcome);
+    const std::optional<core::Entries> entries = EntriesOf(*request, *size);
+    if (!entries) return kRefused;
     const std::time_t drawnAt = std::time(nullptr);  // whole seconds: no overflow for ages
     const std::vector<std::int16_t> sample =
-        core::DrawSample(entries.lotSize, entries.sampleCount, [] {});
+        size->plan ? core::PlannedSample(entries->lotSize, size->plan->sampleSize, [] {})
+                   : core::DrawSample(entries->lotSize, entries->sampleCount, [] {});
     // The numbers come out whatever becomes of the record, and the record is made whatever
     // becomes of the output: the draw is lost only where both fail.
     const bool printed = Print(sample, request->columns);
@@ -125,8 +139,8 @@ int DrawCommand(const Request& asked) {
         return kNotPrinted;
     }
     const auto& plan = size->plan;
-    const TolbekDrawnSample drawn{entries.lotSize,
-                                  entries.sampleCount,
+    const TolbekDrawnSample drawn{entries->lotSize,
+                                  entries->sampleCount,
                                   sample.data(),
                                   sample.size(),
                                   static_cast<long long>(drawnAt),

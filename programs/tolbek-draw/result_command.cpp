@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/entries.h"
 #include "core/verdict.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
@@ -64,7 +65,7 @@ int ResultCommand(const Request& request, records::RecordStore& store) {
         const auto [at, error] = std::from_chars(
             request.count->data(), request.count->data() + request.count->size(), count);
         if (error != std::errc() || at != request.count->data() + request.count->size() ||
-            count < 0 || count > 1000) {
+            count < 0 || count > core::kMaxLotSize) {
             return Usage("--count は 0 以上の整数です", "--count takes a whole number from 0");
         }
         result.nonconforming = static_cast<int>(count);

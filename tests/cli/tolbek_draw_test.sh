@@ -356,6 +356,20 @@ series --no-record 500 --level II --aql 1.0 --item B-7
 [[ $(wc -l <"$work/out") -eq 80 ]] || fail "a series started tightened is not drawn so"
 series --decide tighten --item B-7 --level II --aql 1.0 --inspector 田中 --reason x
 expect_status 1 "tightening a tightened series"
+# A series whose tightened plan inspects every item (II 0.65, a lot of 30: G, n 32) goes on: each
+# lot is drawn whole, judged, and counted, until five accepted bring it back to normal.
+series --decide tighten --item G-30 --level II --aql 0.65 --inspector 田中 --reason 新しい供給者
+for i in 1 2 3 4 5; do
+    series 30 --level II --aql 0.65 --item G-30
+    [[ $status -eq 0 && $(paste -sd' ' "$work/out") == "$(seq -s ' ' 30)" ]] ||
+        fail "a lot on 100 % inspection is not every item, recorded: $(cat "$work/out" "$work/err")"
+    series --list 1
+    series --result "$(cut -f1 "$work/out")" --count 0
+    expect_status 0 "the result of a lot on 100 % inspection"
+done
+series --scheme G-30 II 0.65
+[[ $(head -n 1 "$work/out" | cut -f1) == normal ]] ||
+    fail "five accepted lots on 100 % inspection did not bring the series back: $(cat "$work/out")"
 series --verify
 expect_status 0 "--verify of a series with its decisions"
 

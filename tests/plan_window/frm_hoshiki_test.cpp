@@ -144,11 +144,22 @@ TEST_P(RefusalTest, SaysWhyAndDoesNotUseThePlan) {
     EXPECT_FALSE(window_->Chosen());
 }
 
+// A plan whose sample reaches the lot inspects every item: usable, with n = N, so that a series
+// on such a plan goes on collecting lots.
+TEST_F(FrmHoshikiTest, UsesAPlanOfEveryItem) {
+    Open(QStringLiteral("2"));
+    ChooseLevel(QStringLiteral("III"));
+    EXPECT_TRUE(window_->LabelKotae->text().contains(QStringLiteral("全数検査")))
+        << window_->LabelKotae->text();
+    ASSERT_TRUE(window_->CmdTsukau->isEnabled()) << window_->LabelRiyuu->text();
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->sampleCount, QStringLiteral("2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Plans, RefusalTest,
-    ::testing::Values(Refusal{"WholeLot", "2", "III", "全数検査のため"},
-                      Refusal{"MoreThanAThousand", "600000", "III", "サンプルの大きさ 2000 個は"},
-                      Refusal{"LotAboveTheToolsLimit", "50000", "II", "ロットの大きさ 50000 個は"},
+    ::testing::Values(Refusal{"LotAboveTheToolsLimit", "50000", "II", "ロットの大きさ 50000 個は"},
                       Refusal{"LotBeyondCounting", "1000000000000000000000000000000", "S-1",
                               "ロットの大きさは、このツールで扱える 32736 個を超えています"}),
     [](const auto& info) { return std::string(info.param.name); });

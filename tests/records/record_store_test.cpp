@@ -482,7 +482,19 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
          "抽出番号"},
         {"fewer than counted", [](Draw& d) { d.sampleCount = 4; }, "抽出番号"},
         {"lot beyond the largest", [](Draw& d) { d.lotSize = 32737; }, "最大数"},
-        {"sample as large as the lot", [](Draw& d) { d.lotSize = 3; }, "抜き取り数"},
+        {"a typed sample as large as the lot",
+         [](Draw& d) {
+             d.plan.reset();
+             d.lotSize = 3;
+             d.sample = {1, 2, 3};
+         },
+         "抜き取り数"},
+        {"a plan's sample larger than the lot",
+         [](Draw& d) {
+             d.lotSize = 2;
+             d.sample = {1, 2, 3};
+         },
+         "抜き取り数"},
         {"Ac not below Re", [](Draw& d) { d.plan->rejection = 1; }, "抜取方式"},
         {"no such letter", [](Draw& d) { d.plan->letter = QStringLiteral("S"); }, "抜取方式"},
         {"tightened without an AQL",
