@@ -155,6 +155,15 @@ expect_status 4 "a draw with standard output closed"
 # journal is gone. A weaker setting syncs less. (LeakSanitizer cannot run under strace.)
 ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,fdatasync -o "$work/syncs" "$draw" 500 3 >/dev/null
 [[ $(wc -l <"$work/syncs") -eq 5 ]] || fail "a recorded draw synced $(wc -l <"$work/syncs") times, not 5"
+# The record store's own commits alike, in a store of their own: a draw of an item, a result.
+XDG_DATA_HOME="$work/synced" "$draw" 500 3 >/dev/null
+for writer in "--level II --aql 1.0 --item S-1 500" "--result 1 --count 0 --verdict accept"; do
+    # shellcheck disable=SC2086
+    XDG_DATA_HOME="$work/synced" ASAN_OPTIONS=detect_leaks=0 \
+        strace -f -qq -e trace=fsync,fdatasync -o "$work/syncs" "$draw" $writer >/dev/null 2>&1
+    [[ $(wc -l <"$work/syncs") -eq 5 ]] || fail "'$writer' synced $(wc -l <"$work/syncs") times, not 5"
+done
+[[ $(XDG_DATA_HOME="$work/synced" "$draw" --verify) == 3 ]] || fail "the synced entries are not all there"
 [[ ! -e "$store-journal" && ! -e "$store-wal" ]] || fail "a side file outlived the commit"
 
 # Dates far ahead, and an offset with seconds, are kept as they were.

@@ -96,7 +96,7 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     EXPECT_EQ(list->headerData(7, Qt::Horizontal).toString(), QStringLiteral("検査"));
     EXPECT_EQ(list->headerData(8, Qt::Horizontal).toString(), QStringLiteral("判定"));
 
-    window_->TxtHinmoku->setText(QStringLiteral("B-2"));
+    window_->TxtHinmoku->setText(QStringLiteral("\u3000B-2 "));  // trimmed, as the field keeps it
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("不合格")))
         << window_->LabelKekka->text();

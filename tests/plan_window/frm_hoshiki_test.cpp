@@ -144,6 +144,19 @@ TEST_P(RefusalTest, SaysWhyAndDoesNotUseThePlan) {
     EXPECT_FALSE(window_->Chosen());
 }
 
+// A severity means something only with an AQL: a plan without one is recorded as normal, which
+// the chain's check expects of it.
+TEST_F(FrmHoshikiTest, RecordsNoSeverityForAPlanWithoutAnAql) {
+    Open(QStringLiteral("500"));
+    window_->TxtHinmoku->clear();
+    window_->CboKibishisa->setCurrentIndex(1);
+    ASSERT_TRUE(window_->CmdTsukau->isEnabled()) << window_->LabelRiyuu->text();
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_TRUE(window_->Chosen()->plan.aql.isEmpty());
+    EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kNormal);
+}
+
 // A plan whose sample reaches the lot inspects every item: usable, with n = N, so that a series
 // on such a plan goes on collecting lots.
 TEST_F(FrmHoshikiTest, UsesAPlanOfEveryItem) {

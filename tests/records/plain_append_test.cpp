@@ -211,6 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Write(path + ".head",
                           "tolbek head\nnumber=5\nhash=" + QByteArray(64, 'a') + "\n");
                 }},
+        // The head names the very number the next draw would take: the last record was deleted.
+        Unusual{"TheLastRecordDeleted",
+                [](const QString& path) {
+                    Write(path + ".head",
+                          "tolbek head\nnumber=2\nhash=" + QByteArray(64, 'a') + "\n");
+                }},
         Unusual{"AHeadOfAnotherForm", [](const QString& path) { Write(path + ".head", "head"); }},
         Unusual{"ReadableByOthers",
                 [](const QString& path) { chmod(QFile::encodeName(path), 0640); }},

@@ -524,6 +524,80 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
     }
 }
 
+// A result forged with its hash made anew is named by the column that no writer would write: one
+// that names itself as its draw, or whose verdict its plan's Ac and Re contradict.
+TEST_F(ResultChainTest, NamesTheColumnOfAResultForgedWithItsHash) {
+    const ResultRecord first = RecordStore(Path()).ResultsOf(2).front();
+    ASSERT_EQ(first.number, 4);
+    const auto rewrite = [this](const ResultRecord& record) {
+        const QStringList columns = ResultColumnList(5).split(QStringLiteral(", "));
+        const QVariantList values = ValuesOf(record);
+        QStringList set;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QVariant& value = values[i];
+            set << columns[i] + QStringLiteral(" = ") +
+                       (value.isNull() ? QStringLiteral("NULL")
+                        : value.typeId() == QMetaType::QString
+                            ? QStringLiteral("'%1'").arg(value.toString())
+                            : value.toString());
+        }
+        Sql(QStringLiteral("UPDATE results SET %1 WHERE number = %2")
+                .arg(set.join(QStringLiteral(", ")))
+                .arg(record.number));
+    };
+    const std::vector<std::tuple<const char*, std::function<void(Result&)>, const char*>> forgeries{
+        {"its own draw", [](Result& r) { r.drawNumber = 4; }, "検査した抽出の記録番号"},
+        {"a later draw", [](Result& r) { r.drawNumber = 5; }, "検査した抽出の記録番号"},
+        {"accepted at Re", [](Result& r) { r.verdict = Verdict::kAccept; }, "判定の抜取方式"},
+        {"rejected at Ac",
+         [](Result& r) {
+             r.nonconforming = 1;
+             r.marked = {12};
+         },
+         "判定の抜取方式"},
+        {"marks other than counted", [](Result& r) { r.nonconforming = 3; }, "不適合品の番号"},
+    };
+    for (const auto& [name, forge, column] : forgeries) {
+        ResultRecord forged = first;
+        forge(forged.result);
+        forged.hash = HashOf(4, forged.result, forged.previousHash);
+        rewrite(forged);
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << name;
+        EXPECT_TRUE(verification.broken->text.contains(
+            QStringLiteral("記録 4 の%1が Tolbek の書く形ではありません")
+                .arg(QString::fromUtf8(column))))
+            << name << ": " << verification.broken->text;
+        rewrite(first);
+        ASSERT_TRUE(RecordStore(Path()).Verify().Holds()) << name;
+    }
+}
+
+// The store itself refuses a decision without who and why, whoever its writer.
+TEST_F(RecordStoreTest, RefusesADecisionWithoutItsInspectorOrReason) {
+    RecordStore store(Path());
+    AppendThree(store);
+    SchemeDecision decision{QDateTime::currentDateTime(),
+                            QStringLiteral("A-100"),
+                            QStringLiteral("II"),
+                            QStringLiteral("1.0"),
+                            core::Decision::kTighten,
+                            QStringLiteral("田中"),
+                            {},
+                            QStringLiteral(TOLBEK_VERSION)};
+    for (const auto& [inspector, reason] : {std::pair{QStringLiteral("田中"), QString()},
+                                            std::pair{QString(), QStringLiteral("新しい供給者")}}) {
+        decision.inspector = inspector;
+        decision.reason = reason;
+        const DecisionAppended appended = store.Append(decision);
+        EXPECT_FALSE(appended.record);
+        EXPECT_TRUE(appended.refused);
+    }
+    decision.inspector = QStringLiteral("田中");
+    decision.reason = QStringLiteral("新しい供給者");
+    EXPECT_TRUE(store.Append(decision).record);
+}
+
 TEST_F(ChainTest, RefusesToNumberNewRecordsOverDeletedOnes) {
     AppendThreeWithAPlan();
     Sql(QStringLiteral("DELETE FROM draws WHERE number >= 2"));

@@ -141,6 +141,18 @@ TEST_F(FrmKekkaTest, NoNonconformingItemIsOneStep) {
     EXPECT_EQ(window_->Recorded()->result.verdict, records::Verdict::kAccept);
 }
 
+// The draw's own texts stand and those it lacks may be completed, each field by its own text.
+TEST_F(FrmKekkaTest, CompletesOnlyTheTextsTheDrawLacks) {
+    Open(Draw());  // 品目 A-100, no ロット番号, no 検査者
+    EXPECT_TRUE(window_->TxtHinmoku->isReadOnly());
+    EXPECT_FALSE(window_->TxtRottoBango->isReadOnly());
+    EXPECT_FALSE(window_->TxtKensasha->isReadOnly());
+    window_->TxtRottoBango->setText(QStringLiteral("L-9"));
+    window_->CmdNashi->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text();
+    EXPECT_EQ(window_->Recorded()->result.lot.lot, QStringLiteral("L-9"));
+}
+
 // Without a plan: a typed count and the inspector's own verdict. A second result is a
 // correction, which opens on the first and is refused without its reason.
 TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
