@@ -485,8 +485,8 @@ void FrmMain::TellOfTheRecord(QWidget* parent, const records::Appended& appended
         platform_.messageBoxes.Critical(
             parent,
             QStringLiteral(
-                "この抽出は記録されませんでした。\n%1\n\n番号は次の画面で確認・印刷・保存"
-                "できます。")
+                "この抽出は記録されませんでした。\n%1\n\n番号はこの画面（結果表示）で確認・"
+                "印刷・保存できます。")
                 .arg(appended.error),
             QStringLiteral("記録エラー"));
     }

@@ -47,6 +47,8 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
     FGkekka->setFont(faces::GothicFont(9, false));
     FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
+    FGkekka->setCursor(
+        Qt::ArrowCursor);  // the window's surface shows the pointer; a control its own
 
     committed_ = new QFutureWatcher<records::Appended>(this);
     connect(committed_, &QFutureWatcherBase::finished, this, &FrmSub::Committed);
@@ -177,6 +179,9 @@ void FrmSub::Form_Unload(int& /*cancel: never set, closing is never refused*/) {
     Kensa.Clear();
     Nukitori.Clear();
     main_.CmdRnd->setEnabled(false);
+    // Unloaded, the window keeps no numbers: kept hidden between runs, it would still hand the
+    // last draw to anyone reading its grid (a screen reader among them).
+    FGkekka->Clear();
 }
 
 void FrmSub::FGkekka_SelChange() {

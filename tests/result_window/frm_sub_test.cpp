@@ -88,6 +88,9 @@ TEST_F(FrmSubTest, LoadsWithTheFullTitleAndTheFirstCellMarked) {
     EXPECT_EQ(grid()->model()->rowCount(), 100);
     EXPECT_EQ(grid()->model()->columnCount(), 10);
     EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The window's surface has the input window's pointer; the grid, a control, keeps its own.
+    EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(grid()->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The grid puts its numbers together from images of digits, two to an image where it can; each
@@ -182,6 +185,11 @@ TEST_P(ClosingTest, UnloadsAndEmptiesTheMainWindow) {
     GetParam().close(*window_);
     EXPECT_FALSE(window_->isVisible());
     ExpectMainWindowCleared();
+    // Kept hidden between runs, it holds no number of the draw it showed.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 10; ++column)
+            EXPECT_TRUE(grid()->TextMatrix(row, column).isEmpty()) << row << ", " << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
