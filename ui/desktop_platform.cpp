@@ -147,10 +147,11 @@ void DesktopHelpViewer::Open(const QString& fileName, std::function<void()> fail
 namespace {
 
 #ifdef Q_OS_UNIX
-// The user's own folder in the temporary folder: made private when new, and refused when it is
-// a link, another user's, or open to others, since then another user could hold or plant the lock.
-QString PrivateTempFolder(QString& error) {
-    const QString folder = QDir::tempPath() + QStringLiteral("/tolbek-%1").arg(getuid());
+// The folder of the user's records: made private when new, and refused when it is a link,
+// another user's, or writable by others, since then another user could hold or plant the lock.
+QString RecordsFolder(QString& error) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(QFileInfo(folder).path());  // the data folder above it, as a desktop makes it
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         error = QStringLiteral("フォルダー %1 を作れません（%2）")
@@ -159,7 +160,7 @@ QString PrivateTempFolder(QString& error) {
     }
     struct stat info {};
     if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0) {
+        (info.st_mode & 022) != 0) {
         error = info.st_uid != getuid()
                     ? QStringLiteral("フォルダー %1 は別のユーザー（uid %2）が先に作ったものです")
                           .arg(folder)
@@ -192,10 +193,11 @@ bool IsUnreadableLeftover(const QString& path) {
 
 }  // namespace
 
+// Beside the records the copies would share, so that one user's copies exclude each other
+// whatever else their environments say (a runtime folder of each, or none).
 InstanceGuard::Status LockFileGuard::Claim() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 #ifdef Q_OS_UNIX
-    if (folder.isEmpty()) folder = PrivateTempFolder(error_);
+    const QString folder = RecordsFolder(error_);
     if (folder.isEmpty()) return Status::kFailed;
     const QString path = folder + QStringLiteral("/tolbek.lock");
     // The folder is the user's alone: a link there was never made by this program.
@@ -220,7 +222,8 @@ InstanceGuard::Status LockFileGuard::Claim() {
     }
     const bool refused = lock_->error() == QFileDevice::PermissionsError;
 #else
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/tolbek.lock");
     if (IsUnreadableLeftover(path)) QFile::remove(path);
     lock_ = std::make_unique<QLockFile>(path);

@@ -38,13 +38,14 @@ public:
     void Open(const QString& fileName, std::function<void()> failed) override;
 };
 
-// A lock file in a folder of the user's own: the runtime folder, or else a folder named for the
-// user id in the temporary folder, used only while it is a real folder that the user alone owns
-// and may enter. On Unix the lock is an flock on that file, which the kernel gives to exactly one
-// of two copies started at once and lets go of whenever its copy ends, so none is ever stale and
-// nothing is synced at start; the file is removed while still locked, at the end. Elsewhere a
-// QLockFile, whose lock left by a crashed copy is taken over because its process is gone, and one
-// that cannot be read counts as stale.
+// A lock file beside the user's records (the data folder of the application, where the record
+// store is), so that copies sharing a store exclude each other whatever their environments' runtime
+// folders; used only while it is a real folder that the user owns and others cannot write. On Unix
+// the lock is an flock on that file, which the kernel gives to exactly one of two copies started at
+// once and lets go of whenever its copy ends, so none is ever stale and nothing is synced at start;
+// the file is removed while still locked, at the end. Elsewhere a QLockFile, whose lock left by a
+// crashed copy is taken over because its process is gone, and one that cannot be read counts as
+// stale.
 class LockFileGuard final : public InstanceGuard {
 public:
     LockFileGuard() = default;

@@ -164,28 +164,27 @@ TEST_F(HelpViewerTest, TellsAtOnceWhenThereIsNoOpenerOrNoReadableFile) {
     EXPECT_EQ(failures, 2);
 }
 
-// The lock guard with the runtime folder unusable (a file stands where Qt would make it), so that
-// it falls back to the temporary folder, which the test points at a folder of its own.
+// The lock guard with the records in a data folder of the test's own.
 class LockGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
-        const passwd* user = getpwuid(getuid());
-        ASSERT_NE(user, nullptr);
-        WriteFile(
-            temp_.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)),
-            "not a folder");
-        ASSERT_TRUE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
+        ASSERT_TRUE(QDir().mkpath(temp_.filePath(QStringLiteral("data"))));
+        QCoreApplication::setApplicationName(QStringLiteral("tolbek"));  // as the program names it
     }
-    QString OwnFolder() const { return temp_.filePath(QStringLiteral("tolbek-%1").arg(getuid())); }
+    void TearDown() override { QCoreApplication::setApplicationName(name_); }
+    QString OwnFolder() const { return temp_.filePath(QStringLiteral("data/tolbek")); }
     QString LockFile() const { return OwnFolder() + QStringLiteral("/tolbek.lock"); }
 
+    const QString name_ = QCoreApplication::applicationName();
     QTemporaryDir temp_;
-    const ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", std::nullopt};
-    const ScopedEnvironment tmp_{"TMPDIR", temp_.path().toLocal8Bit()};
+    const ScopedEnvironment data_{"XDG_DATA_HOME",
+                                  temp_.filePath(QStringLiteral("data")).toLocal8Bit()};
 };
 
-TEST_F(LockGuardTest, FallsBackToAPrivateFolderOfTheUser) {
+// Beside the records the copies share, made the user's alone: a second copy is refused whatever
+// its runtime folder, none or one open to all.
+TEST_F(LockGuardTest, KeepsTheLockBesideTheRecordsWhateverTheRuntimeFolder) {
     ui::LockFileGuard first;
     ASSERT_EQ(first.Claim(), ui::InstanceGuard::Status::kOnlyCopy)
         << first.ErrorText().toStdString();
@@ -193,9 +192,17 @@ TEST_F(LockGuardTest, FallsBackToAPrivateFolderOfTheUser) {
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(OwnFolder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_FALSE(QFile::exists(temp_.filePath(QStringLiteral("tolbek.lock"))));
-    ui::LockFileGuard second;
-    EXPECT_EQ(second.Claim(), ui::InstanceGuard::Status::kAnotherCopyRunning);
+    QTemporaryDir open;
+    QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    for (const std::optional<QByteArray>& runtime :
+         {std::optional<QByteArray>(), std::optional(open.path().toLocal8Bit()),
+          std::optional(temp_.path().toLocal8Bit())}) {
+        const ScopedEnvironment elsewhere{"XDG_RUNTIME_DIR", runtime};
+        ui::LockFileGuard second;
+        EXPECT_EQ(second.Claim(), ui::InstanceGuard::Status::kAnotherCopyRunning)
+            << runtime.value_or("(none)").toStdString();
+    }
 }
 
 TEST_F(LockGuardTest, ReleasesTheLockWhenGone) {

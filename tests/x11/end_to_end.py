@@ -99,7 +99,7 @@ def main(program, command_line_draw):
         opener.write("#!/bin/sh\nexit 3\n")
     os.chmod(os.path.join(opener_dir, "xdg-open"), 0o755)
     environment = dict(os.environ, PATH=opener_dir + ":" + os.environ["PATH"])
-    lock = os.path.join(os.environ["XDG_RUNTIME_DIR"], "tolbek.lock")
+    lock = os.path.join(os.environ["XDG_DATA_HOME"], "tolbek", "tolbek.lock")
     process = subprocess.Popen([program], cwd=os.path.dirname(program), env=environment)
     try:
         app = wait_for("the program on the bus",

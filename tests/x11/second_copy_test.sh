@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A second copy shows the refusal box and ends once it is acknowledged, never mapping its input
-# window; the first copy goes on; after the first is killed outright a new start succeeds.
+# A second copy, even one with a runtime folder of its own, shows the refusal box and ends once
+# it is acknowledged, never mapping its input window; the first copy goes on; after the first is killed outright a new start succeeds.
 #   second_copy_test.sh PROGRAM
 source "$(dirname "$0")/x11_session.sh"
 program=$1
@@ -11,7 +11,9 @@ first=$!
 started_pids+=("$first")
 wait_for_window "$first" "Kivomar Ver1.8" >/dev/null
 
-"$program" >"$work_dir/second.log" 2>&1 &
+# Started with a runtime folder of its own: the copies share the records, so one is refused.
+mkdir -m 700 "$work_dir/other-runtime"
+XDG_RUNTIME_DIR="$work_dir/other-runtime" "$program" >"$work_dir/second.log" 2>&1 &
 second=$!
 started_pids+=("$second")
 box=$(wait_for_window "$second" "Tolbek")
