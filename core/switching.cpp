@@ -18,8 +18,11 @@ public:
     void Take(std::size_t index, const SeriesEvent& event) {
         if (const auto* decision = std::get_if<Decision>(&event)) {
             // A decision that does not apply where it falls (a correction moved the series
-            // under it) changes nothing.
-            if (DecisionRefusal(status_, *decision)) return;
+            // under it) changes nothing, and is said to.
+            if (DecisionRefusal(status_, *decision)) {
+                setAside_.push_back(index);
+                return;
+            }
             switch (*decision) {
                 case Decision::kReduce:
                     Enter(SchemeState::kReduced,
@@ -76,6 +79,7 @@ public:
         std::sort(status_.decidedBy.begin(), status_.decidedBy.end());
         status_.decidedBy.erase(std::unique(status_.decidedBy.begin(), status_.decidedBy.end()),
                                 status_.decidedBy.end());
+        status_.setAside = setAside_;
         return status_;
     }
 
@@ -118,6 +122,7 @@ private:
 
     SchemeStatus status_;
     std::vector<std::size_t> trigger_;
+    std::vector<std::size_t> setAside_;
     std::vector<std::size_t> counted_;                  // in the current period
     std::vector<std::pair<std::size_t, bool>> window_;  // the last lots on normal, rejected or not
 };

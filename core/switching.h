@@ -56,6 +56,9 @@ struct SchemeStatus {
     // The events, by index, that decided the state: those behind the last switch and the lots
     // counted since.
     std::vector<std::size_t> decidedBy;
+    // Decisions, by index, that the series as it now stands does not bear out where they fall (a
+    // correction moved it under them): they stand in the record and change nothing.
+    std::vector<std::size_t> setAside;
     bool ReducedAllowed() const { return state == SchemeState::kNormal && score >= 30; }
 };
 

@@ -272,6 +272,7 @@ void FrmHoshiki::SeriesRead_Finished() {
     seriesShared_ = read.shared;
     QStringList lines;
     if (!series_->entries.empty()) lines << records::StatusSentence(read.key, series_->status);
+    lines << records::SetAsideSentences(*series_);
     if (!read.notice.isEmpty()) lines << read.notice;
     LabelJoutai->setText(lines.join(QLatin1Char('\n')));
     ChooseSeverity();

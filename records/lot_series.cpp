@@ -83,6 +83,20 @@ core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries) {
     return core::SchemeOf(events);
 }
 
+QStringList SetAsideSentences(const Series& series) {
+    QStringList sentences;
+    for (const std::size_t index : series.status.setAside) {
+        const auto* decision = std::get_if<DecisionRecord>(&series.entries[index]);
+        if (decision == nullptr) continue;
+        sentences << QStringLiteral(
+                         "記録 %1 の判断（%2）は、その後の訂正で今の記録には当てはまらないため、"
+                         "系列の状態を変えていません（判断は記録に残っています）")
+                         .arg(decision->number)
+                         .arg(DecisionLabel(decision->decision.decision));
+    }
+    return sentences;
+}
+
 QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status) {
     QString sentence =
         QStringLiteral("品目 %1：%2")

@@ -46,5 +46,8 @@ std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const Seri
 // The series where every event a person may record is shown: "品目 A-100：きつい検査（直近 5
 // ロット中 2 ロットが不合格）。なみ検査に戻るまで、あと 3 ロット連続で合格が必要".
 QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status);
+// A sentence for each decision of `series` its lots as they now stand do not bear out: the
+// decision stands in the record, and the state it led to no longer holds.
+QStringList SetAsideSentences(const Series& series);
 
 }  // namespace records

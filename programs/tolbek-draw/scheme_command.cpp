@@ -38,6 +38,7 @@ int SchemeCommand(const Request& request, records::RecordStore& store) {
         }
     }
     Tell(records::StatusSentence(*key, status));
+    for (const QString& setAside : records::SetAsideSentences(*series)) Tell(setAside);
     return kDone;
 }
 

@@ -146,6 +146,14 @@ TEST(Switching, RefusesADecisionOutOfItsState) {
     EXPECT_EQ(OpenDecision(SchemeOf(Series("RRRRRRR"))), Decision::kResume);
 }
 
+// A decision that a correction left without ground changes nothing, and is named as such.
+TEST(Switching, SetsAsideADecisionALaterCorrectionTookTheGroundFrom) {
+    EXPECT_TRUE(SchemeOf(Series("AAAAAAAAAAAAAAAZ")).setAside.empty());
+    const SchemeStatus corrected = SchemeOf(Series("AAAAAAARAAAAAAAZA"));
+    EXPECT_EQ(corrected.state, SchemeState::kNormal);
+    EXPECT_EQ(corrected.setAside, std::vector<std::size_t>{15});
+}
+
 // The authority may designate tightened inspection from the start or at any time, from normal
 // or reduced; never from tightened, and a stopped series resumes instead.
 TEST(Switching, TightensByADecision) {

@@ -149,6 +149,22 @@ TEST_F(SeriesTest, ReducedOnlyByAPersonFromAScoreOfThirty) {
     EXPECT_EQ(Status().score, 0);
 }
 
+// A correction that takes away what a decision rested on leaves the decision in the record, and
+// the series says that the state it led to no longer holds.
+TEST_F(SeriesTest, SaysWhenACorrectionTookAwayWhatADecisionRestedOn) {
+    const qint64 first = AddLot('A');
+    for (int i = 0; i < 14; ++i) AddLot('A');
+    ASSERT_TRUE(Decide(core::Decision::kReduce).record);
+    Judge(first, 2, LotDraw().plan, QStringLiteral("再検査で不適合"));
+    const std::optional<Series> series = store_.SeriesOf(Key());
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->status.state, core::SchemeState::kNormal);
+    const QStringList setAside = SetAsideSentences(*series);
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_TRUE(setAside[0].startsWith(QStringLiteral("記録 31 の判断（ゆるい検査へ移行）")))
+        << setAside[0];
+}
+
 // Every column of a decision, and the new columns of a draw, are covered by the chain.
 TEST_F(SeriesTest, TheChainCoversDecisionsSeveritiesAndResubmissions) {
     for (int i = 0; i < 7; ++i) AddLot('R');              // 1 .. 14: tightened at 4, stopped at 14
