@@ -259,6 +259,7 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::Form_Activate() {
+    if (std::exchange(focusWithTheKeys_, false)) return;
     // Back from the sampling-plan window with both fields filled, one more Enter runs the draw.
     if (std::exchange(focusSampleCount_, false)) {
         TxtNukitori->setFocus();
@@ -372,6 +373,7 @@ void FrmMain::CmdRnd_Click() {
     if (running_) return;
     const QScopedValueRollback running(running_, true);
     focusSampleCount_ = false;
+    focusWithTheKeys_ = false;
     // The plan goes into the record when the fields still hold what the plan window wrote.
     const std::optional<FrmHoshiki::Choice> plan = std::exchange(planInFields_, std::nullopt);
     const bool fromPlan =
@@ -455,11 +457,18 @@ FrmSub& FrmMain::LoadedFrmSub() {
         frmSub_ = std::make_unique<FrmSub>(platform_,
                                            MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
         connect(frmSub_.get(), &FrmSub::Painted, this, &FrmMain::FrmSub_Painted);
+        connect(frmSub_.get(), &FrmSub::KeysPassedOn, this, &FrmMain::FrmSub_KeysPassedOn);
     } else if (!frmSubLoaded_) {
         frmSub_->Load();
     }
     frmSubLoaded_ = true;
     return *frmSub_;
+}
+
+// Keys typed after the result window closed were put where the Activate that follows puts the
+// focus, and may have moved it on (an Enter): that Activate leaves it where they left it.
+void FrmMain::FrmSub_KeysPassedOn() {
+    focusWithTheKeys_ = true;
 }
 
 // A frame later: the display takes the result window's pixels first, not after this window's.

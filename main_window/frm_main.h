@@ -75,6 +75,7 @@ private:
     void CmdClear_Click();
     void CmdRnd_Click();
     void FrmSub_Painted();
+    void FrmSub_KeysPassedOn();
     void InputRepaint_Timer();
 
     std::array<QWidget*, 6> InputControls() const;  // hidden while busy
@@ -94,7 +95,8 @@ private:
     bool running_ = false;
     std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record
     bool focusSampleCount_ = false;                   // at the next activation
-    std::unique_ptr<FrmSub> frmSub_;                  // kept between runs, loaded again for each
+    bool focusWithTheKeys_ = false;   // keys typed after the result window closed placed it
+    std::unique_ptr<FrmSub> frmSub_;  // kept between runs, loaded again for each
     bool frmSubLoaded_ = false;
     QElapsedTimer progressPainted_;  // since the busy state began, or its bar was last painted
     bool busyPainted_ = false;       // the busy state as a whole, in this run

@@ -112,6 +112,13 @@ void FrmSub::StartRecord() {
 
 bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
     // Queued, so that it runs once the window's first paint is done.
+    // Keys the platform still sends the window once it has closed (a busy program reads them
+    // late, after the Escape that closed it) belong to the input window.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        watched == windowHandle() && !isVisible()) {
+        PassOn(static_cast<QKeyEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::Paint && watched == FGkekka->viewport()) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
@@ -135,10 +142,24 @@ void FrmSub::TakeRecord() {
 
 void FrmSub::Type(const TypedKeys& keys) {
     for (const std::unique_ptr<QKeyEvent>& key : keys) {
-        if (!isVisible()) return;  // an Escape among them closed the window
+        // An Escape among them closed the window: the keys after it are the input window's.
+        if (!isVisible()) {
+            PassOn(key.get());
+            continue;
+        }
         // Its own focus, which it may not have been given yet.
         QCoreApplication::sendEvent(focusWidget() != nullptr ? focusWidget() : FGkekka, key.get());
     }
+}
+
+// A key typed after the window closed, which it would drop, goes to the input window's field,
+// in the order typed.
+void FrmSub::PassOn(QKeyEvent* key) {
+    QWidget* input = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (input == nullptr) return;
+    QCoreApplication::sendEvent(input->focusWidget() != nullptr ? input->focusWidget() : input,
+                                key);
+    emit KeysPassedOn();
 }
 
 // Also heard for the commit of an earlier load, taken when that one closed.
@@ -158,13 +179,16 @@ void FrmSub::Tell() {
 void FrmSub::done(int result) {
     TakeRecord();  // closed before it painted: the user still hears of the record
     Tell();
-    if (typedAhead_) std::exchange(typedAhead_, {})();  // ends the hold, and drops what it held
+    // Closed before it painted: what was typed ahead is the input window's, after the close.
+    const TypedKeys typedAhead = typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{};
     if (!unloaded_) {
         unloaded_ = true;
         int cancel = 0;
         Form_Unload(cancel);
     }
     QDialog::done(result);
+    Type(typedAhead);
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
     // Qt ties a window's focus changes to the application each time it activates it, and unties
     // them only when another window takes the focus from it, not when it is hidden while focused:
     // kept hidden between runs, this window would gather one more tie a run.
@@ -179,6 +203,8 @@ void FrmSub::Form_Unload(int& /*cancel: never set, closing is never refused*/) {
     Kensa.Clear();
     Nukitori.Clear();
     main_.CmdRnd->setEnabled(false);
+    // Where the input window's Activate puts it: keys typed after the close go there at once.
+    main_.TxtKensa->setFocus();
     // Unloaded, the window keeps no numbers: kept hidden between runs, it would still hand the
     // last draw to anyone reading its grid (a screen reader among them).
     FGkekka->Clear();

@@ -65,6 +65,8 @@ public:
 signals:
     // Once a load, after the window's first paint.
     void Painted();
+    // A key typed after the window closed went on to the input window's field.
+    void KeysPassedOn();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +88,7 @@ private:
     void Committed();
     void Tell();  // what became of the record, once
     void Type(const TypedKeys& keys);
+    void PassOn(QKeyEvent* key);
     records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
     ui::Platform platform_;

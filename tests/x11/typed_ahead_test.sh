@@ -34,5 +34,17 @@ sleep 1
 enter_entries  # into cleared fields only if that run took place
 xdotool key Return
 wait_for_window "$pid" "結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目" >/dev/null
+
+# Keys typed after the Escape that closes the result window, while the program is too busy to
+# read them (stopped here), reach the input window in order: 最大数 200, then 抜き取り数 20.
+kill -STOP "$pid"
+xdotool key --delay 0 Escape 2 0 0 Return 2 0
+kill -CONT "$pid"
+for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
+[[ -z "$(result_title)" ]] || fail "the Escape typed while the program was stopped did not close it"
+sleep 0.5
+xdotool key Return
+wait_for_window "$pid" "結果表示　最大数 ＝ 200　抜き取り数 ＝ 20　抜き取り 1 個目" >/dev/null ||
+    fail "keys typed after the close did not reach the input window: $(result_title)"
 kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work_dir/program.log")"
-echo "keys typed with the run reached its result window in order"
+echo "keys typed with the run reached its result window in order, and those after its close the input window"
