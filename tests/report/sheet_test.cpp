@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <limits>
+#include <map>
+#include <set>
 
 #include "report/record_pages.h"
 #include "tests/qt_print.h"
@@ -125,6 +129,92 @@ TEST_F(SheetTest, AResultFillsTheBlockAndEveryNumberOfManyPagesIsPrinted) {
                              "日付 2026-12-20", "不適合品：64 32000", "備考：傷あり"}) {
         EXPECT_TRUE(last.contains(QString::fromUtf8(line))) << line << "\n" << last.toStdString();
     }
+}
+
+// The box beside a number is ticked where the newest result marked that number, and nowhere
+// else: read off the printed page, the numbers' places by pdftotext and the boxes' ink by
+// pdftoppm. Each box stands right of its row's widest number's width, before the number.
+TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
+    records::InspectedDraw lot = Lot(23);  // 32, 64, ..., 736
+    records::ResultRecord result;
+    result.number = 43;
+    result.result.drawNumber = 42;
+    result.result.judgedAt = lot.record.draw.drawnAt;
+    result.result.nonconforming = 2;
+    result.result.marked = {64, 320};
+    result.result.verdict = records::Verdict::kReject;
+    result.result.judgedBy = lot.record.draw.plan;
+    lot.newestResult = result;
+    const QString pdf = folder_.filePath(QStringLiteral("ticked.pdf"));
+    QString error;
+    ASSERT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    };
+    const QString words = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {"-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+    constexpr double kScale = 2;  // pdftoppm at 144 dpi, the words in points of 1/72 inch
+    run(QStringLiteral("pdftoppm"), {"-r", "144", "-gray", "-f", "1", "-singlefile", pdf,
+                                     folder_.filePath(QStringLiteral("page"))});
+    const QImage page(folder_.filePath(QStringLiteral("page.pgm")));
+    ASSERT_FALSE(page.isNull());
+
+    struct Word {
+        int number;
+        QRectF box;
+    };
+    std::vector<Word> placed;
+    double widest = 0;
+    const QRegularExpression word(QStringLiteral(
+        "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([0-9]+)<"));
+    const std::set<int> sample = [&] {
+        std::set<int> numbers;
+        for (const std::int16_t n : lot.record.draw.sample) numbers.insert(n);
+        return numbers;
+    }();
+    // The rows end where the result block begins, which lists the marked numbers again.
+    const QRegularExpressionMatch block =
+        QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>不適合品")).match(words);
+    ASSERT_TRUE(block.hasMatch()) << words.toStdString();
+    const double rowsEnd = block.captured(1).toDouble();
+    for (auto match = word.globalMatch(words); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const int number = found.captured(5).toInt();
+        if (!sample.contains(number) || found.captured(2).toDouble() >= rowsEnd) continue;
+        const QRectF text(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                          QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()));
+        widest = std::max(widest, text.width());
+        placed.push_back({number, text});
+    }
+    ASSERT_EQ(placed.size(), sample.size()) << words.toStdString();
+    const double mm = 72 / 25.4;
+    std::map<int, int> ink;  // dark pixels in each number's box
+    for (const Word& each : placed) {
+        const double right = each.box.right() - widest - 1.5 * mm;
+        const QRectF box(right - each.box.height(), each.box.top(), each.box.height() * 0.9,
+                         each.box.height());
+        int dark = 0;
+        for (int y = int(box.top() * kScale); y < int(box.bottom() * kScale); ++y) {
+            for (int x = int(box.left() * kScale); x < int(box.right() * kScale); ++x)
+                dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        ink[each.number] = dark;
+    }
+    int leastTicked = std::numeric_limits<int>::max();
+    int mostBlank = 0;
+    for (const auto& [number, dark] : ink) {
+        if (number == 64 || number == 320) {
+            leastTicked = std::min(leastTicked, dark);
+        } else {
+            mostBlank = std::max(mostBlank, dark);
+        }
+    }
+    EXPECT_GT(mostBlank, 0) << "no box found beside the numbers";
+    EXPECT_GT(leastTicked, mostBlank + mostBlank / 4) << "ticked and blank boxes look alike";
 }
 
 }  // namespace
