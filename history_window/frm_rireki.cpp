@@ -280,6 +280,18 @@ const records::Record* FrmRireki::Chosen() const {
 void FrmRireki::GridRireki_SelChange() {
     FGkekka->Clear();
     LabelKekka->clear();
+    if (const records::DecisionRecord* entry =
+            model_->DecisionAt(GridRireki->currentIndex().row())) {
+        const records::SchemeDecision& decision = entry->decision;
+        LabelKekka->setText(QStringLiteral("判断（記録 %1）：%5（品目 %2・検査水準 %3・AQL %4）\n"
+                                           "判断者：%6　日時：%7\n理由：%8")
+                                .arg(entry->number)
+                                .arg(decision.item, decision.level, decision.aql,
+                                     records::DecisionLabel(decision.decision), decision.inspector,
+                                     records::MomentText(decision.decidedAt), decision.reason));
+        setWindowTitle(QStringLiteral("履歴　記録番号 %1　判断").arg(entry->number));
+        return;
+    }
     const records::Record* record = Chosen();
     if (record == nullptr) return;
     QStringList results;

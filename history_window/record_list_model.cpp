@@ -16,6 +16,27 @@ QString InspectionLabel(const records::Draw& draw) {
     return label;
 }
 
+// A decision's row: its number and time, 判断 where a draw says where it was drawn, and the
+// series' 品目 with what was decided for it at which level and AQL.
+QVariant DecisionCell(const records::DecisionRecord& entry, int column) {
+    const records::SchemeDecision& decision = entry.decision;
+    switch (column) {
+        case 0:
+            return entry.number;
+        case 1:
+            return decision.decidedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case 4:
+            return QStringLiteral("判断");
+        case 5:
+            return decision.item;
+        case 7:
+            return QStringLiteral("%1（%2・%3）")
+                .arg(records::DecisionLabel(decision.decision), decision.level, decision.aql);
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
@@ -76,9 +97,53 @@ std::vector<records::InspectedDraw> RecordListModel::Listed() const {
 void RecordListModel::Reload() {
     beginResetModel();
     pages_.clear();
-    rows_ = static_cast<int>(Page(0).size());
-    more_ = rows_ == kPageRows;
+    using Judged = records::LotFilter::Judged;
+    decisions_ = filter_.judged == Judged::kAll && filter_.lotContains.isEmpty()
+                     ? store_.Decisions(filter_.item)
+                     : std::vector<records::DecisionRecord>{};
+    Take(Known{});
+    Take(NextPage());
     endResetModel();
+}
+
+RecordListModel::Known RecordListModel::NextPage() const {
+    Known known{rows_, lotsKnown_, decisionRows_, false};
+    const auto placeDecisionsNewerThan = [this, &known](qint64 number) {
+        while (known.decisionRows.size() < decisions_.size() &&
+               decisions_[known.decisionRows.size()].number > number) {
+            known.decisionRows.push_back(known.rows++);
+        }
+    };
+    const std::vector<records::InspectedDraw>& page = Page(lotsKnown_ / kPageRows);
+    for (const records::InspectedDraw& lot : page) {
+        placeDecisionsNewerThan(lot.record.number);
+        ++known.rows;
+        ++known.lots;
+    }
+    known.more = static_cast<int>(page.size()) == kPageRows &&
+                 known.rows <= std::numeric_limits<int>::max() - 2 * kPageRows;
+    if (!known.more) placeDecisionsNewerThan(0);  // the oldest, after the last lot
+    return known;
+}
+
+void RecordListModel::Take(Known known) {
+    rows_ = known.rows;
+    lotsKnown_ = known.lots;
+    decisionRows_ = std::move(known.decisionRows);
+    more_ = known.more;
+}
+
+int RecordListModel::LotIndexOf(int row) const {
+    const auto decisionsBefore =
+        std::lower_bound(decisionRows_.begin(), decisionRows_.end(), row) - decisionRows_.begin();
+    return row - static_cast<int>(decisionsBefore);
+}
+
+const records::DecisionRecord* RecordListModel::DecisionAt(int row) const {
+    if (shared_) return nullptr;
+    const auto at = std::lower_bound(decisionRows_.begin(), decisionRows_.end(), row);
+    if (at == decisionRows_.end() || *at != row) return nullptr;
+    return &decisions_[static_cast<std::size_t>(at - decisionRows_.begin())];
 }
 
 bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
@@ -89,17 +154,20 @@ bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
 // planted row makes anything.
 void RecordListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    const int fetched = static_cast<int>(Page(rows_ / kPageRows).size());
-    more_ = fetched == kPageRows && rows_ <= std::numeric_limits<int>::max() - 2 * kPageRows;
-    if (fetched == 0) return;
-    beginInsertRows({}, rows_, rows_ + fetched - 1);
-    rows_ += fetched;
+    Known known = NextPage();
+    if (known.rows == rows_) {
+        more_ = false;
+        return;
+    }
+    beginInsertRows({}, rows_, known.rows - 1);
+    Take(std::move(known));
     endInsertRows();
 }
 
 int RecordListModel::RowOf(qint64 number) {
     for (int row = 0;; ++row) {
         if (row == rowCount()) fetchMore({});
+        if (row < rowCount() && DecisionAt(row) != nullptr) continue;
         const records::Record* record = RecordAt(row);
         // Newest first: past a lower number, it is not listed.
         if (record == nullptr || record->number < number) return -1;
@@ -126,9 +194,10 @@ const records::InspectedDraw* RecordListModel::LotAt(int row) const {
         if (row < 0 || row >= static_cast<int>(listed_.size())) return nullptr;
         return &(*shared_)[listed_[static_cast<std::size_t>(row)]].lot;
     }
-    if (row < 0 || row >= rows_) return nullptr;
-    const std::vector<records::InspectedDraw>& page = Page(row / kPageRows);
-    const auto index = static_cast<std::size_t>(row % kPageRows);
+    if (row < 0 || row >= rows_ || DecisionAt(row) != nullptr) return nullptr;
+    const int lot = LotIndexOf(row);
+    const std::vector<records::InspectedDraw>& page = Page(lot / kPageRows);
+    const auto index = static_cast<std::size_t>(lot % kPageRows);
     return index < page.size() ? &page[index] : nullptr;
 }
 
@@ -155,6 +224,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    if (const records::DecisionRecord* decision = DecisionAt(index.row()))
+        return DecisionCell(*decision, column);
     const records::InspectedDraw* lot = LotAt(index.row());
     if (lot == nullptr) return {};
     const records::Record* record = &lot->record;

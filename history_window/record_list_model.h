@@ -1,6 +1,8 @@
 #pragma once
 
-// The lots of a store as table rows, newest first, each draw with its newest result. Rows are
+// The lots of a store as table rows, newest first, each draw with its newest result, and the
+// decisions on a series in their places among them (unless the filter asks for a verdict or a lot
+// number, which a decision has not). Rows are
 // made known to the view a page at a time as it reaches the end of those it has (fetchMore), and
 // read a page at a time as it shows them, so that a store of a million records opens in the time
 // and memory of one of ten: a view keeps a few bytes for every row it knows. A filter keeps the
@@ -27,8 +29,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // The lot of a row, or nothing when it cannot be read.
+    // The lot of a row, or nothing when it cannot be read or the row is a decision's.
     const records::InspectedDraw* LotAt(int row) const;
+    // The decision of a row, or nothing when the row is a lot's.
+    const records::DecisionRecord* DecisionAt(int row) const;
     const records::Record* RecordAt(int row) const;
     // Reads the store again from the start: records were added since, or it changed.
     void Reload();
@@ -48,14 +52,28 @@ public:
 private:
     const std::vector<records::InspectedDraw>& Page(int page) const;
     void ListShared();  // the shared lots the filter lets through
+    // The rows known once the next page of lots is: its lots, with the decisions newer than each
+    // placed before it, and after the last lot the oldest.
+    struct Known {
+        int rows = 0;
+        int lots = 0;
+        std::vector<int> decisionRows;
+        bool more = false;
+    };
+    Known NextPage() const;
+    void Take(Known known);
+    int LotIndexOf(int row) const;  // of a row that is a lot's
 
     static constexpr int kPageRows = 200;
     static constexpr std::size_t kPagesKept = 16;
 
     records::RecordStore& store_;
     records::LotFilter filter_;
-    int rows_ = 0;       // known to the view
-    bool more_ = false;  // the store may hold rows after those
+    int rows_ = 0;                                    // known to the view
+    int lotsKnown_ = 0;                               // of those rows
+    bool more_ = false;                               // the store may hold rows after those
+    std::vector<records::DecisionRecord> decisions_;  // newest first
+    std::vector<int> decisionRows_;                   // the rows of those placed so far, ascending
     mutable std::map<int, std::vector<records::InspectedDraw>> pages_;
     std::optional<std::vector<ledger::StationLot>> shared_;
     std::vector<std::size_t> listed_;  // of shared_

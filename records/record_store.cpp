@@ -755,6 +755,25 @@ std::optional<DecisionRecord> RecordStore::DecisionAt(qint64 number) {
     return DecisionRecordOf(query);
 }
 
+std::vector<DecisionRecord> RecordStore::Decisions(const QString& item) {
+    std::vector<DecisionRecord> found;
+    const Opened opened = OpenToRead();
+    if (!opened.connection || opened.version < 5) return found;
+    QSqlQuery query(opened.connection->Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
+                  QStringLiteral(" FROM decisions") +
+                  (item.isEmpty() ? QString() : QStringLiteral(" WHERE item = ?")) +
+                  QStringLiteral(" ORDER BY number DESC"));
+    if (!item.isEmpty()) query.addBindValue(item);
+    if (!query.exec()) {
+        error_ = ReadError(path_, query.lastError());
+        return found;
+    }
+    while (query.next()) found.push_back(DecisionRecordOf(query));
+    return found;
+}
+
 qint64 RecordStore::Count(const LotFilter& filter) {
     const Opened opened = OpenToRead();
     if (!opened.connection) return 0;

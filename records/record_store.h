@@ -110,6 +110,8 @@ public:
     std::optional<Record> Fetch(qint64 number);
     // The decision numbered `number`, where the entry of that number is one.
     std::optional<DecisionRecord> DecisionAt(qint64 number);
+    // Every decision, newest first; of the series of one 品目 where `item` is given.
+    std::vector<DecisionRecord> Decisions(const QString& item = {});
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
     std::vector<ResultRecord> ResultsOf(qint64 drawNumber);
     // How many draws there are, counted, whatever their numbers say; of those `filter` lets

@@ -132,6 +132,65 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "合格"}));
 }
 
+// Decisions are entries of the record as lots are: listed in their places among them, with their
+// series, and shown with who decided and why; a filter by verdict or lot number leaves them out.
+TEST_F(FrmRirekiTest, ListsDecisionsInTheirPlacesAmongTheLots) {
+    AppendThree();
+    const records::SchemeDecision decision{
+        QDateTime::currentDateTime(),   QStringLiteral("A-100"),
+        QStringLiteral("II"),           QStringLiteral("1.0"),
+        core::Decision::kTighten,       QStringLiteral("品質課 田中"),
+        QStringLiteral("新しい供給者"), QStringLiteral(TOLBEK_VERSION)};
+    ASSERT_TRUE(platform_.store.Append(decision).record);                        // 4
+    ASSERT_TRUE(platform_.store.Append(platform_.store.Fetch(1)->draw).record);  // 5
+    Open();
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    const auto numbers = [&] {
+        QStringList column;
+        for (int r = 0; r < list->rowCount(); ++r) column << list->index(r, 0).data().toString();
+        return column.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(numbers(), QStringLiteral("5 4 3 2 1"));
+    EXPECT_EQ(list->index(1, 4).data().toString(), QStringLiteral("判断"));
+    EXPECT_EQ(list->index(1, 5).data().toString(), QStringLiteral("A-100"));
+    EXPECT_EQ(list->index(1, 7).data().toString(), QStringLiteral("きつい検査を指定（II・1.0）"));
+    window_->GridRireki->setCurrentIndex(list->index(1, 0));
+    EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("新しい供給者")))
+        << window_->LabelKekka->text();
+    EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("品質課 田中")));
+    window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+    EXPECT_EQ(numbers(), QStringLiteral("4"));
+    window_->TxtHinmoku->setText(QStringLiteral("B-9"));
+    EXPECT_EQ(numbers(), QString());
+    window_->TxtHinmoku->clear();
+    window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("未判定")));
+    EXPECT_EQ(numbers(), QStringLiteral("5 3 2 1"));
+}
+
+// Across the pages the list reads lots in: a decision older than every lot comes last, once the
+// last page is known, and each row is listed once, in order.
+TEST_F(FrmRirekiTest, PlacesDecisionsAcrossPages) {
+    records::SchemeDecision decision{
+        QDateTime::currentDateTime(),   QStringLiteral("A-100"),
+        QStringLiteral("II"),           QStringLiteral("1.0"),
+        core::Decision::kTighten,       QStringLiteral("品質課 田中"),
+        QStringLiteral("新しい供給者"), QStringLiteral(TOLBEK_VERSION)};
+    ASSERT_TRUE(platform_.store.Append(decision).record);  // 1
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 10;
+    draw.sampleCount = 1;
+    draw.sample = {3};
+    for (int i = 0; i < 201; ++i) ASSERT_TRUE(platform_.store.Append(draw).record);  // 2..202
+    Open();
+    QAbstractItemModel* list = window_->GridRireki->model();
+    while (list->canFetchMore({})) list->fetchMore({});
+    ASSERT_EQ(list->rowCount(), 202);
+    for (int r = 0; r < list->rowCount(); ++r)
+        EXPECT_EQ(list->index(r, 0).data().toInt(), 202 - r) << r;
+    EXPECT_EQ(list->index(201, 4).data().toString(), QStringLiteral("判断"));
+}
+
 TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
     AppendThree();
     Open();
