@@ -131,6 +131,55 @@ TEST_F(SheetTest, AResultFillsTheBlockAndEveryNumberOfManyPagesIsPrinted) {
     }
 }
 
+// However the rows fall, the result block (a long list of marks, a long remark) never runs into
+// the footer: on every page each word above the footer's line ends before that line begins.
+TEST_F(SheetTest, TheResultBlockNeverRunsIntoTheFooter) {
+    for (const int sampleCount : {200, 250, 300, 315, 330, 345, 360, 400, 500}) {
+        records::InspectedDraw lot = Lot(sampleCount);
+        records::ResultRecord result;
+        result.number = 43;
+        result.result.drawNumber = 42;
+        result.result.judgedAt = lot.record.draw.drawnAt;
+        for (int k = 0; k < sampleCount; k += 2)
+            result.result.marked.push_back(lot.record.draw.sample[k]);
+        result.result.nonconforming = static_cast<int>(result.result.marked.size());
+        result.result.verdict = records::Verdict::kReject;
+        result.result.judgedBy = lot.record.draw.plan;
+        result.result.remark = QString(90, QChar(0x50B7));  // 傷
+        lot.newestResult = result;
+        const QString pdf = folder_.filePath(QStringLiteral("block.pdf"));
+        QString error;
+        ASSERT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QRegularExpression word(
+            QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<"));
+        const QStringList pages = words.split(QStringLiteral("<page"));
+        ASSERT_GT(pages.size(), 2) << sampleCount;
+        bool blockSeen = false;
+        for (qsizetype page = 1; page < pages.size(); ++page) {
+            double footerTop = 0;
+            std::vector<std::pair<double, double>> spans;  // yMin, yMax of every word
+            for (auto match = word.globalMatch(pages[page]); match.hasNext();) {
+                const QRegularExpressionMatch found = match.next();
+                const double top = found.captured(1).toDouble();
+                if (found.captured(3) == QLatin1String("SHA-256")) footerTop = top;
+                if (found.captured(3).startsWith(QStringLiteral("不適合品数"))) blockSeen = true;
+                spans.emplace_back(top, found.captured(2).toDouble());
+            }
+            ASSERT_GT(footerTop, 0) << sampleCount << ": page " << page << " has no footer";
+            for (const auto& [top, bottom] : spans) {
+                if (top < footerTop - 1) {
+                    EXPECT_LE(bottom, footerTop) << sampleCount << ": page " << page;
+                }
+            }
+        }
+        EXPECT_TRUE(blockSeen) << sampleCount;
+    }
+}
+
 // The box beside a number is ticked where the newest result marked that number, and nowhere
 // else: read off the printed page, the numbers' places by pdftotext and the boxes' ink by
 // pdftoppm. Each box stands right of its row's widest number's width, before the number.
