@@ -39,7 +39,8 @@ for size in 16 24 48 64 128 256; do
 done
 [[ -n $(dpkg-deb -f "$deb" Maintainer | grep -E '<[^@]+@[^>]+>') ]] || fail "the package names no maintainer address"
 
-apt-get install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
+# A simulation changes nothing: it need not wait for, or fail on, another package manager's lock.
+apt-get -o Debug::NoLocking=1 install -s "$deb" >"$work_dir/simulate.log" 2>&1 ||
     { cat "$work_dir/simulate.log"; fail "the package does not install here"; }
 
 # dpkg with the scratch root for its files and a database of its own; what the package depends
