@@ -58,6 +58,23 @@ protected:
         sqlite.waitForFinished(10000);
         return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
     }
+    // Sets every column of a row as someone forging it would: `values` in `columns`' order.
+    void Rewrite(const QString& table, const QString& columns, const QVariantList& values,
+                 qint64 number) const {
+        const QStringList names = columns.split(QStringLiteral(", "));
+        QStringList set;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QVariant& value = values[i];
+            set << names[i] + QStringLiteral(" = ") +
+                       (value.typeId() == QMetaType::QString
+                            ? QStringLiteral("'%1'").arg(value.toString())
+                        : value.isNull() ? QStringLiteral("NULL")
+                                         : value.toString());
+        }
+        Sql(QStringLiteral("UPDATE %1 SET %2 WHERE number = %3")
+                .arg(table, set.join(QStringLiteral(", ")))
+                .arg(number));
+    }
     void AppendThree(RecordStore& store) const {
         for (const auto& sample : {std::vector<std::int16_t>{3, 7}, {1, 9}, {2, 4}}) {
             ASSERT_TRUE(store.Append(MakeDraw(10, sample)).record);
@@ -454,20 +471,7 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
     AppendThreeWithAPlan();
     const Record second = *RecordStore(Path()).Fetch(2);
     const auto rewrite = [this](const Record& record) {
-        const QStringList columns = ColumnList(5).split(QStringLiteral(", "));
-        const QVariantList values = ValuesOf(record);
-        QStringList set;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const QVariant& value = values[i];
-            set << columns[i] + QStringLiteral(" = ") +
-                       (value.typeId() == QMetaType::QString
-                            ? QStringLiteral("'%1'").arg(value.toString())
-                        : value.isNull() ? QStringLiteral("NULL")
-                                         : value.toString());
-        }
-        Sql(QStringLiteral("UPDATE draws SET %1 WHERE number = %2")
-                .arg(set.join(QStringLiteral(", ")))
-                .arg(record.number));
+        Rewrite(QStringLiteral("draws"), ColumnList(5), ValuesOf(record), record.number);
     };
     const std::vector<std::tuple<const char*, std::function<void(Draw&)>, const char*>> forgeries{
         {"unsorted",
@@ -530,20 +534,7 @@ TEST_F(ResultChainTest, NamesTheColumnOfAResultForgedWithItsHash) {
     const ResultRecord first = RecordStore(Path()).ResultsOf(2).front();
     ASSERT_EQ(first.number, 4);
     const auto rewrite = [this](const ResultRecord& record) {
-        const QStringList columns = ResultColumnList(5).split(QStringLiteral(", "));
-        const QVariantList values = ValuesOf(record);
-        QStringList set;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const QVariant& value = values[i];
-            set << columns[i] + QStringLiteral(" = ") +
-                       (value.isNull() ? QStringLiteral("NULL")
-                        : value.typeId() == QMetaType::QString
-                            ? QStringLiteral("'%1'").arg(value.toString())
-                            : value.toString());
-        }
-        Sql(QStringLiteral("UPDATE results SET %1 WHERE number = %2")
-                .arg(set.join(QStringLiteral(", ")))
-                .arg(record.number));
+        Rewrite(QStringLiteral("results"), ResultColumnList(5), ValuesOf(record), record.number);
     };
     const std::vector<std::tuple<const char*, std::function<void(Result&)>, const char*>> forgeries{
         {"its own draw", [](Result& r) { r.drawNumber = 4; }, "検査した抽出の記録番号"},

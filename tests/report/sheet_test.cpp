@@ -31,6 +31,20 @@ records::InspectedDraw Lot(int sampleCount) {
     return lot;
 }
 
+// The newest result of `lot`: these of its numbers marked, rejected by its plan.
+records::ResultRecord Rejected(const records::InspectedDraw& lot,
+                               std::vector<std::int16_t> marked) {
+    records::ResultRecord result;
+    result.number = 43;
+    result.result.drawNumber = 42;
+    result.result.judgedAt = lot.record.draw.drawnAt;
+    result.result.nonconforming = static_cast<int>(marked.size());
+    result.result.marked = std::move(marked);
+    result.result.verdict = records::Verdict::kReject;
+    result.result.judgedBy = lot.record.draw.plan;
+    return result;
+}
+
 class SheetTest : public ::testing::Test {
 protected:
     // The text of `page` (0: all of them), as pdftotext reads it.
@@ -98,15 +112,8 @@ TEST_F(SheetTest, TheHeadingTheNumbersAndTheBlankResultBlockOfOnePage) {
 // over pages numbered "k / pages", every number once, in order, the last row too.
 TEST_F(SheetTest, AResultFillsTheBlockAndEveryNumberOfManyPagesIsPrinted) {
     records::InspectedDraw lot = Lot(1000);
-    records::ResultRecord result;
-    result.number = 43;
+    records::ResultRecord result = Rejected(lot, {64, 32000});
     result.hash = QStringLiteral("fedcba9876543210") + QString(48, QLatin1Char('0'));
-    result.result.drawNumber = 42;
-    result.result.judgedAt = lot.record.draw.drawnAt;
-    result.result.nonconforming = 2;
-    result.result.marked = {64, 32000};
-    result.result.verdict = records::Verdict::kReject;
-    result.result.judgedBy = lot.record.draw.plan;
     result.result.lot.inspector = QStringLiteral("鈴木");
     result.result.remark = QStringLiteral("傷あり");
     lot.newestResult = result;
@@ -136,15 +143,9 @@ TEST_F(SheetTest, AResultFillsTheBlockAndEveryNumberOfManyPagesIsPrinted) {
 TEST_F(SheetTest, TheResultBlockNeverRunsIntoTheFooter) {
     for (const int sampleCount : {200, 250, 300, 315, 330, 345, 360, 400, 500}) {
         records::InspectedDraw lot = Lot(sampleCount);
-        records::ResultRecord result;
-        result.number = 43;
-        result.result.drawNumber = 42;
-        result.result.judgedAt = lot.record.draw.drawnAt;
-        for (int k = 0; k < sampleCount; k += 2)
-            result.result.marked.push_back(lot.record.draw.sample[k]);
-        result.result.nonconforming = static_cast<int>(result.result.marked.size());
-        result.result.verdict = records::Verdict::kReject;
-        result.result.judgedBy = lot.record.draw.plan;
+        std::vector<std::int16_t> marked;
+        for (int k = 0; k < sampleCount; k += 2) marked.push_back(lot.record.draw.sample[k]);
+        records::ResultRecord result = Rejected(lot, std::move(marked));
         result.result.remark = QString(90, QChar(0x50B7));  // 傷
         lot.newestResult = result;
         const QString pdf = folder_.filePath(QStringLiteral("block.pdf"));
@@ -185,15 +186,7 @@ TEST_F(SheetTest, TheResultBlockNeverRunsIntoTheFooter) {
 // pdftoppm. Each box stands right of its row's widest number's width, before the number.
 TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
     records::InspectedDraw lot = Lot(23);  // 32, 64, ..., 736
-    records::ResultRecord result;
-    result.number = 43;
-    result.result.drawNumber = 42;
-    result.result.judgedAt = lot.record.draw.drawnAt;
-    result.result.nonconforming = 2;
-    result.result.marked = {64, 320};
-    result.result.verdict = records::Verdict::kReject;
-    result.result.judgedBy = lot.record.draw.plan;
-    lot.newestResult = result;
+    lot.newestResult = Rejected(lot, {64, 320});
     const QString pdf = folder_.filePath(QStringLiteral("ticked.pdf"));
     QString error;
     ASSERT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
