@@ -75,6 +75,17 @@ protected:
                 .arg(table, set.join(QStringLiteral(", ")))
                 .arg(number));
     }
+    // The chain's check breaks at entry `number` alone, naming `column` as not what Tolbek writes.
+    void ExpectNamedAsForged(qint64 number, const char* name, const char* column) const {
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << name;
+        EXPECT_EQ(verification.broken->Place(), QString::number(number)) << name;
+        EXPECT_TRUE(verification.broken->text.contains(
+            QStringLiteral("記録 %1 の%2が Tolbek の書く形ではありません")
+                .arg(number)
+                .arg(QString::fromUtf8(column))))
+            << name << ": " << verification.broken->text;
+    }
     void AppendThree(RecordStore& store) const {
         for (const auto& sample : {std::vector<std::int16_t>{3, 7}, {1, 9}, {2, 4}}) {
             ASSERT_TRUE(store.Append(MakeDraw(10, sample)).record);
@@ -516,13 +527,7 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
         forge(forged.draw);
         forged.hash = HashOf(2, forged.draw, forged.previousHash);
         rewrite(forged);
-        const Verification verification = RecordStore(Path()).Verify();
-        ASSERT_TRUE(verification.broken) << name;
-        EXPECT_EQ(verification.broken->Place(), QStringLiteral("2")) << name;
-        EXPECT_TRUE(verification.broken->text.contains(
-            QStringLiteral("記録 2 の%1が Tolbek の書く形ではありません")
-                .arg(QString::fromUtf8(column))))
-            << name << ": " << verification.broken->text;
+        ExpectNamedAsForged(2, name, column);
         rewrite(second);
         ASSERT_TRUE(RecordStore(Path()).Verify().Holds()) << name;
     }
@@ -553,12 +558,7 @@ TEST_F(ResultChainTest, NamesTheColumnOfAResultForgedWithItsHash) {
         forge(forged.result);
         forged.hash = HashOf(4, forged.result, forged.previousHash);
         rewrite(forged);
-        const Verification verification = RecordStore(Path()).Verify();
-        ASSERT_TRUE(verification.broken) << name;
-        EXPECT_TRUE(verification.broken->text.contains(
-            QStringLiteral("記録 4 の%1が Tolbek の書く形ではありません")
-                .arg(QString::fromUtf8(column))))
-            << name << ": " << verification.broken->text;
+        ExpectNamedAsForged(4, name, column);
         rewrite(first);
         ASSERT_TRUE(RecordStore(Path()).Verify().Holds()) << name;
     }
