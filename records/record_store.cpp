@@ -500,8 +500,9 @@ bool RecordStore::Settled(const std::optional<Written>& written, QString& error,
 // the entry is looked for by its hash, so that one recorded is neither denied nor written again.
 bool RecordStore::Confirmed(const Written& written) {
     if (written.committed) return Confirm(written.entry);
-    const std::optional<bool> there = plain::EntryIsThere(path_.toStdString(), written.entry.number,
-                                                          written.entry.hash.toStdString());
+    const std::optional<bool> there =
+        plain::EntryIsThere(QFile::encodeName(path_).toStdString(), written.entry.number,
+                            written.entry.hash.toStdString());
     if (there == true) return true;
     if (!there)
         error_ += QStringLiteral("。") + QString::fromStdString(plain::NotConfirmed(
@@ -627,8 +628,8 @@ bool RecordStore::Confirm(const Head& entry) {
         if (query.exec() && query.next() && query.value(1).toString() == entry.hash) return true;
     }
     // What a reader could not tell (a hot journal, a lock held past the timeout) a writer can.
-    const std::optional<bool> there =
-        plain::EntryIsThere(path_.toStdString(), entry.number, entry.hash.toStdString());
+    const std::optional<bool> there = plain::EntryIsThere(QFile::encodeName(path_).toStdString(),
+                                                          entry.number, entry.hash.toStdString());
     if (there == true) return true;
     if (!there) {
         error_ = QString::fromStdString(plain::NotConfirmed(entry.number, path_.toStdString()));
