@@ -3,9 +3,15 @@
 #include <QSettings>
 #include <QSysInfo>
 
+#include "settings/settings_files.h"
+
 namespace ledger {
 
 std::optional<LedgerSettings> ConfiguredLedger() {
+    if (const QString unreadable = settings::UnreadableSettingsFile(); !unreadable.isEmpty()) {
+        qWarning("%s", qUtf8Printable(settings::PassedOver(unreadable)));
+        return std::nullopt;
+    }
     // The user's file first, then the system-wide ones, as QSettings looks them up.
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                              QStringLiteral("tolbek"), QStringLiteral("tolbek"));

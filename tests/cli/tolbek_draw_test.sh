@@ -279,6 +279,13 @@ lots --show 1
 [[ $(grep -c '^result' "$work/out") -eq 2 ]] || fail "--show does not show the result and its correction"
 grep -q $'^result\t3\t.*\t2\t'"${marks/,/ }"$'\t不合格\tII 1.0 H 1 2\t佐藤' "$work/out" ||
     fail "--show does not show the first result as it was: $(cat "$work/out")"
+# A pipe planted as the settings file is passed over, said so, and never waited on.
+mkdir -p "$work/piped/tolbek"
+mkfifo "$work/piped/tolbek/tolbek.conf"
+XDG_CONFIG_HOME="$work/piped" XDG_DATA_HOME="$work/lots" timeout 20 "$draw" --list >"$work/out" 2>"$work/err" ||
+    fail "a pipe as the settings file: status $?: $(cat "$work/err")"
+grep -q "tolbek.conf は通常のファイルではない" "$work/err" || fail "the piped settings file is not named: $(cat "$work/err")"
+
 # Qt's own warnings name the program as every message does.
 lots --show 1 --pdf /dev/null
 expect_status 0 "--pdf into /dev/null"

@@ -25,6 +25,7 @@
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
 #include "ui/desktop_record_output.h"
+#include "ui/user_settings.h"
 
 namespace {
 
@@ -162,6 +163,28 @@ TEST_F(HelpViewerTest, TellsAtOnceWhenThereIsNoOpenerOrNoReadableFile) {
     const ScopedEnvironment path("PATH", bin_.path().toLocal8Bit());
     viewer_.Open(QStringLiteral("Missing.txt"), [&] { ++failures; });
     EXPECT_EQ(failures, 2);
+}
+
+// A pipe planted as the settings file would hold every window that reads a setting: passed over,
+// the settings live as long as the object does, and the pipe is left as it was.
+TEST(UserSettingsTest, PassesOverAPipeInThePlaceOfTheFile) {
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("tolbek"))));
+    const QString pipe = config.filePath(QStringLiteral("tolbek/tolbek.conf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ScopedEnvironment home{"XDG_CONFIG_HOME", config.path().toLocal8Bit()};
+    alarm(30);  // a wait on the pipe ends the test as a failure
+    {
+        const std::unique_ptr<QSettings> settings = ui::UserSettings();
+        settings->setValue(QStringLiteral("lot/inspector"), QStringLiteral("佐藤"));
+        EXPECT_EQ(settings->value(QStringLiteral("lot/inspector")).toString(),
+                  QStringLiteral("佐藤"));
+    }
+    EXPECT_FALSE(ui::UserSettings()->contains(QStringLiteral("lot/inspector")));
+    alarm(0);
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // The lock guard with the records in a data folder of the test's own.
