@@ -35,6 +35,18 @@ enter_entries  # into cleared fields only if that run took place
 xdotool key Return
 wait_for_window "$pid" "結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目" >/dev/null
 
+# Keys typed with the Enter while the program cannot read them (stopped here) reach the result
+# window once it has the focus, in order.
+xdotool key Escape
+for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
+enter_entries
+sleep 0.3
+kill -STOP "$pid"
+xdotool key --delay 0 Return Right Right Right
+kill -CONT "$pid"
+wait_for_window "$pid" "結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 4 個目" >/dev/null ||
+    fail "keys typed with the Enter while stopped ended at: $(result_title)"
+
 # Keys typed after the Escape that closes the result window, while the program is too busy to
 # read them (stopped here), reach the input window in order: 最大数 200, then 抜き取り数 20.
 kill -STOP "$pid"
@@ -42,7 +54,8 @@ xdotool key --delay 0 Escape 2 0 0 Return 2 0
 kill -CONT "$pid"
 for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
 [[ -z "$(result_title)" ]] || fail "the Escape typed while the program was stopped did not close it"
-sleep 0.5
+# The Enter that starts the next draw goes to the input window once X has given it the focus.
+for _ in $(seq 50); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$main" ]] && break; sleep 0.1; done
 xdotool key Return
 wait_for_window "$pid" "結果表示　最大数 ＝ 200　抜き取り数 ＝ 20　抜き取り 1 個目" >/dev/null ||
     fail "keys typed after the close did not reach the input window: $(result_title)"
