@@ -386,6 +386,15 @@ done
 series --scheme G-30 II 0.65
 [[ $(head -n 1 "$work/out" | cut -f1) == normal ]] ||
     fail "five accepted lots on 100 % inspection did not bring the series back: $(cat "$work/out")"
+# A lot above what the tool draws gets its plan and no draw, and leaves the series as it was.
+series --plan 50000 II 0.65
+expect_status 0 "the plan of a lot of 50000"
+series 50000 --level II --aql 0.65 --item G-30
+expect_status 1 "a draw of a lot of 50000"
+grep -q "32736" "$work/err" || fail "a lot of 50000 is refused without its reason: $(cat "$work/err")"
+series --scheme G-30 II 0.65
+[[ $(head -n 1 "$work/out" | cut -f1-3) == $'normal\t0\t0' ]] ||
+    fail "a refused lot moved the series: $(head -n 1 "$work/out")"
 series --verify
 expect_status 0 "--verify of a series with its decisions"
 
