@@ -185,6 +185,27 @@ std::optional<Severity> SeverityOf(SchemeState state) {
     return std::nullopt;
 }
 
+std::string_view DecisionName(Decision decision) {
+    switch (decision) {
+        case Decision::kToNormal:
+            return "normal";
+        case Decision::kResume:
+            return "resume";
+        case Decision::kTighten:
+            return "tighten";
+        case Decision::kReduce:
+            break;
+    }
+    return "reduce";
+}
+
+std::optional<Decision> DecisionNamed(std::string_view name) {
+    for (const Decision decision : kDecisions) {
+        if (DecisionName(decision) == name) return decision;
+    }
+    return std::nullopt;
+}
+
 std::string_view SeverityLabel(Severity severity) {
     switch (severity) {
         case Severity::kTightened:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,9 @@ enum class Decision {
 };
 inline constexpr Decision kDecisions[] = {Decision::kReduce, Decision::kToNormal, Decision::kResume,
                                           Decision::kTighten};
+// As a decision is stored and typed: "reduce", "normal", "resume", "tighten".
+std::string_view DecisionName(Decision decision);
+std::optional<Decision> DecisionNamed(std::string_view name);
 
 using SeriesEvent = std::variant<SeriesLot, Decision>;
 

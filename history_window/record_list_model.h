@@ -2,12 +2,11 @@
 
 // The lots of a store as table rows, newest first, each draw with its newest result, and the
 // decisions on a series in their places among them (unless the filter asks for a verdict or a lot
-// number, which a decision has not). Rows are
-// made known to the view a page at a time as it reaches the end of those it has (fetchMore), and
-// read a page at a time as it shows them, so that a store of a million records opens in the time
-// and memory of one of ten: a view keeps a few bytes for every row it knows. A filter keeps the
-// lots of one item, one verdict, or a lot number. With a shared ledger it lists every station's
-// lots instead, the station first, once they have been read.
+// number, which a decision has not). Rows are made known to the view a page at a time as it
+// reaches the end of those it has (fetchMore), and read a page at a time as it shows them, so that
+// a store of a million records opens in the time and memory of one of ten: a view keeps a few bytes
+// for every row it knows. A filter keeps the lots of one item, one verdict, or a lot number. With a
+// shared ledger it lists every station's lots instead, the station first, once they have been read.
 
 #include <QAbstractTableModel>
 #include <map>

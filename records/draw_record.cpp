@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/switching.h"
 #include "core/verdict.h"
 
 namespace records {
@@ -104,29 +105,13 @@ QString SeverityText(core::Severity severity) {
 }
 
 QString SeverityLabel(core::Severity severity) {
-    switch (severity) {
-        case core::Severity::kTightened:
-            return QStringLiteral("きつい検査");
-        case core::Severity::kReduced:
-            return QStringLiteral("ゆるい検査");
-        case core::Severity::kNormal:
-            break;
-    }
-    return QStringLiteral("なみ検査");
+    const std::string_view label = core::SeverityLabel(severity);
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 QString DecisionText(core::Decision decision) {
-    switch (decision) {
-        case core::Decision::kToNormal:
-            return QStringLiteral("normal");
-        case core::Decision::kResume:
-            return QStringLiteral("resume");
-        case core::Decision::kTighten:
-            return QStringLiteral("tighten");
-        case core::Decision::kReduce:
-            break;
-    }
-    return QStringLiteral("reduce");
+    const std::string_view name = core::DecisionName(decision);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString DecisionLabel(core::Decision decision) {

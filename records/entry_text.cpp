@@ -89,9 +89,8 @@ ChainRecord DecisionOf(std::map<QString, QString>& f) {
     decision.item = f[QStringLiteral("item")];
     decision.level = f[QStringLiteral("level")];
     decision.aql = f[QStringLiteral("aql")];
-    for (const core::Decision kind : core::kDecisions) {
-        if (f[QStringLiteral("decision")] == DecisionText(kind)) decision.decision = kind;
-    }
+    if (const auto kind = core::DecisionNamed(f[QStringLiteral("decision")].toStdString()))
+        decision.decision = *kind;
     decision.inspector = f[QStringLiteral("inspector")];
     decision.reason = f[QStringLiteral("reason")];
     decision.version = f[QStringLiteral("version")];

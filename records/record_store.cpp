@@ -496,17 +496,22 @@ bool RecordStore::Settled(const std::optional<Written>& written, QString& error,
     return true;
 }
 
-// A COMMIT that failed may have reached the file all the same (its journal removed under it):
-// the entry is looked for by its hash, so that one recorded is neither denied nor written again.
+// The entry read back from the file under its name, as the quick path reads its own: a file
+// moved, removed or replaced while it was written does not hold it there. A COMMIT that failed
+// may have reached the file all the same (its journal removed under it): looked for by its hash,
+// an entry recorded is neither denied nor written again.
 bool RecordStore::Confirmed(const Written& written) {
-    if (written.committed) return Confirm(written.entry);
-    const std::optional<bool> there =
-        plain::EntryIsThere(QFile::encodeName(path_).toStdString(), written.entry.number,
-                            written.entry.hash.toStdString());
+    const Head& entry = written.entry;
+    const std::optional<bool> there = plain::EntryIsThere(QFile::encodeName(path_).toStdString(),
+                                                          entry.number, entry.hash.toStdString());
     if (there == true) return true;
-    if (!there)
-        error_ += QStringLiteral("。") + QString::fromStdString(plain::NotConfirmed(
-                                             written.entry.number, path_.toStdString()));
+    const std::string path = path_.toStdString();
+    if (!there) {
+        const QString unknown = QString::fromStdString(plain::NotConfirmed(entry.number, path));
+        error_ = written.committed ? unknown : error_ + QStringLiteral("。") + unknown;
+    } else if (written.committed) {
+        error_ = QString::fromStdString(plain::NotFoundWhereWritten(entry.number, path));
+    }
     return false;
 }
 
@@ -614,31 +619,6 @@ std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
     written.committed = query.exec(QStringLiteral("COMMIT"));
     if (!written.committed) failed();
     return written;
-}
-
-// The record is read back from the file under its name: a file that was moved, removed or
-// replaced while it was written does not hold it there.
-bool RecordStore::Confirm(const Head& entry) {
-    const Opened opened = OpenToRead();
-    if (opened.connection) {
-        QSqlQuery query(opened.connection->Database());
-        query.prepare(EntryQuery(opened.version, QStringLiteral(" WHERE number = ?")));
-        for (int table = 0; table < EntryTableNames(opened.version).size(); ++table)
-            query.addBindValue(entry.number);
-        if (query.exec() && query.next() && query.value(1).toString() == entry.hash) return true;
-    }
-    // What a reader could not tell (a hot journal, a lock held past the timeout) a writer can.
-    const std::optional<bool> there = plain::EntryIsThere(QFile::encodeName(path_).toStdString(),
-                                                          entry.number, entry.hash.toStdString());
-    if (there == true) return true;
-    if (!there) {
-        error_ = QString::fromStdString(plain::NotConfirmed(entry.number, path_.toStdString()));
-        return false;
-    }
-    error_ =
-        QString::fromStdString(plain::NotFoundWhereWritten(entry.number, path_.toStdString())) +
-        (error_.isEmpty() ? QString() : QStringLiteral("。") + error_);
-    return false;
 }
 
 std::vector<Record> RecordStore::Newest(qint64 offset, qint64 count) {

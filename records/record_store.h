@@ -143,7 +143,6 @@ private:
         bool committed = false;  // false: the COMMIT failed, yet the entry may be in the file
     };
     std::optional<Written> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
-    bool Confirm(const Head& entry);
     bool Confirmed(const Written& written);
     bool Settled(const std::optional<Written>& written, QString& error, QString& notice);
     // Writes an entry that is never a store's first: a damaged store is left for the next draw.

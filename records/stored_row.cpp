@@ -84,10 +84,8 @@ QVariantList LotValues(const Lot& lot) {
 }
 
 std::optional<core::Decision> DecisionOf(const QVariant& value) {
-    for (const core::Decision decision : core::kDecisions) {
-        if (IsText(value) && value.toString() == DecisionText(decision)) return decision;
-    }
-    return std::nullopt;
+    if (!IsText(value)) return std::nullopt;
+    return core::DecisionNamed(value.toString().toStdString());
 }
 
 Record RecordAt(const Row& row) {

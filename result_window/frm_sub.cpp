@@ -47,8 +47,8 @@ FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWid
     FGkekka->setFont(faces::GothicFont(9, false));
     FGkekka->verticalHeader()->setDefaultSectionSize(FGkekka->fontMetrics().height() + 6);
     FGkekka->setAccessibleName(QStringLiteral("抜き取り結果"));
-    FGkekka->setCursor(
-        Qt::ArrowCursor);  // the window's surface shows the pointer; a control its own
+    // The window's surface shows the input window's pointer; the grid, a control, its own.
+    FGkekka->setCursor(Qt::ArrowCursor);
 
     committed_ = new QFutureWatcher<records::Appended>(this);
     connect(committed_, &QFutureWatcherBase::finished, this, &FrmSub::Committed);
@@ -111,7 +111,6 @@ void FrmSub::StartRecord() {
 }
 
 bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
-    // Queued, so that it runs once the window's first paint is done.
     // Keys the platform still sends the window once it has closed (a busy program reads them
     // late, after the Escape that closed it) belong to the input window.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
@@ -119,6 +118,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
         PassOn(static_cast<QKeyEvent*>(event));
         return true;
     }
+    // Queued, so that it runs once the window's first paint is done.
     if (event->type() == QEvent::Paint && watched == FGkekka->viewport()) {
         FGkekka->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/switching.h"
 #include "programs/tolbek-draw/messages.h"
 
 namespace tolbek_draw {
@@ -343,8 +344,7 @@ private:
                                           schemeArguments_.end());
                 return NoEntries("--scheme", schemeArguments_);
             case Command::kDecide:
-                if (request_.decision != "reduce" && request_.decision != "normal" &&
-                    request_.decision != "resume" && request_.decision != "tighten") {
+                if (!core::DecisionNamed(request_.decision)) {
                     Usage("--decide は reduce、normal、resume、tighten のどれかです",
                           "--decide is reduce, normal, resume or tighten");
                     return false;

@@ -17,10 +17,7 @@ int DecideCommand(const Request& request, records::RecordStore& store) {
     decision.item = key->item;
     decision.level = key->level;
     decision.aql = key->aql;
-    decision.decision = request.decision == "reduce"    ? core::Decision::kReduce
-                        : request.decision == "normal"  ? core::Decision::kToNormal
-                        : request.decision == "tighten" ? core::Decision::kTighten
-                                                        : core::Decision::kResume;
+    decision.decision = *core::DecisionNamed(request.decision);  // the command line checked it
     decision.inspector = *inspector;
     decision.reason = *reason;
     if (!store.MendInterruptedWrite())

@@ -207,6 +207,8 @@ Committed Commit(const std::string& path, const Connection& store, const Command
 // Whether the entry is in the file under its name, from a connection of its own; nothing when
 // that cannot be told.
 std::optional<bool> Holds(const std::string& path, const Head& written, int flags) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return false;  // moved or removed
     const Connection reader(path, flags);
     if (!reader.IsOpen()) return std::nullopt;
     const Statement entry(reader, kEntryHash);
