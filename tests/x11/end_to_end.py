@@ -13,7 +13,8 @@ FULL_TITLE = "結果表示\u3000最大数 ＝ 100\u3000抜き取り数 ＝ 10\u3
 R3 = "検査数以上の抜き取り数を指定することは出来ません"
 
 
-def wait_for(what, probe, timeout=10.0):
+def wait_for(what, probe, timeout=10.0, seen=None):
+    """`probe`'s first true value; on a timeout, `seen` says what there was instead."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         try:
@@ -23,7 +24,7 @@ def wait_for(what, probe, timeout=10.0):
         if value:
             return value
         time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + what + (": " + seen() if seen else ""))
 
 
 def check(condition, message):
@@ -49,6 +50,19 @@ def find(accessible, role, name=None):
         if node.getRoleName() == role and (name is None or node.name.replace("\n", "") == name):
             return node
     return None
+
+
+def open_plan_window(app):
+    """The sampling plan window, once its lot size has the focus that keys go to."""
+    keys("alt+p")
+    helper = wait_for("the sampling plan window", lambda: find(app, "dialog", "抜取方式（JIS Z 9015-1）"))
+    wait_for("the plan window's focus", lambda: has_state(find(helper, "text", "ロットの大きさ"),
+                                                          pyatspi.STATE_FOCUSED))
+    return helper
+
+
+def labels(window):
+    return " | ".join(node.name for node in descendants(window) if node.getRoleName() == "label")
 
 
 def no_dialog(app):
@@ -200,8 +214,8 @@ def main(program, command_line_draw):
 
         # How many to draw, from the sampling plan window: its n goes into the field, one more
         # Enter runs the draw, and the record carries the plan.
-        keys("5", "0", "0", "alt+p")
-        helper = wait_for("the sampling plan window", lambda: find(app, "dialog", "抜取方式（JIS Z 9015-1）"))
+        keys("5", "0", "0")
+        helper = open_plan_window(app)
         keys("Tab", "Tab", "1")  # to the AQL list, and its first entry that starts with 1: 1.0
         wait_for("the plan's answer", lambda: find(helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → "
                                                   "サンプル文字 H、50 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
@@ -262,12 +276,12 @@ def main(program, command_line_draw):
                                     check=True).stdout.split("\t")[0]
             subprocess.run([command_line_draw, "--result", newest, "--count", count],
                            capture_output=True, check=True)
-        keys("5", "0", "0", "alt+p")
-        helper = wait_for("the sampling plan window", lambda: find(app, "dialog", "抜取方式（JIS Z 9015-1）"))
+        keys("5", "0", "0")
+        helper = open_plan_window(app)
         keys("Tab", "Tab", "1")
         wait_for("the series' state", lambda: find(
             helper, "label", "品目 A-100：きつい検査（直近 5 ロット中 2 ロットが不合格）。なみ検査に戻るまで、"
-            "あと 5 ロット連続で合格が必要（不合格があと 5 ロットで検査停止）"))
+            "あと 5 ロット連続で合格が必要（不合格があと 5 ロットで検査停止）"), seen=lambda: labels(helper))
         wait_for("the tightened plan", lambda: find(
             helper, "label", "ロット 500 個、検査水準 II、AQL 1.0 → サンプル文字 J（表の矢印により H から J へ）、"
             "80 個を抜き取り、不良 1 個まで合格（2 個で不合格）"))
