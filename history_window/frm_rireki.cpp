@@ -40,6 +40,9 @@ FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
 FrmRireki::~FrmRireki() {
     verification_.cancel();
     verification_.waitForFinished();
+    // The ledger's check ends at its next look at the flag, not waited for: a server slow to
+    // answer must not hold the window.
+    ledgerVerification_.cancel();
 }
 
 void FrmRireki::CreateControls() {
@@ -153,13 +156,16 @@ void FrmRireki::ConnectEvents() {
     storeSettling_.setSingleShot(true);
     storeSettling_.setInterval(50);
     connect(&storeSettling_, &QTimer::timeout, this, &FrmRireki::Kiroku_Settled);
-    connect(&sharedRead_, &QFutureWatcher<SharedLots>::finished, this,
+    connect(&sharedRead_, &QFutureWatcher<SharedRead>::finished, this,
             &FrmRireki::SharedRead_Finished);
+    connect(model_, &RecordListModel::SharedRowsWanted, this, &FrmRireki::StartSharedRead);
+    connect(&ledgerVerification_, &QFutureWatcher<ledger::LedgerVerification>::finished, this,
+            &FrmRireki::DaichouKensyo_Done);
 }
 
 void FrmRireki::Form_Load() {
     ShowSoushin();
-    StartSharedRead();
+    StartSharedRead(0);
     const QString path = platform_.store.Path();
     for (const QString& watched : {QFileInfo(path).path(), path}) {
         if (QFileInfo::exists(watched)) storeWatcher_.addPath(watched);
@@ -195,47 +201,98 @@ void FrmRireki::StartKensyo() {
             promise.addResult(
                 records::RecordStore(path).Verify([&promise] { return promise.isCanceled(); }));
         }));
+    StartDaichouKensyo();
+}
+
+void FrmRireki::StartDaichouKensyo() {
+    if (!ledger_) return;
+    ledgerVerification_.cancel();
+    ledgerVerification_.setFuture(
+        QtConcurrent::run([settings = *ledger_, path = platform_.store.Path()](
+                              QPromise<ledger::LedgerVerification>& promise) {
+            records::RecordStore store(path);
+            promise.addResult(ledger::Ledger(settings).Verify(
+                store, {}, [&promise] { return promise.isCanceled(); }));
+        }));
+}
+
+void FrmRireki::DaichouKensyo_Done() {
+    if (ledgerVerification_.isCanceled() || ledgerVerification_.future().resultCount() == 0)
+        return;
+    const ledger::LedgerVerification verification = ledgerVerification_.result();
+    QStringList lines{soushin_};
+    if (!verification.error.isEmpty()) {
+        lines << verification.error;
+    } else if (verification.Holds()) {
+        lines << QStringLiteral("台帳の %1 件はすべて連なっていて、このステーションの記録と一致します")
+                     .arg(verification.count);
+    } else {
+        if (!verification.broken.isEmpty()) lines << verification.broken;
+        lines << verification.differ;
+    }
+    LabelSoushin->setText(lines.join(QLatin1Char('\n')));
+    QPalette palette = LabelSoushin->palette();
+    palette.setColor(QPalette::WindowText,
+                     verification.Holds() ? QColor(Qt::black) : QColor(192, 0, 0));
+    LabelSoushin->setPalette(palette);
 }
 
 void FrmRireki::ShowSoushin() {
     if (!ledger_) return;
     const ledger::LedgerStatus status = ledger::LocalStatus(platform_.store);
-    LabelSoushin->setText(
+    soushin_ =
         QStringLiteral("台帳へ未送信 %1 件%2")
             .arg(status.unsent)
             .arg(status.lastPush.isValid()
                      ? QStringLiteral("　最後の送信 %1")
                            .arg(status.lastPush.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                     : QStringLiteral("　まだ送信していません")));
+                     : QStringLiteral("　まだ送信していません"));
+    LabelSoushin->setText(soushin_);
 }
 
-void FrmRireki::StartSharedRead() {
+void FrmRireki::StartSharedRead(int offset) {
     if (!ledger_) return;
-    sharedRead_.setFuture(QtConcurrent::run([settings = *ledger_, path = platform_.store.Path()] {
+    if (offset == 0) ++sharedGeneration_;
+    constexpr int kPage = 200;
+    sharedRead_.setFuture(QtConcurrent::run([settings = *ledger_, path = platform_.store.Path(),
+                                             filter = model_->Filter(),
+                                             read = SharedRead{sharedGeneration_, offset, {}, {}}]()
+                                                mutable {
         records::RecordStore store(path);
-        SharedLots read;
-        read.lots = ledger::Ledger(settings).Lots(store, read.error);
+        read.page = ledger::Ledger(settings).Newest(store, read.offset, kPage, filter, true,
+                                                    read.error);
         return read;
     }));
 }
 
 void FrmRireki::SharedRead_Finished() {
-    SharedLots read = sharedRead_.result();
-    if (!read.lots) {
+    SharedRead read = sharedRead_.result();
+    if (read.generation != sharedGeneration_) return;  // the filter or the store moved on since
+    if (!read.page) {
         ShowSoushin();
-        LabelSoushin->setText(LabelSoushin->text() + QStringLiteral("　") + read.error +
-                              QStringLiteral("（このステーションの記録を表示しています）"));
+        LabelSoushin->setText(soushin_ + QStringLiteral("　") + read.error +
+                              (model_->IsShared()
+                                   ? QString()
+                                   : QStringLiteral("（このステーションの記録を表示しています）")));
+        if (model_->IsShared()) model_->AddShared({});  // to be asked for again
+        return;
+    }
+    if (read.offset > 0) {
+        model_->AddShared(std::move(*read.page));
         return;
     }
     const int row = GridRireki->currentIndex().row();
     const QString station = model_->StationAt(row);
     const records::Record* before = Chosen();
     const qint64 chosen = before != nullptr ? before->number : 0;
-    model_->SetShared(std::move(*read.lots));
+    model_->SetShared(std::move(*read.page));
+    FGkekka->Clear();
+    LabelKekka->clear();
     // The same lot where it is still listed.
     int same = 0;
     for (int r = 0; r < model_->rowCount() && !station.isEmpty(); ++r) {
-        if (model_->StationAt(r) == station && model_->RecordAt(r)->number == chosen) {
+        if (model_->StationAt(r) == station && model_->RecordAt(r) != nullptr &&
+            model_->RecordAt(r)->number == chosen) {
             same = r;
             break;
         }
@@ -254,7 +311,7 @@ void FrmRireki::Kiroku_Settled() {
     }
     ShowSoushin();
     if (model_->IsShared()) {
-        StartSharedRead();
+        StartSharedRead(0);
         StartKensyo();
         return;
     }
@@ -295,8 +352,13 @@ void FrmRireki::GridRireki_SelChange() {
     const records::Record* record = Chosen();
     if (record == nullptr) return;
     QStringList results;
-    for (const records::ResultRecord& entry : platform_.store.ResultsOf(record->number)) {
-        results << records::ResultSummary(entry);
+    const QString station = model_->StationAt(GridRireki->currentIndex().row());
+    if (station.isEmpty() || station == ledger_->station) {
+        for (const records::ResultRecord& entry : platform_.store.ResultsOf(record->number)) {
+            results << records::ResultSummary(entry);
+        }
+    } else if (const auto& newest = model_->LotAt(GridRireki->currentIndex().row())->newestResult) {
+        results << records::ResultSummary(*newest);  // another station's: the one the ledger has
     }
     if (!results.isEmpty()) {
         LabelKekka->setText(QStringLiteral("検査結果（最後がこのロットの結果）：\n") +
@@ -386,6 +448,10 @@ void FrmRireki::Filter() {
     model_->SetFilter({TxtHinmoku->text().trimmed(),
                        static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
                        TxtRottoBango->text().trimmed()});
+    if (model_->IsShared()) {
+        StartSharedRead(0);  // the list follows once the server has answered
+        return;
+    }
     FGkekka->Clear();
     LabelKekka->clear();
     if (model_->rowCount() == 0) return;

@@ -11,8 +11,10 @@
 // the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one, and
 // ロット一覧を保存... (Ctrl+Shift+S) saves the listed lots as CSV.
 //
-// A station of a shared ledger lists every station's lots instead, the station first, once the
-// ledger has been read, and says above the list what is not sent there yet.
+// A station of a shared ledger lists every station's lots and decisions instead, the station
+// first, a page at a time as the list scrolls, read and filtered by the server apart from the
+// window; it says above the list what is not sent there yet, and whether the ledger's chain holds
+// with this station's entries in it, checked in the background as the store's own chain is.
 //
 // Keys: arrows move through the records, Enter goes to the sample, Esc closes.
 
@@ -75,20 +77,29 @@ private:
     const records::Record* Chosen() const;
     void StartKensyo();
     void ShowSoushin();
-    void StartSharedRead();  // every station's lots, from the shared ledger, apart from the window
+    // Every station's rows from `offset` on, from the shared ledger, apart from the window; a read
+    // from 0 makes the one under way of no account.
+    void StartSharedRead(int offset);
     void SharedRead_Finished();
+    void StartDaichouKensyo();  // the ledger's chain, in the background
+    void DaichouKensyo_Done();
     void Filter();                    // the list as the filter's fields ask
     QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 
-    struct SharedLots {
-        std::optional<std::vector<ledger::StationLot>> lots;
+    struct SharedRead {
+        int generation = 0;
+        int offset = 0;
+        std::optional<ledger::SharedPage> page;
         QString error;
     };
     ui::Platform platform_;
     std::optional<ledger::LedgerSettings> ledger_;  // a station of a shared ledger
     RecordListModel* model_ = nullptr;
     QFutureWatcher<records::Verification> verification_;
-    QFutureWatcher<SharedLots> sharedRead_;
+    QFutureWatcher<SharedRead> sharedRead_;
+    int sharedGeneration_ = 0;  // of the newest read from the first row
+    QFutureWatcher<ledger::LedgerVerification> ledgerVerification_;
+    QString soushin_;  // what LabelSoushin says of the pushes, before the ledger's check
     QFileSystemWatcher storeWatcher_;
     QTimer storeSettling_;  // a commit touches the file and its folder more than once
 };

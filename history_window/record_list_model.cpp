@@ -46,51 +46,44 @@ RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
 
 void RecordListModel::SetFilter(const records::LotFilter& filter) {
     filter_ = filter;
-    if (!shared_) {
-        Reload();
-        return;
-    }
+    // The shared rows are filtered by the server, and come with the next SetShared.
+    if (!shared_) Reload();
+}
+
+void RecordListModel::SetShared(ledger::SharedPage page) {
     beginResetModel();
-    ListShared();
+    shared_ = std::move(page.rows);
+    sharedMore_ = page.more;
+    sharedAsked_ = false;
     endResetModel();
 }
 
-void RecordListModel::SetShared(std::vector<ledger::StationLot> lots) {
-    beginResetModel();
-    shared_ = std::move(lots);
-    ListShared();
-    endResetModel();
+void RecordListModel::AddShared(ledger::SharedPage page) {
+    sharedAsked_ = false;
+    sharedMore_ = page.more && !page.rows.empty();
+    if (!shared_ || page.rows.empty()) return;
+    const int first = static_cast<int>(shared_->size());
+    beginInsertRows({}, first, first + static_cast<int>(page.rows.size()) - 1);
+    std::move(page.rows.begin(), page.rows.end(), std::back_inserter(*shared_));
+    endInsertRows();
 }
 
-void RecordListModel::ListShared() {
-    using Judged = records::LotFilter::Judged;
-    const auto passes = [this](const records::InspectedDraw& lot) {
-        const records::Lot texts = lot.LotTexts();
-        const auto& result = lot.newestResult;
-        const bool judged = filter_.judged == Judged::kAll ||
-                            (filter_.judged == Judged::kNotYet && !result) ||
-                            (result &&
-                             (result->result.verdict == records::Verdict::kAccept) ==
-                                 (filter_.judged == Judged::kAccepted) &&
-                             filter_.judged != Judged::kNotYet);
-        return judged && (filter_.item.isEmpty() || texts.item == filter_.item) &&
-               (filter_.lotContains.isEmpty() || texts.lot.contains(filter_.lotContains));
-    };
-    listed_.clear();
-    for (std::size_t i = 0; i < shared_->size(); ++i) {
-        if (passes((*shared_)[i].lot)) listed_.push_back(i);
-    }
+const ledger::SharedRow* RecordListModel::SharedAt(int row) const {
+    if (!shared_ || row < 0 || row >= static_cast<int>(shared_->size())) return nullptr;
+    return &(*shared_)[static_cast<std::size_t>(row)];
 }
 
 QString RecordListModel::StationAt(int row) const {
-    if (!shared_ || row < 0 || row >= static_cast<int>(listed_.size())) return {};
-    return (*shared_)[listed_[static_cast<std::size_t>(row)]].station;
+    const ledger::SharedRow* shared = SharedAt(row);
+    return shared != nullptr ? shared->station : QString();
 }
 
 std::vector<records::InspectedDraw> RecordListModel::Listed() const {
     if (!shared_) return store_.Lots(0, -1, filter_);
     std::vector<records::InspectedDraw> lots;
-    for (const std::size_t i : listed_) lots.push_back((*shared_)[i].lot);
+    for (const ledger::SharedRow& row : *shared_) {
+        if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry)) lots.push_back(*lot);
+    }
     return lots;
 }
 
@@ -140,20 +133,29 @@ int RecordListModel::LotIndexOf(int row) const {
 }
 
 const records::DecisionRecord* RecordListModel::DecisionAt(int row) const {
-    if (shared_) return nullptr;
+    if (shared_) {
+        const ledger::SharedRow* shared = SharedAt(row);
+        return shared != nullptr ? std::get_if<records::DecisionRecord>(&shared->entry) : nullptr;
+    }
     const auto at = std::lower_bound(decisionRows_.begin(), decisionRows_.end(), row);
     if (at == decisionRows_.end() || *at != row) return nullptr;
     return &decisions_[static_cast<std::size_t>(at - decisionRows_.begin())];
 }
 
 bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !shared_ && more_;
+    if (parent.isValid()) return false;
+    return shared_ ? sharedMore_ && !sharedAsked_ : more_;
 }
 
 // Rows are counted as they are read, never taken from the newest number, which a gap or a
 // planted row makes anything.
 void RecordListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
+    if (shared_) {
+        sharedAsked_ = true;
+        emit SharedRowsWanted(rowCount());
+        return;
+    }
     Known known = NextPage();
     if (known.rows == rows_) {
         more_ = false;
@@ -177,7 +179,7 @@ int RecordListModel::RowOf(qint64 number) {
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return shared_ ? static_cast<int>(listed_.size()) : rows_;
+    return shared_ ? static_cast<int>(shared_->size()) : rows_;
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
@@ -191,8 +193,8 @@ const records::Record* RecordListModel::RecordAt(int row) const {
 
 const records::InspectedDraw* RecordListModel::LotAt(int row) const {
     if (shared_) {
-        if (row < 0 || row >= static_cast<int>(listed_.size())) return nullptr;
-        return &(*shared_)[listed_[static_cast<std::size_t>(row)]].lot;
+        const ledger::SharedRow* shared = SharedAt(row);
+        return shared != nullptr ? std::get_if<records::InspectedDraw>(&shared->entry) : nullptr;
     }
     if (row < 0 || row >= rows_ || DecisionAt(row) != nullptr) return nullptr;
     const int lot = LotIndexOf(row);

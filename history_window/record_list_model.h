@@ -6,7 +6,8 @@
 // reaches the end of those it has (fetchMore), and read a page at a time as it shows them, so that
 // a store of a million records opens in the time and memory of one of ten: a view keeps a few bytes
 // for every row it knows. A filter keeps the lots of one item, one verdict, or a lot number. With a
-// shared ledger it lists every station's lots instead, the station first, once they have been read.
+// shared ledger it lists every station's rows instead, the station first, as pages of them are
+// read apart from the window (SharedRowsWanted asks for the next), filtered by the server.
 
 #include <QAbstractTableModel>
 #include <map>
@@ -40,17 +41,23 @@ public:
     int RowOf(qint64 number);
     void SetFilter(const records::LotFilter& filter);
     const records::LotFilter& Filter() const { return filter_; }
-    // Every station's lots, newest first, listed from now on in place of the store's own.
-    void SetShared(std::vector<ledger::StationLot> lots);
+    // Every station's rows, newest first, listed from now on in place of the store's own: the
+    // first page, then each next one as it is read.
+    void SetShared(ledger::SharedPage page);
+    void AddShared(ledger::SharedPage page);
     bool IsShared() const { return shared_.has_value(); }
     // The station of a row in the shared list; empty while the store's own are listed.
     QString StationAt(int row) const;
-    // The listed lots, as a lot list is saved.
+    // The listed lots, as a lot list is saved: with a shared ledger, those read so far.
     std::vector<records::InspectedDraw> Listed() const;
+
+signals:
+    // The shared rows after the first `known`, which the view has come to.
+    void SharedRowsWanted(int known);
 
 private:
     const std::vector<records::InspectedDraw>& Page(int page) const;
-    void ListShared();  // the shared lots the filter lets through
+    const ledger::SharedRow* SharedAt(int row) const;
     // The rows known once the next page of lots is: its lots, with the decisions newer than each
     // placed before it, and after the last lot the oldest.
     struct Known {
@@ -74,6 +81,7 @@ private:
     std::vector<records::DecisionRecord> decisions_;  // newest first
     std::vector<int> decisionRows_;                   // the rows of those placed so far, ascending
     mutable std::map<int, std::vector<records::InspectedDraw>> pages_;
-    std::optional<std::vector<ledger::StationLot>> shared_;
-    std::vector<std::size_t> listed_;  // of shared_
+    std::optional<std::vector<ledger::SharedRow>> shared_;
+    bool sharedMore_ = false;   // the ledger may hold more rows than those
+    bool sharedAsked_ = false;  // for the next page, not read yet
 };

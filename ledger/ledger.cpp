@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <variant>
 
 #include "records/entry_text.h"
 
@@ -22,18 +23,43 @@ namespace {
 constexpr int kBatch = 500;  // entries a transaction
 const QString kFirstLink = QString(64, QLatin1Char('0'));
 
-// One connection for one operation, closed at its end.
+// How long the server may take before a statement is given up, and for what.
+enum class Purpose {
+    kRead,    // a page, a series: what a person waits for
+    kPush,    // never left holding the lock the stations' pushes share
+    kVerify,  // the whole chain, however long it is
+};
+
+// One connection for one operation, closed at its end. No station can stall the others: a
+// statement waits for the link's lock a while, and a station gone quiet inside its transaction
+// (asleep, its network gone) is dropped by the server, which frees the lock.
 class Connection final {
 public:
-    explicit Connection(const QString& connection)
+    Connection(const QString& connection, Purpose purpose)
         : name_(QStringLiteral("ledger-%1").arg(++counter_)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        // A server that cannot be reached is given up on soon; the string's own timeout wins.
-        db.setConnectOptions(QStringLiteral("connect_timeout=10 ") + connection);
+        // A server that cannot be reached is given up on soon, a dead peer found by keepalives;
+        // the string's own settings win.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10 keepalives=1 keepalives_idle=10 "
+                                            "keepalives_interval=5 keepalives_count=3 "
+                                            "tcp_user_timeout=30000 ") +
+                             connection);
         if (!db.isValid()) {
             error_ = QStringLiteral("PostgreSQL のドライバー（libqt6sql6-psql）がありません");
-        } else if (!db.open()) {
+            return;
+        }
+        if (!db.open()) {
             error_ = Said(db.lastError());
+            return;
+        }
+        const int statementLimit = purpose == Purpose::kRead   ? 30000
+                                   : purpose == Purpose::kPush ? 60000
+                                                               : 0;
+        QSqlQuery set(db);
+        if (!set.exec(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = 10000; "
+                                     "SET idle_in_transaction_session_timeout = 30000")
+                          .arg(statementLimit))) {
+            error_ = Said(set.lastError());
         }
     }
     ~Connection() {
@@ -61,18 +87,6 @@ QString Failed(const QSqlQuery& query) {
     const QSqlError error = query.lastError();
     return QStringLiteral("台帳を読み書きできません（%1）")
         .arg((error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
-}
-
-// The newest local number of `station` the ledger holds, or nothing after setting `error`.
-std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString& error) {
-    query.prepare(QStringLiteral(
-        "SELECT coalesce(max(local_number), 0) FROM tolbek_ledger WHERE station = ?"));
-    query.addBindValue(station);
-    if (!query.exec() || !query.next()) {
-        error = Failed(query);
-        return std::nullopt;
-    }
-    return query.value(0).toLongLong();
 }
 
 // The newest local number known to be in the ledger and when a push last reached it, kept beside
@@ -103,31 +117,6 @@ public:
 private:
     QString path_;
 };
-
-// Lots with their newest results, and decisions, in the order given: a result belongs to the
-// draw of its own station's number.
-struct Assembled {
-    std::vector<StationLot> lots;
-    std::vector<std::pair<std::size_t, records::DecisionRecord>> decisions;  // after lots[i - 1]
-};
-
-Assembled Assemble(const std::vector<StationEntry>& entries) {
-    Assembled assembled;
-    std::map<std::pair<QString, qint64>, std::size_t> drawAt;
-    for (const StationEntry& each : entries) {
-        if (const auto* draw = std::get_if<records::Record>(&each.entry)) {
-            drawAt[{each.station, draw->number}] = assembled.lots.size();
-            assembled.lots.push_back({each.station, {*draw, std::nullopt}});
-        } else if (const auto* result = std::get_if<records::ResultRecord>(&each.entry)) {
-            const auto found = drawAt.find({each.station, result->result.drawNumber});
-            if (found != drawAt.end()) assembled.lots[found->second].lot.newestResult = *result;
-        } else {
-            assembled.decisions.emplace_back(assembled.lots.size(),
-                                             std::get<records::DecisionRecord>(each.entry));
-        }
-    }
-    return assembled;
-}
 
 // Hands `take` each entry of the store numbered after `after`, in order, a batch at a time;
 // false after setting `error` when the store cannot be read.
@@ -170,17 +159,155 @@ QString NotThisStations(QSqlQuery& query, const QString& station, records::Recor
                : QString();
 }
 
-}  // namespace
 
-QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
-                 qint64 localNumber, const QString& kind, const QString& localHash) {
-    const QString text = QStringList{previousHash, QString::number(position),
-                                     station,      QString::number(localNumber),
-                                     kind,         localHash}
-                             .join(QLatin1Char('\n'));
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+// What the server's trigger hashes for an entry, so that a station can check the chain.
+QByteArray LinkHash(const QByteArray& previousHash, qint64 position, const QByteArray& station,
+                    qint64 localNumber, const QByteArray& kind, const QByteArray& localHash) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray& part :
+         {previousHash, QByteArray::number(position), station, QByteArray::number(localNumber), kind}) {
+        hash.addData(part);
+        hash.addData("\n");
+    }
+    hash.addData(localHash);
+    return hash.result().toHex();
 }
+
+// The newest local number of `station` the ledger holds, or nothing after setting `error`.
+std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString& error) {
+    query.prepare(QStringLiteral(
+        "SELECT coalesce(max(local_number), 0) FROM tolbek_ledger WHERE station = ?"));
+    query.addBindValue(station);
+    if (!query.exec() || !query.next()) {
+        error = Failed(query);
+        return std::nullopt;
+    }
+    const qint64 sent = query.value(0).toLongLong();
+    query.finish();
+    return sent;
+}
+
+// This station's entries the ledger does not hold yet, as rows: its lots and decisions in local
+// order, and the newest result of each draw, which stands for it wherever the draw is listed.
+struct Unsent {
+    std::vector<SharedRow> rows;
+    std::map<qint64, records::ResultRecord> results;  // by the draw's number
+
+    void Complete(SharedRow& row, const QString& station) const {
+        auto* lot = std::get_if<records::InspectedDraw>(&row.entry);
+        if (lot == nullptr || row.station != station) return;
+        if (const auto found = results.find(lot->record.number); found != results.end())
+            lot->newestResult = found->second;
+    }
+};
+
+std::optional<Unsent> ReadUnsent(records::RecordStore& store, const QString& station, qint64 sent,
+                                 QString& error) {
+    Unsent unsent;
+    const auto add = [&](const records::ChainEntry& each) {
+        std::optional<records::ChainRecord> entry = records::EntryOfText(each.text, each.hash);
+        if (!entry) return;
+        if (auto* draw = std::get_if<records::Record>(&*entry)) {
+            unsent.rows.push_back({station, records::InspectedDraw{std::move(*draw), {}}});
+        } else if (auto* result = std::get_if<records::ResultRecord>(&*entry)) {
+            unsent.results[result->result.drawNumber] = std::move(*result);
+        } else {
+            unsent.rows.push_back({station, std::get<records::DecisionRecord>(std::move(*entry))});
+        }
+    };
+    if (!EachEntryAfter(store, sent, add, error)) return std::nullopt;
+    for (SharedRow& row : unsent.rows) unsent.Complete(row, station);
+    return unsent;
+}
+
+// Lots and decisions with each lot's newest result, as RowOf reads them.
+const QString kRows = QStringLiteral(
+    "SELECT d.station, d.entry, d.local_hash, r.entry, r.local_hash FROM tolbek_ledger d "
+    "LEFT JOIN LATERAL (SELECT entry, local_hash, item, lot, verdict FROM tolbek_ledger "
+    "WHERE kind = 'result' AND station = d.station AND draw_number = d.local_number "
+    "ORDER BY local_number DESC LIMIT 1) r ON d.kind = 'draw' ");
+
+// The rows of a 品目, of one level and AQL where `series`, by the series index: its decisions,
+// the lots drawn for it, and those whose 品目 came with a result. Bound item, [level, aql] twice.
+QString OfItem(bool series) {
+    const auto plan = [series](const QString& table) {
+        return series ? QStringLiteral(" AND %1level = ? AND %1aql = ?").arg(table) : QString();
+    };
+    return QStringLiteral(
+               "d.position IN (SELECT position FROM tolbek_ledger WHERE kind <> 'result' AND "
+               "item = ?%1 UNION SELECT d2.position FROM tolbek_ledger r2 JOIN tolbek_ledger d2 "
+               "ON d2.station = r2.station AND d2.local_number = r2.draw_number AND "
+               "d2.kind = 'draw' AND d2.item IS NULL WHERE r2.kind = 'result' AND "
+               "r2.item = ?%2)")
+        .arg(plan({}), plan(QStringLiteral("r2.")));
+}
+
+void BindItem(QSqlQuery& query, const QStringList& key) {
+    for (int twice = 0; twice < 2; ++twice) {
+        for (const QString& value : key) query.addBindValue(value);
+    }
+}
+
+// A row of kRows; nothing for a row that is no entry of this program's (which Verify reports).
+std::optional<SharedRow> RowOf(const QSqlQuery& query) {
+    std::optional<records::ChainRecord> entry =
+        records::EntryOfText(query.value(1).toString().toUtf8(), query.value(2).toString());
+    if (!entry) return std::nullopt;
+    SharedRow row{query.value(0).toString(), {}};
+    if (auto* decision = std::get_if<records::DecisionRecord>(&*entry)) {
+        row.entry = std::move(*decision);
+        return row;
+    }
+    auto* draw = std::get_if<records::Record>(&*entry);
+    if (draw == nullptr) return std::nullopt;
+    records::InspectedDraw lot{std::move(*draw), std::nullopt};
+    if (!query.value(3).isNull()) {
+        std::optional<records::ChainRecord> result =
+            records::EntryOfText(query.value(3).toString().toUtf8(), query.value(4).toString());
+        if (auto* newest = result ? std::get_if<records::ResultRecord>(&*result) : nullptr)
+            lot.newestResult = std::move(*newest);
+    }
+    row.entry = std::move(lot);
+    return row;
+}
+
+// What a read sees of the ledger and of the store at one moment: what the server held when it
+// was asked for this station's newest, and what the store has after it.
+class Snapshot final {
+public:
+    Snapshot(const LedgerSettings& settings, records::RecordStore& store)
+        : connection_(settings.connection, Purpose::kRead), query_(connection_.Database()) {
+        error_ = connection_.Error();
+        if (!error_.isEmpty()) return;
+        if (!query_.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+            error_ = Failed(query_);
+            return;
+        }
+        query_.setForwardOnly(true);
+        if (const std::optional<qint64> sent = LastSent(query_, settings.station, error_))
+            unsent_ = ReadUnsent(store, settings.station, *sent, error_);
+    }
+    ~Snapshot() {
+        if (error_.isEmpty() || unsent_) query_.exec(QStringLiteral("ROLLBACK"));
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    // Nothing after setting `error` when the server or the store could not be read.
+    Unsent* Read(QString& error) {
+        if (!unsent_) error = error_;
+        return unsent_ ? &*unsent_ : nullptr;
+    }
+    QSqlQuery& Query() { return query_; }
+
+private:
+    Connection connection_;
+    QSqlQuery query_;
+    QString error_;
+    std::optional<Unsent> unsent_;
+};
+
+}  // namespace
 
 Ledger::Ledger(LedgerSettings settings) : settings_(std::move(settings)) {}
 
@@ -193,7 +320,7 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
     }
     const SentMark mark(store.Path());
     outcome.unsent = std::max<qint64>(0, newest - mark.Read().number);
-    const Connection connection(settings_.connection);
+    const Connection connection(settings_.connection, Purpose::kPush);
     if (!connection.Error().isEmpty()) {
         outcome.error = connection.Error();
         return outcome;
@@ -203,41 +330,31 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
     if (!sent) return outcome;
     outcome.error = NotThisStations(query, settings_.station, store, *sent, newest);
     if (!outcome.error.isEmpty()) return outcome;
-    // A batch a transaction: what a killed push had begun is rolled back whole, and the next
-    // push starts after what did arrive.
+    // A batch a statement, and so a transaction: the server links it under the lock every
+    // station's push takes, held for this one statement. What a killed push had begun is rolled
+    // back whole; an entry a push of this station's twin has sent meanwhile is passed over.
     while (*sent < newest) {
         const std::vector<records::ChainEntry> entries = store.EntriesAfter(*sent, kBatch);
         if (!store.Error().isEmpty() || entries.empty()) {
             outcome.error = store.Error();
             break;
         }
-        if (!connection.Database().transaction()) {
-            outcome.error = Connection::Said(connection.Database().lastError());
-            break;
-        }
-        bool written = true;
-        query.prepare(QStringLiteral(
-            "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash) "
-            "VALUES (?, ?, ?, ?, ?) ON CONFLICT (station, local_number) DO NOTHING"));
+        QStringList rows(static_cast<qsizetype>(entries.size()), QStringLiteral("(?, ?, ?, ?, ?)"));
+        query.prepare(QStringLiteral("INSERT INTO tolbek_ledger (station, local_number, kind, "
+                                     "entry, local_hash) VALUES ") +
+                      rows.join(QStringLiteral(", ")));
         for (const records::ChainEntry& entry : entries) {
             query.addBindValue(settings_.station);
             query.addBindValue(entry.number);
             query.addBindValue(entry.kind);
             query.addBindValue(QString::fromUtf8(entry.text));
             query.addBindValue(entry.hash);
-            if (!query.exec()) {
-                outcome.error = Failed(query);
-                written = false;
-                break;
-            }
         }
-        if (!written || !connection.Database().commit()) {
-            if (outcome.error.isEmpty())
-                outcome.error = Connection::Said(connection.Database().lastError());
-            connection.Database().rollback();
+        if (!query.exec()) {
+            outcome.error = Failed(query);
             break;
         }
-        outcome.sent += static_cast<qint64>(entries.size());
+        outcome.sent += query.numRowsAffected();
         *sent = entries.back().number;
     }
     outcome.unsent = std::max<qint64>(0, newest - *sent);
@@ -260,7 +377,7 @@ LedgerStatus Ledger::Status(records::RecordStore& store) {
     LedgerStatus status = LocalStatus(store);
     if (!status.error.isEmpty()) return status;
     const qint64 newest = store.NewestNumber();
-    const Connection connection(settings_.connection);
+    const Connection connection(settings_.connection, Purpose::kRead);
     if (!connection.Error().isEmpty()) {
         status.error = connection.Error();
         return status;
@@ -278,14 +395,80 @@ LedgerStatus Ledger::Status(records::RecordStore& store) {
     return status;
 }
 
-LedgerVerification Ledger::Verify(records::RecordStore& store) {
+namespace {
+
+// This station's entries in its store, walked beside the ledger's of this station, which come
+// in local order: each the ledger holds is checked against the store's, and those after the
+// ledger's newest are not sent yet.
+class LocalWalk final {
+public:
+    LocalWalk(records::RecordStore& store, LedgerVerification& verification)
+        : store_(store), verification_(verification) {}
+
+    void Meet(qint64 number, const QByteArray& hash) {
+        for (const records::ChainEntry* local = Peek(); local && local->number < number;
+             local = Next()) {
+            verification_.differ << QStringLiteral("記録 %1 が台帳にありません").arg(local->number);
+        }
+        const records::ChainEntry* local = Peek();
+        if (local == nullptr || local->number != number) {
+            verification_.differ
+                << QStringLiteral(
+                       "台帳にこのステーションの記録 %1 がありますが、記録ファイルにはありません")
+                       .arg(number);
+            return;
+        }
+        if (local->hash.toLatin1() != hash) {
+            verification_.differ << QStringLiteral(
+                                        "記録 %1 が台帳と違います（ハッシュが一致しません）")
+                                        .arg(number);
+        }
+        Next();
+    }
+    void Rest() {
+        while (Peek() != nullptr) {
+            verification_.unsent += static_cast<qint64>(batch_.size() - next_);
+            next_ = batch_.size();
+        }
+    }
+
+private:
+    const records::ChainEntry* Peek() {
+        if (next_ == batch_.size() && !ended_) {
+            batch_ = store_.EntriesAfter(after_, kBatch);
+            next_ = 0;
+            if (!store_.Error().isEmpty()) verification_.error = store_.Error();
+            ended_ = batch_.empty() || !store_.Error().isEmpty();
+            if (!batch_.empty()) after_ = batch_.back().number;
+        }
+        return next_ < batch_.size() && verification_.error.isEmpty() ? &batch_[next_] : nullptr;
+    }
+    const records::ChainEntry* Next() {
+        ++next_;
+        return Peek();
+    }
+
+    records::RecordStore& store_;
+    LedgerVerification& verification_;
+    std::vector<records::ChainEntry> batch_;
+    std::size_t next_ = 0;
+    qint64 after_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+LedgerVerification Ledger::Verify(records::RecordStore& store,
+                                  const std::function<void(qint64)>& progress,
+                                  const std::function<bool()>& stop) {
     LedgerVerification verification;
-    const Connection connection(settings_.connection);
+    const Connection connection(settings_.connection, Purpose::kVerify);
     if (!connection.Error().isEmpty()) {
         verification.error = connection.Error();
         return verification;
     }
     QSqlQuery query(connection.Database());
+    // Row by row as the server sends them: the chain is hashed as it arrives, never held.
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT position, station, local_number, kind, entry, local_hash, previous_hash, hash "
@@ -293,157 +476,220 @@ LedgerVerification Ledger::Verify(records::RecordStore& store) {
         verification.error = Failed(query);
         return verification;
     }
-    QString previous = kFirstLink;
-    std::map<qint64, QString> ours;  // this station's local numbers and their hashes
+    const QByteArray ours = settings_.station.toUtf8();
+    QByteArray previous = kFirstLink.toLatin1();
+    LocalWalk local(store, verification);
     while (query.next()) {
         ++verification.count;
+        if ((verification.count & 0xffff) == 0) {
+            if (progress) progress(verification.count);
+            if (stop && stop()) {
+                verification.error = QStringLiteral("台帳の確認を中止しました");
+                return verification;
+            }
+        }
         const qint64 position = query.value(0).toLongLong();
-        const QString station = query.value(1).toString();
+        const QByteArray station = query.value(1).toString().toUtf8();
         const qint64 number = query.value(2).toLongLong();
-        const QString localHash = query.value(5).toString();
-        const QString hash = query.value(7).toString();
-        const bool entryHolds =
-            QCryptographicHash::hash(query.value(4).toString().toUtf8(), QCryptographicHash::Sha256)
-                .toHex() == localHash.toLatin1();
+        const QByteArray localHash = query.value(5).toString().toLatin1();
+        const QByteArray hash = query.value(7).toString().toLatin1();
         if (verification.broken.isEmpty() &&
-            (position != verification.count || query.value(6).toString() != previous ||
-             !entryHolds ||
-             hash != LinkHash(previous, position, station, number, query.value(3).toString(),
-                              localHash))) {
+            (position != verification.count || query.value(6).toString().toLatin1() != previous ||
+             QCryptographicHash::hash(query.value(4).toString().toUtf8(),
+                                      QCryptographicHash::Sha256)
+                     .toHex() != localHash ||
+             hash != LinkHash(previous, position, station, number,
+                              query.value(3).toString().toLatin1(), localHash))) {
             verification.broken =
                 QStringLiteral("台帳の %1 番目（%2 の記録 %3）で連なりが切れています")
                     .arg(verification.count)
-                    .arg(station)
+                    .arg(QString::fromUtf8(station))
                     .arg(number);
         }
         previous = hash;
-        if (station == settings_.station) ours.emplace(number, localHash);
+        if (station == ours) local.Meet(number, localHash);
+        if (!verification.error.isEmpty()) return verification;
     }
     if (query.lastError().type() != QSqlError::NoError) {
         verification.error = Failed(query);
         return verification;
     }
-    // Every local entry is in the ledger with its hash, up to the newest the ledger holds; the
-    // rest are not sent yet. Nothing in the ledger says it comes from here without being here.
-    const qint64 lastSent = ours.empty() ? 0 : ours.rbegin()->first;
-    const auto check = [&](const records::ChainEntry& entry) {
-        const auto found = ours.find(entry.number);
-        if (found == ours.end()) {
-            if (entry.number <= lastSent) {
-                verification.differ
-                    << QStringLiteral("記録 %1 が台帳にありません").arg(entry.number);
-            } else {
-                ++verification.unsent;
-            }
-            return;
-        }
-        if (found->second != entry.hash) {
-            verification.differ << QStringLiteral(
-                                       "記録 %1 が台帳と違います（ハッシュが一致しません）")
-                                       .arg(entry.number);
-        }
-        ours.erase(found);
-    };
-    if (!EachEntryAfter(store, 0, check, verification.error)) return verification;
-    for (const auto& [number, hash] : ours) {
-        verification.differ
-            << QStringLiteral(
-                   "台帳にこのステーションの記録 %1 がありますが、記録ファイルにはありません")
-                   .arg(number);
-    }
+    local.Rest();
     return verification;
 }
 
-namespace {
-
-// Every entry of the ledger in arrival order, read back from its text; nothing after setting
-// `error`. Rows that are no entry of this program's (which Verify reports) are left out.
-std::optional<std::vector<StationEntry>> ReadEntries(const Connection& connection, QString& error) {
-    if (!connection.Error().isEmpty()) {
-        error = connection.Error();
-        return std::nullopt;
+std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 offset, qint64 count,
+                                         const records::LotFilter& filter, bool decisions,
+                                         QString& error) {
+    Snapshot snapshot(settings_, store);
+    Unsent* unsent = snapshot.Read(error);
+    if (unsent == nullptr) return std::nullopt;
+    using Judged = records::LotFilter::Judged;
+    decisions = decisions && filter.judged == Judged::kAll && filter.lotContains.isEmpty();
+    const auto lets = [&](const SharedRow& row) {
+        if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry))
+            return filter.Lets(*lot);
+        return decisions && filter.LetsDecisionOf(
+                                std::get<records::DecisionRecord>(row.entry).decision.item);
+    };
+    SharedPage page;
+    const auto wanted = [&] { return count < 0 || static_cast<qint64>(page.rows.size()) < count; };
+    // This station's not sent yet are the newest.
+    std::vector<SharedRow> local;
+    for (auto row = unsent->rows.rbegin(); row != unsent->rows.rend(); ++row) {
+        if (lets(*row)) local.push_back(std::move(*row));
     }
-    QSqlQuery query(connection.Database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT station, entry, local_hash FROM tolbek_ledger ORDER BY position"))) {
+    for (auto i = static_cast<std::size_t>(offset); i < local.size() && wanted(); ++i)
+        page.rows.push_back(std::move(local[i]));
+    if (!wanted()) {
+        page.more = true;
+        return page;
+    }
+    QStringList where{decisions ? QStringLiteral("d.kind <> 'result'")
+                                : QStringLiteral("d.kind = 'draw'")};
+    QVariantList values;
+    if (!filter.item.isEmpty()) {
+        where << QStringLiteral("coalesce(d.item, r.item) = ?") << OfItem(false);
+        values << filter.item << filter.item << filter.item;
+    }
+    if (!filter.lotContains.isEmpty()) {
+        where << QStringLiteral("strpos(coalesce(d.lot, r.lot, ''), ?) > 0");
+        values << filter.lotContains;
+    }
+    if (filter.judged == Judged::kNotYet) where << QStringLiteral("r.entry IS NULL");
+    if (filter.judged == Judged::kAccepted || filter.judged == Judged::kRejected) {
+        where << QStringLiteral("r.verdict = ?");
+        values << records::VerdictText(filter.judged == Judged::kAccepted
+                                           ? records::Verdict::kAccept
+                                           : records::Verdict::kReject);
+    }
+    const qint64 limit = count < 0 ? -1 : count - static_cast<qint64>(page.rows.size());
+    QSqlQuery& query = snapshot.Query();
+    const bool prepared =
+        query.prepare(kRows + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
+                      QStringLiteral(" ORDER BY d.position DESC LIMIT ? OFFSET ?"));
+    for (const QVariant& value : values) query.addBindValue(value);
+    query.addBindValue(limit < 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(limit));
+    query.addBindValue(std::max<qint64>(0, offset - static_cast<qint64>(local.size())));
+    if (!prepared || !query.exec()) {
         error = Failed(query);
         return std::nullopt;
     }
-    std::vector<StationEntry> entries;
+    qint64 read = 0;
     while (query.next()) {
-        std::optional<records::ChainRecord> entry =
-            records::EntryOfText(query.value(1).toString().toUtf8(), query.value(2).toString());
-        if (entry) entries.push_back({query.value(0).toString(), std::move(*entry)});
+        ++read;
+        std::optional<SharedRow> row = RowOf(query);
+        if (!row) continue;
+        // A result not sent yet may have changed the lot since the server judged it.
+        unsent->Complete(*row, settings_.station);
+        if (lets(*row)) page.rows.push_back(std::move(*row));
     }
     if (query.lastError().type() != QSqlError::NoError) {
         error = Failed(query);
         return std::nullopt;
     }
-    return entries;
-}
-
-}  // namespace
-
-std::optional<std::vector<StationEntry>> Ledger::EntriesWithUnsent(records::RecordStore& store,
-                                                                   QString& error) {
-    const Connection connection(settings_.connection);
-    std::optional<std::vector<StationEntry>> entries = ReadEntries(connection, error);
-    if (!entries) return std::nullopt;
-    QSqlQuery query(connection.Database());
-    const std::optional<qint64> sent = LastSent(query, settings_.station, error);
-    if (!sent) return std::nullopt;
-    // This station's entries not sent yet come after everything that has arrived.
-    const auto add = [&](const records::ChainEntry& each) {
-        if (auto entry = records::EntryOfText(each.text, each.hash))
-            entries->push_back({settings_.station, std::move(*entry)});
-    };
-    if (!EachEntryAfter(store, *sent, add, error)) return std::nullopt;
-    return entries;
-}
-
-std::optional<std::vector<StationLot>> Ledger::Lots(records::RecordStore& store, QString& error) {
-    const std::optional<std::vector<StationEntry>> entries = EntriesWithUnsent(store, error);
-    if (!entries) return std::nullopt;
-    std::vector<StationLot> lots = Assemble(*entries).lots;
-    std::reverse(lots.begin(), lots.end());
-    return lots;
+    page.more = limit >= 0 && read == limit;
+    return page;
 }
 
 std::optional<records::Series> Ledger::SeriesOf(const records::SeriesKey& key,
                                                 records::RecordStore& store, QString& error) {
-    const std::optional<std::vector<StationEntry>> entries = EntriesWithUnsent(store, error);
-    if (!entries) return std::nullopt;
-    const Assembled assembled = Assemble(*entries);
-    records::Series series;
-    auto decision = assembled.decisions.begin();
-    const auto decisionsUpTo = [&](std::size_t lots) {
-        for (; decision != assembled.decisions.end() && decision->first <= lots; ++decision) {
-            const records::SchemeDecision& d = decision->second.decision;
-            if (d.item == key.item && d.level == key.level && d.aql == key.aql)
-                series.entries.emplace_back(decision->second);
-        }
-    };
-    for (std::size_t i = 0; i < assembled.lots.size(); ++i) {
-        decisionsUpTo(i);
-        if (records::InSeries(assembled.lots[i].lot, key))
-            series.entries.emplace_back(assembled.lots[i].lot);
+    Snapshot snapshot(settings_, store);
+    Unsent* unsent = snapshot.Read(error);
+    if (unsent == nullptr) return std::nullopt;
+    QSqlQuery& query = snapshot.Query();
+    const bool prepared = query.prepare(kRows + QStringLiteral("WHERE ") + OfItem(true) +
+                                        QStringLiteral(" ORDER BY d.position"));
+    BindItem(query, {key.item, key.level, key.aql});
+    if (!prepared || !query.exec()) {
+        error = Failed(query);
+        return std::nullopt;
     }
-    decisionsUpTo(assembled.lots.size());
+    records::Series series;
+    const auto add = [&](SharedRow row) {
+        unsent->Complete(row, settings_.station);
+        if (auto* lot = std::get_if<records::InspectedDraw>(&row.entry)) {
+            if (records::InSeries(*lot, key)) series.entries.emplace_back(std::move(*lot));
+            return;
+        }
+        const auto& decision = std::get<records::DecisionRecord>(row.entry);
+        const records::SchemeDecision& d = decision.decision;
+        if (d.item == key.item && d.level == key.level && d.aql == key.aql)
+            series.entries.emplace_back(decision);
+    };
+    while (query.next()) {
+        if (std::optional<SharedRow> row = RowOf(query)) add(std::move(*row));
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        error = Failed(query);
+        return std::nullopt;
+    }
+    // This station's entries not sent yet come after everything that has arrived.
+    for (SharedRow& row : unsent->rows) add(std::move(row));
     series.status = records::StatusOf(series.entries);
     return series;
 }
 
+namespace {
+
+// The series this station last read from the ledger stopped (検査停止), kept beside its store:
+// while the ledger cannot be read, its own record may not know of the stop.
+class StoppedSeries final {
+public:
+    explicit StoppedSeries(const QString& storePath)
+        : path_(storePath + QStringLiteral(".stopped")) {}
+
+    bool Holds(const records::SeriesKey& key) const { return Keys().contains(Line(key)); }
+    void Mark(const records::SeriesKey& key, bool stopped) const {
+        QStringList keys = Keys();
+        if (keys.contains(Line(key)) == stopped) return;
+        if (stopped) {
+            keys << Line(key);
+        } else {
+            keys.removeAll(Line(key));
+        }
+        QSaveFile file(path_);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const QString& line : keys) file.write(line.toUtf8() + '\n');
+            file.commit();
+        }
+    }
+
+private:
+    static QString Line(const records::SeriesKey& key) {
+        return QStringList{key.item, key.level, key.aql}.join(QLatin1Char('\t'));
+    }
+    QStringList Keys() const {
+        // A pipe or a device in its place would be waited on for ever.
+        QFile file(path_);
+        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString path_;
+};
+
+}  // namespace
+
 std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
                                             records::RecordStore& store, QString& notice) {
-    if (const std::optional<LedgerSettings> settings = ConfiguredLedger()) {
-        QString error;
-        std::optional<records::Series> shared = Ledger(*settings).SeriesOf(key, store, error);
-        if (shared) return shared;
-        notice =
-            QStringLiteral("%1。このステーションの記録だけで切替えを判断しています").arg(error);
+    const std::optional<LedgerSettings> settings = ConfiguredLedger();
+    if (!settings) return store.SeriesOf(key);
+    const StoppedSeries stopped(store.Path());
+    QString error;
+    std::optional<records::Series> shared = Ledger(*settings).SeriesOf(key, store, error);
+    if (shared) {
+        stopped.Mark(key, shared->status.state == core::SchemeState::kDiscontinued);
+        return shared;
     }
-    return store.SeriesOf(key);
+    notice = QStringLiteral("%1。このステーションの記録だけで切替えを判断しています").arg(error);
+    std::optional<records::Series> own = store.SeriesOf(key);
+    if (own && own->status.state != core::SchemeState::kDiscontinued && stopped.Holds(key)) {
+        own->status.state = core::SchemeState::kDiscontinued;
+        own->status.reason =
+            "台帳で最後に読んだとき検査停止でした。台帳から再開が読めるまで抜き取りません";
+    }
+    return own;
 }
 
 }  // namespace ledger

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <variant>
 
 #include "ledger/ledger_settings.h"
 #include "records/entry_text.h"
@@ -45,16 +47,15 @@ struct LedgerVerification {
     bool Holds() const { return broken.isEmpty() && differ.isEmpty() && error.isEmpty(); }
 };
 
-// An entry of some station, read back from the ledger.
-struct StationEntry {
+// A row of the history every station shares: a lot with its newest result, or a decision.
+struct SharedRow {
     QString station;
-    records::ChainRecord entry;
+    std::variant<records::InspectedDraw, records::DecisionRecord> entry;
 };
 
-// A lot as the ledger holds it: which station drew it.
-struct StationLot {
-    QString station;
-    records::InspectedDraw lot;
+struct SharedPage {
+    std::vector<SharedRow> rows;
+    bool more = false;  // the ledger may hold further rows the filter lets through
 };
 
 class Ledger final {
@@ -64,21 +65,25 @@ public:
     const LedgerSettings& Settings() const { return settings_; }
     PushOutcome Push(records::RecordStore& store);
     LedgerStatus Status(records::RecordStore& store);
-    // The ledger's chain, and this station's entries against its store.
-    LedgerVerification Verify(records::RecordStore& store);
-    // Every station's lots with their newest results, newest first, this station's not sent yet
-    // among them; nothing after setting `error`.
-    std::optional<std::vector<StationLot>> Lots(records::RecordStore& store, QString& error);
+    // The ledger's chain, and this station's entries against its store, read as they arrive;
+    // `progress` is told the entries read so far now and then, and `stop` ends the walk early
+    // (with an error) when it says so.
+    LedgerVerification Verify(records::RecordStore& store,
+                              const std::function<void(qint64)>& progress = {},
+                              const std::function<bool()>& stop = {});
+    // Every station's rows newest first, this station's not sent yet first: from `offset`, at
+    // most `count` (all when negative), of the lots `filter` lets through, and the decisions it
+    // lets through where `decisions` asks for them. Read a page from the server, whatever the
+    // ledger's size; nothing after setting `error`.
+    std::optional<SharedPage> Newest(records::RecordStore& store, qint64 offset, qint64 count,
+                                     const records::LotFilter& filter, bool decisions,
+                                     QString& error);
     // The series of `key` across every station, with this station's entries not sent yet after
-    // them; nothing after setting `error`.
+    // them, read by the series' own index; nothing after setting `error`.
     std::optional<records::Series> SeriesOf(const records::SeriesKey& key,
                                             records::RecordStore& store, QString& error);
 
 private:
-    // Every entry of the ledger in arrival order, then this station's not sent yet.
-    std::optional<std::vector<StationEntry>> EntriesWithUnsent(records::RecordStore& store,
-                                                               QString& error);
-
     LedgerSettings settings_;
 };
 
@@ -87,12 +92,9 @@ private:
 LedgerStatus LocalStatus(records::RecordStore& store);
 
 // The series as every station has it where a ledger is configured, else as `store` has it; a
-// ledger that cannot be read leaves this station's own, with `notice` saying so.
+// ledger that cannot be read leaves this station's own, with `notice` saying so, and a series
+// last read from the ledger stopped (検査停止) stays stopped until a read shows it resumed.
 std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
                                             records::RecordStore& store, QString& notice);
-
-// What the server's trigger hashes for an entry, so that a station can check the chain.
-QString LinkHash(const QString& previousHash, qint64 position, const QString& station,
-                 qint64 localNumber, const QString& kind, const QString& localHash);
 
 }  // namespace ledger

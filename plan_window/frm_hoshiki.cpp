@@ -60,7 +60,8 @@ QString BetweenPhrases(const QStringList& phrases, const QFontMetrics& metrics, 
 FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QString storePath, QWidget* parent)
     : QDialog(parent),
       storePath_(std::move(storePath)),
-      seriesRead_(new QFutureWatcher<SeriesRead>(this)) {
+      seriesRead_(new QFutureWatcher<SeriesRead>(this)),
+      seriesSettling_(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmHoshiki"));
     setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -179,6 +180,10 @@ void FrmHoshiki::ConnectEvents() {
     connect(CmdKitsui, &QPushButton::clicked, this, &FrmHoshiki::CmdKitsui_Click);
     connect(seriesRead_, &QFutureWatcher<SeriesRead>::finished, this,
             &FrmHoshiki::SeriesRead_Finished);
+    // A series is read once typing its 品目 pauses, not for every key.
+    seriesSettling_->setSingleShot(true);
+    seriesSettling_->setInterval(250);
+    connect(seriesSettling_, &QTimer::timeout, this, &FrmHoshiki::StartSeriesRead);
     connect(CmdTsukau, &QPushButton::clicked, this, &FrmHoshiki::CmdTsukau_Click);
 }
 
@@ -245,22 +250,28 @@ void FrmHoshiki::FollowSeries() {
         series_.reset();
         useWhenRead_ = false;
         LabelJoutai->clear();
-        // Read apart from the window: a shared ledger may be slow to answer, or down.
+        seriesSettling_->stop();
         if (key) {
             LabelJoutai->setText(
                 QStringLiteral("品目 %1 の切替えの状態を読んでいます…").arg(key->item));
-            seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *key] {
-                records::RecordStore store(path);
-                SeriesRead answer{read, std::nullopt, {}, false};
-                answer.series = ledger::SharedSeries(read, store, answer.notice);
-                answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
-                if (!answer.series) answer.notice = store.Error();
-                return answer;
-            }));
+            seriesSettling_->start();
         }
         ChooseSeverity();
     }
     Answer();
+}
+
+void FrmHoshiki::StartSeriesRead() {
+    if (!seriesKey_) return;
+    // Read apart from the window: a shared ledger may be slow to answer, or down.
+    seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *seriesKey_] {
+        records::RecordStore store(path);
+        SeriesRead answer{read, std::nullopt, {}, false};
+        answer.series = ledger::SharedSeries(read, store, answer.notice);
+        answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
+        if (!answer.series) answer.notice = store.Error();
+        return answer;
+    }));
 }
 
 void FrmHoshiki::SeriesRead_Finished() {

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QFutureWatcher>
+#include <QTimer>
 #include <optional>
 
 #include "core/sampling_plan.h"
@@ -86,6 +87,7 @@ private:
     // The series of the 品目, level and AQL the window holds, read again when they change, with
     // its severity chosen.
     void FollowSeries();
+    void StartSeriesRead();  // of the series shown, apart from the window
     void SeriesRead_Finished();
     void ChooseSeverity();  // the severity the series gives, or normal
     void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan);
@@ -100,6 +102,7 @@ private:
     };
     QString storePath_;
     QFutureWatcher<SeriesRead>* seriesRead_;
+    QTimer* seriesSettling_;
     std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
     std::optional<records::Series> series_;        // once it has been read; empty without one
     bool seriesShared_ = false;

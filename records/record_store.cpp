@@ -667,6 +667,17 @@ QString Where(const LotFilter& filter, int schemaVersion, QVariantList& values) 
 
 }  // namespace
 
+bool LotFilter::Lets(const InspectedDraw& lot) const {
+    const Lot texts = lot.LotTexts();
+    const std::optional<ResultRecord>& result = lot.newestResult;
+    const bool verdict =
+        judged == Judged::kAll || (judged == Judged::kNotYet && !result) ||
+        (judged != Judged::kNotYet && result &&
+         (result->result.verdict == Verdict::kAccept) == (judged == Judged::kAccepted));
+    return verdict && (item.isEmpty() || texts.item == item) &&
+           (lotContains.isEmpty() || texts.lot.contains(lotContains));
+}
+
 std::vector<InspectedDraw> RecordStore::Lots(qint64 offset, qint64 count, const LotFilter& filter) {
     std::vector<InspectedDraw> found;
     const Opened opened = OpenToRead();

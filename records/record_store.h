@@ -74,6 +74,13 @@ struct LotFilter {
     bool IsEmpty() const {
         return item.isEmpty() && judged == Judged::kAll && lotContains.isEmpty();
     }
+    // Whether the filter keeps `lot`, and a decision on a series of `decisionItem`: one that asks
+    // for no verdict and no lot number, which a decision has not.
+    bool Lets(const InspectedDraw& lot) const;
+    bool LetsDecisionOf(const QString& decisionItem) const {
+        return judged == Judged::kAll && lotContains.isEmpty() &&
+               (item.isEmpty() || item == decisionItem);
+    }
 };
 
 class RecordStore final {

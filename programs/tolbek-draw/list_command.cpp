@@ -33,14 +33,16 @@ bool ListFromLedger(const ledger::LedgerSettings& settings, const Request& reque
                     records::RecordStore& store) {
     ledger::Ledger shared(settings);
     QString error;
-    const std::optional<std::vector<ledger::StationLot>> lots = shared.Lots(store, error);
-    if (!lots) {
+    // The newest page only: what is listed is read, never the whole ledger.
+    const std::optional<ledger::SharedPage> page =
+        shared.Newest(store, 0, request.newest.value_or(-1), {}, false, error);
+    if (!page) {
         Tell(error + QStringLiteral("。このステーションの記録だけを一覧にします"));
         return false;
     }
-    const auto count = static_cast<std::size_t>(request.newest.value_or(-1));
-    for (std::size_t i = 0; i < lots->size() && i < count; ++i) {
-        Out() << (*lots)[i].station << '\t' << LotLine((*lots)[i].lot) << '\n';
+    for (const ledger::SharedRow& row : page->rows) {
+        Out() << row.station << '\t' << LotLine(std::get<records::InspectedDraw>(row.entry))
+              << '\n';
     }
     const ledger::LedgerStatus status = shared.Status(store);
     Tell(QStringLiteral("未送信 %1 件%2")

@@ -2,7 +2,9 @@
 // ledger's connection string comes in LEDGER_CONNECTION.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
@@ -33,25 +35,54 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
 
     FrmRireki window(platform.Lend(), nullptr);
     window.show();
-    const QAbstractItemModel* list = window.GridRireki->model();
+    QAbstractItemModel* list = window.GridRireki->model();
     QTRY_COMPARE_WITH_TIMEOUT(list->columnCount(), 10, 30000);
     EXPECT_EQ(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ステーション"));
-    EXPECT_GT(list->rowCount(), 1000);
+    // One page, and the next as the list comes to its end.
+    EXPECT_EQ(list->rowCount(), 200);
+    ASSERT_TRUE(list->canFetchMore({}));
+    list->fetchMore({});
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 400, 30000);
     EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("history-station"));
     EXPECT_TRUE(window.LabelSoushin->text().startsWith(QStringLiteral("台帳へ未送信 1 件")))
         << window.LabelSoushin->text();
+    // The ledger's chain, checked in the background, with this station's unsent draw in it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window.LabelSoushin->text().contains(QStringLiteral("すべて連なっていて")), 30000);
 
-    int other = 0;
-    while (other < list->rowCount() &&
-           list->index(other, 0).data().toString() != QStringLiteral("station-3")) {
-        ++other;
+    // Filtered by the server: the lots of A-100, whichever station drew them, each with its own
+    // station's result.
+    window.TxtHinmoku->setText(QStringLiteral("A-100"));
+    QTRY_VERIFY_WITH_TIMEOUT(list->rowCount() > 0 && list->rowCount() < 10, 30000);
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        rows << QStringList{list->index(row, 0).data().toString(),
+                            list->index(row, 1).data().toString(),
+                            list->index(row, 6).data().toString(),
+                            list->index(row, 9).data().toString()}
+                    .join(QLatin1Char(' '));
     }
-    ASSERT_LT(other, list->rowCount());
-    EXPECT_EQ(list->index(other, 1).data().toLongLong(), 100);  // station 3's newest, record 100
-    window.GridRireki->setCurrentIndex(list->index(other, 0));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("station-3 101 A-100 未判定"),
+                                 QStringLiteral("station-2 103 A-100 未判定"),
+                                 QStringLiteral("station-2 101 A-100 不合格"),
+                                 QStringLiteral("station-1 101 A-100 不合格")}));
+    // A decision among them where the series has one.
+    window.TxtHinmoku->setText(QStringLiteral("B-200"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
+    EXPECT_EQ(list->index(1, 0).data().toString(), QStringLiteral("station-2"));
+    EXPECT_EQ(list->index(1, 5).data().toString(), QStringLiteral("判断"));
+    window.TxtHinmoku->setText(QStringLiteral("A-100"));
+    window.CboHantei->setCurrentIndex(2);  // 不合格
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 2, 30000);
+    EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("station-2"));
+
+    // Another station's lot: its own result is shown, and none is taken here.
+    window.GridRireki->setCurrentIndex(list->index(1, 0));
+    EXPECT_TRUE(window.LabelKekka->text().contains(QStringLiteral("不合格")))
+        << window.LabelKekka->text();
     QTest::keyClick(window.windowHandle(), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
-    EXPECT_TRUE(platform.messageBoxes.shown[0].text.contains(QStringLiteral("station-3")));
+    EXPECT_TRUE(platform.messageBoxes.shown[0].text.contains(QStringLiteral("station-1")));
 }
 
 }  // namespace

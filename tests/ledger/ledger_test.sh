@@ -17,10 +17,21 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 start_postgres "$work/pg"
+# The set-up as the README gives it: the roles made by an administrator, then the schema and the
+# stations by the database's owner, who is no superuser.
+psql_as ledger_admin -c "CREATE ROLE plant LOGIN" -c "CREATE DATABASE tolbek OWNER plant"
+postgres_database=tolbek
 "$draw" --ledger-schema >"$work/schema.sql"
-psql_as ledger_admin -f "$work/schema.sql"
-psql_as ledger_admin -f "$work/schema.sql"  # run again by a careful administrator: no harm
+psql_as plant -f "$work/schema.sql" 2>"$work/err" && fail "the schema ran without the role tolbek_station"
+grep -q "CREATE ROLE tolbek_station NOLOGIN" "$work/err" || fail "no word of the missing role: $(cat "$work/err")"
+psql_as ledger_admin -c "CREATE ROLE tolbek_station NOLOGIN"
 for i in $(seq 10); do psql_as ledger_admin -c "CREATE ROLE station_$i LOGIN IN ROLE tolbek_station"; done
+psql_as plant -f "$work/schema.sql"
+psql_as plant -f "$work/schema.sql"  # run again by a careful administrator: no harm
+add_station() { # NAME LOGIN
+    psql_as plant -c "INSERT INTO tolbek_stations (station, login) VALUES ('$1', '$2')"
+}
+for i in $(seq 10); do add_station "station-$i" "station_$i"; done
 
 # Each station has its own store and settings; the station's name is set there.
 station() { # NUMBER ARGS...: tolbek-draw as that station
@@ -60,8 +71,8 @@ station 3 --ledger-status >"$work/out" 2>/dev/null
 # One series across stations: a lot of A-100 rejected at station 1, another at station 2 (not
 # sent yet), and station 2 draws the next under tightened inspection; station 3, once station 2
 # has pushed, sees the same series, and --list shows every station's lots.
-judged_lot() { # STATION D: a lot of A-100 by its plan, judged with d nonconforming
-    station "$1" 500 --level II --aql 1.0 --item A-100 >"$work/lot" || fail "station $1 could not draw A-100"
+judged_lot() { # STATION D [ITEM]: a lot of A-100 by its plan, judged with d nonconforming
+    station "$1" 500 --level II --aql 1.0 --item "${3:-A-100}" >"$work/lot" || fail "station $1 could not draw ${3:-A-100}"
     local number
     number=$(station "$1" --list 1 2>/dev/null | awk -F'\t' '$1 == "station-'"$1"'" { print $2; exit }')
     station "$1" --result "$number" --count "$2" >/dev/null 2>&1 || fail "station $1 could not judge record $number"
@@ -79,6 +90,22 @@ station 3 --list 4 >"$work/out" 2>"$work/err"
 [[ $(cut -f1 "$work/out" | head -n 3 | paste -sd' ') == "station-2 station-2 station-1" &&
    $(wc -l <"$work/out") -eq 4 ]] || fail "--list with a ledger: $(cat "$work/out")"
 grep -q "未送信 0 件" "$work/err" || fail "--list does not say what is not sent: $(cat "$work/err")"
+# A lot of station 3 numbered as station 1's judged one takes no result of station 1's.
+station 3 500 --level II --aql 1.0 --item A-100 >/dev/null
+station 3 --push >/dev/null 2>&1
+station 5 --list 1 >"$work/out" 2>/dev/null
+[[ $(cut -f1,2,9 "$work/out") == $'station-3\t101\t未判定' ]] || fail "station 3's lot is listed as $(cat "$work/out")"
+# A decision counts where it arrived among the lots of other stations: a lot of B-200 at station
+# 1, tightened by station 2, then a lot at station 4, the first counted under tightened.
+judged_lot 1 0 B-200
+station 1 --push >/dev/null 2>&1
+station 2 --decide tighten --item B-200 --level II --aql 1.0 --inspector 検査長 --reason 工程の変更 \
+    >/dev/null 2>&1 || fail "station 2 could not tighten B-200"
+station 2 --push >/dev/null 2>&1
+judged_lot 4 0 B-200
+station 4 --push >/dev/null 2>&1
+station 5 --scheme B-200 II 1.0 >"$work/out" 2>/dev/null
+[[ $(head -n 1 "$work/out" | cut -f1,3) == $'tightened\t1' ]] || fail "B-200 across stations: $(cat "$work/out")"
 psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger" >"$work/count"
 
 # The server stopped in the middle: the station keeps drawing, the push says what is not sent,
@@ -103,7 +130,8 @@ station 1 --push >"$work/out" 2>/dev/null
 [[ $(ledger_count) == "$((base + 21))|$((base + 21))" ]] || fail "after the restart the ledger holds $(ledger_count)"
 
 # A station killed while it pushes: the lock the link trigger takes is held, so the push waits
-# inside its transaction; killed there, it leaves nothing, and the next push sends it all once.
+# inside its statement; killed there, the server ends that statement whole or not at all, and the
+# next push sends what is missing, each entry once.
 for n in $(seq 5); do station 2 100 3 >/dev/null; done
 advisory_locks() { psql_as ledger_admin -At -c "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND $1"; }
 wait_for_locks() { # CONDITION: until one advisory lock is so, however busy the machine
@@ -122,7 +150,7 @@ wait "$pusher" 2>/dev/null || true
 psql_as ledger_admin -c "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND granted" >/dev/null
 wait "$holder" 2>/dev/null || true
 station 2 --push >"$work/out" 2>"$work/err" || fail "the push after a killed one: $(cat "$work/err")"
-[[ $(cat "$work/out") == $'5\t0' ]] || fail "the push after a killed one sent $(cat "$work/out")"
+[[ $(cut -f2 "$work/out") == 0 ]] || fail "the push after a killed one left $(cat "$work/out")"
 [[ $(ledger_count) == "$((base + 26))|$((base + 26))" ]] || fail "after a killed push the ledger holds $(ledger_count)"
 
 # A ledger that cannot be used: a wrong password, a TLS mismatch, another plant's ledger. The
@@ -147,12 +175,12 @@ echo "*:*:*:locked:wrong" >"$work/pgpass"
 chmod 600 "$work/pgpass"
 with_connection 7 "$(postgres_connection locked)" station-7
 PGPASSFILE="$work/pgpass" refused_push 7 "password authentication failed"
-with_connection 8 "host=127.0.0.1 port=$postgres_port dbname=postgres user=station_8 sslmode=require" station-8
+with_connection 8 "host=127.0.0.1 port=$postgres_port dbname=tolbek user=station_8 sslmode=require" station-8
 refused_push 8 "SSL"
 psql_as ledger_admin -c "CREATE DATABASE otherplant"
-psql "$(postgres_connection ledger_admin | sed 's/dbname=postgres/dbname=otherplant/')" -X -q \
-    -v ON_ERROR_STOP=1 -f "$work/schema.sql" 2>/dev/null
-other=$(postgres_connection ledger_admin | sed 's/dbname=postgres/dbname=otherplant/')
+other=$(postgres_connection ledger_admin | sed 's/dbname=tolbek/dbname=otherplant/')
+psql "$other" -X -q -v ON_ERROR_STOP=1 -f "$work/schema.sql" \
+    -c "INSERT INTO tolbek_stations VALUES ('station-1', 'ledger_admin')" 2>/dev/null
 with_connection 6 "$other" station-1  # another plant's station 1 sends first
 station 6 --push >/dev/null 2>&1 || fail "the other plant's station could not push"
 with_connection 1 "$other" station-1
@@ -168,12 +196,17 @@ for change in "UPDATE tolbek_ledger SET station = 'x'" "DELETE FROM tolbek_ledge
 done
 # A station cannot write a wrong link: what it sends for the link is replaced by the server's.
 psql_as station_4 -c "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash,
-    position, previous_hash, hash) VALUES ('station-9', 101, 'draw', 'forged',
-    encode(digest('forged', 'sha256'), 'hex'), 1, 'x', 'x')" >/dev/null
-station 4 --verify --ledger >/dev/null 2>&1 || fail "the ledger's own links do not hold after a station's insert"
-# ...but an entry that claims to be another station's is found by that station.
-station 9 --verify --ledger >/dev/null 2>"$work/err" && fail "station 9 does not see an entry it never sent"
-grep -q "記録 101" "$work/err" || fail "station 9 says $(cat "$work/err")"
+    position, previous_hash, hash, written_by) VALUES ('station-4', 1001, 'draw', 'forged',
+    encode(digest('forged', 'sha256'), 'hex'), 1, 'x', 'x', 'x')" >/dev/null 2>&1 &&
+    fail "the server took an entry that is none"
+# ...nor write under another station's name.
+psql_as station_4 -c "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash)
+    SELECT 'station-9', 101, kind, entry, local_hash FROM tolbek_ledger
+    WHERE station = 'station-4' AND local_number = 1" >/dev/null 2>"$work/err" &&
+    fail "station 4 wrote for station 9"
+grep -q "ログイン station_4 はステーション station-9 の記録を送れません" "$work/err" ||
+    fail "the refusal does not say why: $(cat "$work/err")"
+station 4 --verify --ledger >/dev/null 2>&1 || fail "the ledger's own links do not hold after refused inserts"
 # And a change made with the triggers put aside by a superuser breaks the chain where it is made.
 psql_as ledger_admin -c "ALTER TABLE tolbek_ledger DISABLE TRIGGER USER;
     UPDATE tolbek_ledger SET entry = entry || ' ' WHERE position = 500;
@@ -189,11 +222,13 @@ XDG_CONFIG_DIRS="$work/etc" station 10 --ledger-status >"$work/out" 2>"$work/err
 
 # The program's own background push, at start and after each commit.
 psql_as ledger_admin -c "CREATE ROLE background LOGIN IN ROLE tolbek_station"
+add_station background-station background
 LEDGER_CONNECTION=$(postgres_connection background) "$pusher_test" >"$work/out" 2>&1 ||
     fail "the background push: $(cat "$work/out")"
 
 # The history window of a station: every station's lots, and what is not sent yet.
 psql_as ledger_admin -c "CREATE ROLE history LOGIN IN ROLE tolbek_station"
+add_station history-station history
 QT_QPA_PLATFORM=offscreen LEDGER_CONNECTION=$(postgres_connection history) "$history_test" >"$work/out" 2>&1 ||
     fail "the history window with a ledger: $(cat "$work/out")"
 

@@ -4,6 +4,7 @@
 # Source it; start_postgres FOLDER, then psql_as ROLE ARGS..., stop_postgres, restart_postgres.
 pg_bin=/usr/lib/postgresql/15/bin
 postgres_folder=
+postgres_database=postgres  # the one postgres_connection names
 postgres_port=$((40000 + RANDOM % 20000))
 
 as_server_user() {
@@ -35,7 +36,7 @@ stop_postgres() {
 
 # The libpq connection string of a role.
 postgres_connection() {
-    echo "host=$postgres_folder port=$postgres_port dbname=postgres user=$1"
+    echo "host=$postgres_folder port=$postgres_port dbname=$postgres_database user=$1"
 }
 
 psql_as() {
