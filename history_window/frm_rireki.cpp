@@ -217,14 +217,14 @@ void FrmRireki::StartDaichouKensyo() {
 }
 
 void FrmRireki::DaichouKensyo_Done() {
-    if (ledgerVerification_.isCanceled() || ledgerVerification_.future().resultCount() == 0)
-        return;
+    if (ledgerVerification_.isCanceled() || ledgerVerification_.future().resultCount() == 0) return;
     const ledger::LedgerVerification verification = ledgerVerification_.result();
     QStringList lines{soushin_};
     if (!verification.error.isEmpty()) {
         lines << verification.error;
     } else if (verification.Holds()) {
-        lines << QStringLiteral("台帳の %1 件はすべて連なっていて、このステーションの記録と一致します")
+        lines << QStringLiteral(
+                     "台帳の %1 件はすべて連なっていて、このステーションの記録と一致します")
                      .arg(verification.count);
     } else {
         if (!verification.broken.isEmpty()) lines << verification.broken;
@@ -254,15 +254,14 @@ void FrmRireki::StartSharedRead(int offset) {
     if (!ledger_) return;
     if (offset == 0) ++sharedGeneration_;
     constexpr int kPage = 200;
-    sharedRead_.setFuture(QtConcurrent::run([settings = *ledger_, path = platform_.store.Path(),
-                                             filter = model_->Filter(),
-                                             read = SharedRead{sharedGeneration_, offset, {}, {}}]()
-                                                mutable {
-        records::RecordStore store(path);
-        read.page = ledger::Ledger(settings).Newest(store, read.offset, kPage, filter, true,
-                                                    read.error);
-        return read;
-    }));
+    sharedRead_.setFuture(QtConcurrent::run(
+        [settings = *ledger_, path = platform_.store.Path(), filter = model_->Filter(),
+         read = SharedRead{sharedGeneration_, offset, {}, {}}]() mutable {
+            records::RecordStore store(path);
+            read.page = ledger::Ledger(settings).Newest(store, read.offset, kPage, filter, true,
+                                                        read.error);
+            return read;
+        }));
 }
 
 void FrmRireki::SharedRead_Finished() {

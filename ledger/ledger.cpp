@@ -52,12 +52,15 @@ public:
             error_ = Said(db.lastError());
             return;
         }
-        const int statementLimit = purpose == Purpose::kRead   ? 30000
-                                   : purpose == Purpose::kPush ? 60000
-                                                               : 0;
+        // Each where the plant has not set its own (PGOPTIONS, options= in the string).
+        const QString statementLimit = purpose == Purpose::kRead   ? QStringLiteral("30s")
+                                       : purpose == Purpose::kPush ? QStringLiteral("60s")
+                                                                   : QStringLiteral("0");
         QSqlQuery set(db);
-        if (!set.exec(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = 10000; "
-                                     "SET idle_in_transaction_session_timeout = 30000")
+        if (!set.exec(QStringLiteral("SELECT set_config(name, value, false) FROM (VALUES "
+                                     "('statement_timeout', '%1'), ('lock_timeout', '10s'), "
+                                     "('idle_in_transaction_session_timeout', '30s')) "
+                                     "AS wanted (name, value) WHERE current_setting(name) = '0'")
                           .arg(statementLimit))) {
             error_ = Said(set.lastError());
         }
@@ -159,13 +162,12 @@ QString NotThisStations(QSqlQuery& query, const QString& station, records::Recor
                : QString();
 }
 
-
 // What the server's trigger hashes for an entry, so that a station can check the chain.
 QByteArray LinkHash(const QByteArray& previousHash, qint64 position, const QByteArray& station,
                     qint64 localNumber, const QByteArray& kind, const QByteArray& localHash) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray& part :
-         {previousHash, QByteArray::number(position), station, QByteArray::number(localNumber), kind}) {
+    for (const QByteArray& part : {previousHash, QByteArray::number(position), station,
+                                   QByteArray::number(localNumber), kind}) {
         hash.addData(part);
         hash.addData("\n");
     }
@@ -390,8 +392,13 @@ LedgerStatus Ledger::Status(records::RecordStore& store) {
         status.error = Failed(query);
         return status;
     }
-    status.unsent = std::max<qint64>(0, newest - query.value(0).toLongLong());
-    status.fromStation = query.value(1).toLongLong();
+    const qint64 sent = query.value(0).toLongLong();
+    const qint64 fromStation = query.value(1).toLongLong();
+    // What another store of this name sent is not this one's: its entries stay unsent.
+    status.error = NotThisStations(query, settings_.station, store, sent, newest);
+    if (!status.error.isEmpty()) return status;
+    status.unsent = std::max<qint64>(0, newest - sent);
+    status.fromStation = fromStation;
     return status;
 }
 
@@ -419,9 +426,8 @@ public:
             return;
         }
         if (local->hash.toLatin1() != hash) {
-            verification_.differ << QStringLiteral(
-                                        "記録 %1 が台帳と違います（ハッシュが一致しません）")
-                                        .arg(number);
+            verification_.differ
+                << QStringLiteral("記録 %1 が台帳と違います（ハッシュが一致しません）").arg(number);
         }
         Next();
     }
@@ -529,8 +535,8 @@ std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 off
     const auto lets = [&](const SharedRow& row) {
         if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry))
             return filter.Lets(*lot);
-        return decisions && filter.LetsDecisionOf(
-                                std::get<records::DecisionRecord>(row.entry).decision.item);
+        return decisions &&
+               filter.LetsDecisionOf(std::get<records::DecisionRecord>(row.entry).decision.item);
     };
     SharedPage page;
     const auto wanted = [&] { return count < 0 || static_cast<qint64>(page.rows.size()) < count; };

@@ -36,24 +36,28 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
     FrmRireki window(platform.Lend(), nullptr);
     window.show();
     QAbstractItemModel* list = window.GridRireki->model();
-    QTRY_COMPARE_WITH_TIMEOUT(list->columnCount(), 10, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->columnCount() == 10; }, 30000))
+        << list->columnCount();
     EXPECT_EQ(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ステーション"));
     // One page, and the next as the list comes to its end.
     EXPECT_EQ(list->rowCount(), 200);
     ASSERT_TRUE(list->canFetchMore({}));
     list->fetchMore({});
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 400, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 400; }, 30000))
+        << list->rowCount();
     EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("history-station"));
     EXPECT_TRUE(window.LabelSoushin->text().startsWith(QStringLiteral("台帳へ未送信 1 件")))
         << window.LabelSoushin->text();
-    // The ledger's chain, checked in the background, with this station's unsent draw in it.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        window.LabelSoushin->text().contains(QStringLiteral("すべて連なっていて")), 30000);
+    // The ledger's chain, checked in the background: broken where the superuser changed it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.LabelSoushin->text().contains(QStringLiteral("500 番目")); }, 30000))
+        << window.LabelSoushin->text();
 
     // Filtered by the server: the lots of A-100, whichever station drew them, each with its own
     // station's result.
     window.TxtHinmoku->setText(QStringLiteral("A-100"));
-    QTRY_VERIFY_WITH_TIMEOUT(list->rowCount() > 0 && list->rowCount() < 10, 30000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->rowCount() > 0 && list->rowCount() < 10; }, 30000));
     QStringList rows;
     for (int row = 0; row < list->rowCount(); ++row) {
         rows << QStringList{list->index(row, 0).data().toString(),
@@ -68,12 +72,12 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
                                  QStringLiteral("station-1 101 A-100 不合格")}));
     // A decision among them where the series has one.
     window.TxtHinmoku->setText(QStringLiteral("B-200"));
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 3, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 3; }, 30000)) << list->rowCount();
     EXPECT_EQ(list->index(1, 0).data().toString(), QStringLiteral("station-2"));
     EXPECT_EQ(list->index(1, 5).data().toString(), QStringLiteral("判断"));
     window.TxtHinmoku->setText(QStringLiteral("A-100"));
     window.CboHantei->setCurrentIndex(2);  // 不合格
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 2, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 2; }, 30000)) << list->rowCount();
     EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("station-2"));
 
     // Another station's lot: its own result is shown, and none is taken here.

@@ -141,7 +141,7 @@ wait_for_locks() { # CONDITION: until one advisory lock is so, however busy the 
 psql_as ledger_admin -c "SELECT pg_advisory_lock(2859001), pg_sleep(600)" >/dev/null 2>&1 &
 holder=$!
 wait_for_locks granted
-station 2 --push >/dev/null 2>&1 &
+PGOPTIONS="-c lock_timeout=1h" station 2 --push >/dev/null 2>&1 &  # waits as long as it takes
 pusher=$!
 wait_for_locks "NOT granted"
 pkill -9 -P "$pusher"  # tolbek-draw itself, not the shell around it
@@ -152,6 +152,73 @@ wait "$holder" 2>/dev/null || true
 station 2 --push >"$work/out" 2>"$work/err" || fail "the push after a killed one: $(cat "$work/err")"
 [[ $(cut -f2 "$work/out") == 0 ]] || fail "the push after a killed one left $(cat "$work/out")"
 [[ $(ledger_count) == "$((base + 26))|$((base + 26))" ]] || fail "after a killed push the ledger holds $(ledger_count)"
+
+# A station that holds the link's lock and goes quiet stalls no other: a push waits a while for
+# the lock, then says why it gave up, and sends once the lock is free.
+psql_as ledger_admin -c "SELECT pg_advisory_lock(2859001), pg_sleep(600)" >/dev/null 2>&1 &
+holder=$!
+wait_for_locks granted
+station 3 100 3 >/dev/null
+status=0
+timeout 300 env PGOPTIONS="-c lock_timeout=2s" XDG_DATA_HOME="$work/station3/data" \
+    XDG_CONFIG_HOME="$work/station3/config" XDG_RUNTIME_DIR="$work/station3/run" \
+    "$draw" --push >"$work/out" 2>"$work/err" || status=$?
+[[ $status -eq 3 ]] && grep -q "lock timeout" "$work/err" ||
+    fail "a push behind a held lock ends $status: $(cat "$work/err")"
+psql_as ledger_admin -c "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND granted" >/dev/null
+wait "$holder" 2>/dev/null || true
+station 3 --push >"$work/out" 2>/dev/null && [[ $(cat "$work/out") == $'1\t0' ]] ||
+    fail "the push once the lock is free: $(cat "$work/out")"
+
+# Two pushes of one station at once send each entry once, and both succeed.
+for n in $(seq 30); do station 5 100 3 >/dev/null; done
+station 5 --push >"$work/push1" 2>&1 &
+first=$!
+station 5 --push >"$work/push2" 2>&1 || fail "the second of two pushes at once: $(cat "$work/push2")"
+wait "$first" || fail "the first of two pushes at once: $(cat "$work/push1")"
+[[ $(psql_as ledger_admin -At -c "SELECT count(*), max(local_number) FROM tolbek_ledger WHERE station = 'station-5'") == "130|130" ]] ||
+    fail "two pushes at once left station 5 with $(psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger WHERE station = 'station-5'")"
+
+# Two stations of one name (a cloned PC) pushing at once: one's entries are in the ledger, and
+# the other says so, not sent, naming who sent the ones in its place.
+for twin in a b; do
+    mkdir -p "$work/twin-$twin/config/tolbek" "$work/twin-$twin/run"
+    chmod 700 "$work/twin-$twin/run"
+    printf '[ledger]\nconnection=%s\nstation=twin\n' "$(postgres_connection station_6)" \
+        >"$work/twin-$twin/config/tolbek/tolbek.conf"
+done
+add_station twin station_6
+twin() { # a|b ARGS...
+    local which=$1
+    shift
+    XDG_DATA_HOME="$work/twin-$which/data" XDG_CONFIG_HOME="$work/twin-$which/config" \
+        XDG_RUNTIME_DIR="$work/twin-$which/run" "$draw" "$@"
+}
+for n in $(seq 20); do twin a 100 3 >/dev/null; twin b 100 3 >/dev/null; done
+status_a=0 status_b=0
+twin a --push >/dev/null 2>"$work/err-a" &
+pid_a=$!
+twin b --push >/dev/null 2>"$work/err-b" || status_b=$?
+wait "$pid_a" || status_a=$?
+[[ $((status_a + status_b)) -eq 3 ]] || fail "twins pushing at once end $status_a and $status_b"
+grep -q "同じ名前" "$work/err-a" "$work/err-b" || fail "the twin refused says $(cat "$work/err-a" "$work/err-b")"
+loser=a
+[[ $status_b -eq 3 ]] && loser=b
+twin "$loser" --ledger-status >"$work/out" 2>/dev/null || true
+[[ $(cut -f2 "$work/out") -ge 1 ]] || fail "the refused twin counts its entries as sent: $(cat "$work/out")"
+
+# Nothing a station sends outside its own chain is taken: a copy of an entry under the next
+# number, a number far ahead, an entry larger than any the program writes.
+next=$(psql_as ledger_admin -At -c "SELECT max(local_number) + 1 FROM tolbek_ledger WHERE station = 'station-4'")
+for forged in \
+    "SELECT 'station-4', $next, kind, entry, local_hash FROM tolbek_ledger WHERE station = 'station-4' AND local_number = 5" \
+    "SELECT 'station-4', 999999999999, kind, replace(entry, E'number=5\n', E'number=999999999999\n'), encode(digest(replace(entry, E'number=5\n', E'number=999999999999\n'), 'sha256'), 'hex') FROM tolbek_ledger WHERE station = 'station-4' AND local_number = 5" \
+    "SELECT 'station-4', $next, 'draw', e, encode(digest(e, 'sha256'), 'hex') FROM (SELECT 'tolbek record' || E'\nnumber=$next\n' || repeat('x', 2000000) || E'\n' AS e) AS big"; do
+    psql_as station_4 -c "INSERT INTO tolbek_ledger (station, local_number, kind, entry, local_hash) $forged" \
+        >/dev/null 2>&1 && fail "the ledger took: $forged"
+done
+station 4 100 3 >/dev/null
+station 4 --push >"$work/out" 2>&1 || fail "station 4 cannot push after the forgeries: $(cat "$work/out")"
 
 # A ledger that cannot be used: a wrong password, a TLS mismatch, another plant's ledger. The
 # draw is recorded all the same, the push says why, and the status what is not sent.
@@ -189,6 +256,27 @@ for i in 1 6 7 8; do with_connection "$i" "$(postgres_connection "station_$i")" 
 station 7 --push >/dev/null 2>&1 && station 8 --push >/dev/null 2>&1 && station 1 --push >/dev/null 2>&1 ||
     fail "the stations do not catch up once their ledger is theirs again"
 
+# A series the plant has stopped stays stopped at a station that can no longer read the ledger:
+# C-300 stopped by station 6's lots, seen so by station 7, which then loses the ledger.
+for lot in $(seq 7); do judged_lot 6 2 C-300; done
+station 6 --push >/dev/null 2>&1
+station 7 --scheme C-300 II 1.0 >"$work/out" 2>/dev/null
+[[ $(head -n 1 "$work/out" | cut -f1) == discontinued ]] || fail "C-300 after seven rejected lots: $(cat "$work/out")"
+with_connection 7 "host=$postgres_folder port=1 dbname=tolbek user=station_7" station-7
+status=0
+station 7 500 --level II --aql 1.0 --item C-300 >"$work/out" 2>"$work/err" || status=$?
+[[ $status -ne 0 && ! -s "$work/out" ]] || fail "station 7 drew a stopped series without its ledger"
+grep -q "検査停止" "$work/err" || fail "the refusal does not say the series is stopped: $(cat "$work/err")"
+with_connection 7 "$(postgres_connection station_7)" station-7
+
+# A station with no name of its own is its host's.
+printf '[ledger]\nconnection=%s\n' "$(postgres_connection station_9)" >"$work/unnamed.conf"
+mkdir -p "$work/unnamed/tolbek"
+cp "$work/unnamed.conf" "$work/unnamed/tolbek/tolbek.conf"
+XDG_CONFIG_HOME="$work/unnamed" XDG_DATA_HOME="$work/station9/data" XDG_RUNTIME_DIR="$work/station9/run" \
+    "$draw" --ledger-status >"$work/out" 2>/dev/null || true
+[[ $(cut -f1 "$work/out") == "$(hostname)" ]] || fail "an unnamed station is called $(cut -f1 "$work/out")"
+
 # Nobody changes the ledger: a station may not, and the table's triggers refuse its owner too.
 for change in "UPDATE tolbek_ledger SET station = 'x'" "DELETE FROM tolbek_ledger" "TRUNCATE tolbek_ledger"; do
     psql_as station_4 -c "$change" >/dev/null 2>&1 && fail "a station could: $change"
@@ -220,9 +308,16 @@ XDG_CONFIG_DIRS="$work/etc" station 10 --ledger-status >"$work/out" 2>"$work/err
     fail "the system-wide settings are not read: $(cat "$work/err")"
 [[ $(cut -f1-3 "$work/out") == $'station-10\t0\t100' ]] || fail "system-wide: $(cat "$work/out")"
 
+# A store swapped for another is found by its hashes.
+cp "$work/station9/data/tolbek/records.sqlite3" "$work/station8/data/tolbek/records.sqlite3"
+cp "$work/station9/data/tolbek/records.sqlite3.head" "$work/station8/data/tolbek/records.sqlite3.head"
+station 8 --verify --ledger >/dev/null 2>"$work/err" && fail "station 8's swapped store verifies"
+grep -q "ハッシュが一致しません" "$work/err" || fail "the swapped store: $(cat "$work/err")"
+
 # The program's own background push, at start and after each commit.
 psql_as ledger_admin -c "CREATE ROLE background LOGIN IN ROLE tolbek_station"
 add_station background-station background
+add_station backlog-station background
 LEDGER_CONNECTION=$(postgres_connection background) "$pusher_test" >"$work/out" 2>&1 ||
     fail "the background push: $(cat "$work/out")"
 

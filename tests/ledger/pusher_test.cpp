@@ -61,6 +61,48 @@ TEST(Pusher, SendsAtStartAndAfterEachCommit) {
     EXPECT_TRUE(rested) << "it still pushes, " << pushed.count() << " times in the last 5 s";
 }
 
+// What piled up while the server could not be reached goes in one push, however many batches
+// it takes; a commit made while that push is under way is sent after it.
+TEST(Pusher, SendsABacklogWholeAndWhatCameDuringIt) {
+    const QByteArray connection = qgetenv("LEDGER_CONNECTION");
+    ASSERT_FALSE(connection.isEmpty()) << "run by ledger_test.sh";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("records.sqlite3"));
+    records::RecordStore store(path);
+    for (int i = 0; i < 1200; ++i) ASSERT_TRUE(store.Append(SomeDraw()).record);
+    ledger::Pusher pusher(
+        ledger::LedgerSettings{QString::fromUtf8(connection), QStringLiteral("backlog-station")},
+        path, nullptr);
+    QSignalSpy pushed(&pusher, &ledger::Pusher::Pushed);
+    ASSERT_TRUE(store.Append(SomeDraw()).record);
+    ASSERT_TRUE(pushed.wait(60000));
+    const auto first = pushed.takeFirst().at(0).value<ledger::PushOutcome>();
+    EXPECT_TRUE(first.error.isEmpty()) << first.error;
+    EXPECT_GE(first.sent, 1200);
+    qint64 sent = first.sent;
+    while (sent < 1201 && (pushed.count() > 0 || pushed.wait(30000))) {
+        sent += pushed.takeFirst().at(0).value<ledger::PushOutcome>().sent;
+    }
+    EXPECT_EQ(sent, 1201);
+}
+
+// A server that cannot be reached is tried again, with no commit to prompt it.
+TEST(Pusher, TriesAgainAfterAFailure) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("records.sqlite3"));
+    ASSERT_TRUE(records::RecordStore(path).Append(SomeDraw()).record);
+    ledger::Pusher pusher(ledger::LedgerSettings{QStringLiteral("host=127.0.0.1 port=1"),
+                                                 QStringLiteral("unreachable-station")},
+                          path, nullptr);
+    QSignalSpy pushed(&pusher, &ledger::Pusher::Pushed);
+    for (int tries = 0; tries < 2; ++tries) {
+        ASSERT_TRUE(pushed.count() > tries || pushed.wait(30000)) << "try " << tries;
+        const auto outcome = pushed.at(tries).at(0).value<ledger::PushOutcome>();
+        EXPECT_FALSE(outcome.error.isEmpty());
+        EXPECT_EQ(outcome.unsent, 1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

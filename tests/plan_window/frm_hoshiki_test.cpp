@@ -254,7 +254,9 @@ protected:
     void ShowSeries(const QString& item, const QString& aql) {
         window_->TxtHinmoku->setText(item);
         ChooseAql(aql);
-        QTRY_VERIFY(!window_->LabelJoutai->text().endsWith(QStringLiteral("読んでいます…")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !window_->LabelJoutai->text().endsWith(QStringLiteral("読んでいます…")); },
+            10000));
     }
 };
 
@@ -277,7 +279,7 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     window_->TxtHinmoku->setText(QStringLiteral("A-100"));
     ChooseAql(QStringLiteral("1.0"));
     window_->CmdTsukau->click();
-    QTRY_VERIFY(window_->Chosen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Chosen().has_value(); }, 10000));
     EXPECT_EQ(window_->Chosen()->sampleCount, QStringLiteral("80"));
     EXPECT_EQ(window_->Chosen()->plan.severity, core::Severity::kTightened);
     OpenForTheItem();
@@ -326,8 +328,12 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
     });
     window_->CmdHandan->click();
     EXPECT_EQ(refusal, QStringLiteral("理由を入力してください"));
-    QTRY_VERIFY(window_->LabelJoutai->text().startsWith(
-        QStringLiteral("品目 A-100：きつい検査（検査停止の後")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window_->LabelJoutai->text().startsWith(
+                QStringLiteral("品目 A-100：きつい検査（検査停止の後"));
+        },
+        10000));
     EXPECT_TRUE(window_->CmdTsukau->isEnabled());
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
     EXPECT_FALSE(window_->CmdHandan->isEnabled());
@@ -345,8 +351,12 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
         decision->CmdKiroku->click();
     });
     window_->CmdKitsui->click();
-    QTRY_VERIFY(window_->LabelJoutai->text().startsWith(
-        QStringLiteral("品目 A-300：きつい検査（責任部門がきつい検査を指定")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window_->LabelJoutai->text().startsWith(
+                QStringLiteral("品目 A-300：きつい検査（責任部門がきつい検査を指定"));
+        },
+        10000));
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
 }
 
