@@ -60,7 +60,10 @@ int LedgerStatusCommand(records::RecordStore& store) {
 int VerifyLedgerCommand(records::RecordStore& store) {
     std::optional<ledger::Ledger> ledger = ConfiguredOrSayNone();
     if (!ledger) return kRefused;
-    const ledger::LedgerVerification verification = ledger->Verify(store);
+    const ledger::LedgerVerification verification = ledger->Verify(store, [](qint64 read) {
+        Progress(QStringLiteral("台帳を確認しています… %1 件").arg(read).toStdString());
+    });
+    ProgressDone();
     if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
     Out() << verification.count << '\t' << verification.unsent << '\n';
     for (const QString& line : verification.differ) Tell(line);

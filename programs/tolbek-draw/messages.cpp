@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace tolbek_draw {
 
@@ -12,6 +19,17 @@ void Tell(std::string_view message) {
     line.append(message);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Progress(std::string_view message) {
+    if (!isatty(fileno(stderr))) return;
+    std::string line = "\rtolbek-draw: ";
+    line.append(message).append("\x1b[K");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void ProgressDone() {
+    if (isatty(fileno(stderr))) std::fputs("\r\x1b[K", stderr);
 }
 
 int Usage(std::string_view japanese, std::string_view english) {

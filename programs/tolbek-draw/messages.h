@@ -14,6 +14,10 @@ enum Status { kDone = 0, kRefused = 1, kUsage = 2, kNotRecorded = 3, kNotPrinted
 
 // One line on standard error, after "tolbek-draw: ".
 void Tell(std::string_view message);
+// On a terminal, "tolbek-draw: message" in place of the progress line before; elsewhere nothing.
+void Progress(std::string_view message);
+// Clears the progress line on a terminal, for what is said next.
+void ProgressDone();
 // A usage error, in both languages, with a pointer to --help; returns kUsage.
 int Usage(std::string_view japanese, std::string_view english);
 // Standard output flushed and still whole; else says so.
