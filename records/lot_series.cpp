@@ -48,10 +48,11 @@ std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const Seri
     if (schemaVersion < 4) return series;
     query.setForwardOnly(true);
     // A lot whose 品目 came with its result belongs to the series too.
-    query.prepare(LotsQuery(schemaVersion) +
-                  QStringLiteral(" WHERE (d.item = ? OR (d.item IS NULL AND r.item = ?)) AND "
-                                 "d.plan_level = ? AND d.plan_aql = ? ORDER BY d.number"));
-    for (const QString& value : {key.item, key.item, key.level, key.aql}) query.addBindValue(value);
+    query.prepare(LotsQuery(schemaVersion) + QStringLiteral(" WHERE ") + ItemsDraws() +
+                  QStringLiteral(" AND coalesce(d.item, r.item) = ? AND d.plan_level = ? AND "
+                                 "d.plan_aql = ? ORDER BY d.number"));
+    for (const QString& value : {key.item, key.item, key.item, key.level, key.aql})
+        query.addBindValue(value);
     if (!query.exec()) return std::nullopt;
     while (query.next()) series.entries.emplace_back(InspectedDrawOf(query));
     query.finish();

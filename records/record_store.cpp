@@ -590,6 +590,9 @@ std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
             if (!query.exec(statement)) return failed();
         }
     }
+    // Not a step of the schema: an index, which a program that knows no more ignores.
+    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS results_of_item ON results (item)")))
+        return failed();
     if (version != Latest() &&
         !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(Latest()))) {
         return failed();
@@ -640,8 +643,8 @@ QString Where(const LotFilter& filter, int schemaVersion, QVariantList& values) 
     }
     QStringList conditions;
     if (!filter.item.isEmpty()) {
-        conditions << QStringLiteral("coalesce(d.item, r.item) = ?");
-        values << filter.item;
+        conditions << ItemsDraws() << QStringLiteral("coalesce(d.item, r.item) = ?");
+        values << filter.item << filter.item << filter.item;
     }
     if (!filter.lotContains.isEmpty()) {
         conditions << QStringLiteral("instr(coalesce(d.lot, r.lot, ''), ?) > 0");

@@ -256,6 +256,12 @@ QString LotsQuery(int schemaVersion) {
         .arg(draws, prefixed(ResultColumnList(schemaVersion), QStringLiteral("r.")));
 }
 
+QString ItemsDraws() {
+    return QStringLiteral(
+        "d.number IN (SELECT number FROM draws WHERE item = ? UNION ALL "
+        "SELECT draw_number FROM results WHERE item = ?)");
+}
+
 InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
     InspectedDraw lot{RecordAt(Row(row, 0)), std::nullopt};
     if (!row.value(kDrawColumns).isNull())

@@ -31,6 +31,10 @@ QString EntriesQuery(int schemaVersion, int limit);
 // Draws, each with its newest result, of the draws table as `d` and the results as `r`, for the
 // conditions and order that follow it.
 QString LotsQuery(int schemaVersion);
+// A condition on LotsQuery that reads the draws of a 品目 by its indexes: those drawn for it and
+// those whose result gave it. Bound to the 品目 twice; it lets through some that the lot's own
+// 品目 (coalesce(d.item, r.item)) then leaves out.
+QString ItemsDraws();
 InspectedDraw InspectedDrawOf(const QSqlQuery& row);
 
 // The entry a row of the draws, results or decisions table holds, as it reads; for showing it.
