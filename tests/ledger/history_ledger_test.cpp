@@ -1,30 +1,39 @@
-// The history window of a station of the shared ledger that ledger_test.sh started; the
-// ledger's connection string comes in LEDGER_CONNECTION.
+// The windows of a station of the shared ledger that ledger_test.sh started: the history window,
+// and the plan window with its decision window; the ledger's connection string comes in
+// LEDGER_CONNECTION.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "decision_window/frm_handan.h"
 #include "history_window/frm_rireki.h"
+#include "plan_window/frm_hoshiki.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
 #include "ui/user_settings.h"
 
 namespace {
 
-// Every station's lots, the station first; another station's lot takes no result here.
-TEST(HistoryWithALedger, ListsEveryStationsLots) {
+void UseTheLedger() {
     const QByteArray connection = qgetenv("LEDGER_CONNECTION");
     ASSERT_FALSE(connection.isEmpty()) << "run by ledger_test.sh";
-    {
-        const std::unique_ptr<QSettings> settings = ui::UserSettings();
-        settings->setValue(QStringLiteral("ledger/connection"), QString::fromUtf8(connection));
-        settings->setValue(QStringLiteral("ledger/station"), QStringLiteral("history-station"));
-    }
+    const std::unique_ptr<QSettings> settings = ui::UserSettings();
+    settings->setValue(QStringLiteral("ledger/connection"), QString::fromUtf8(connection));
+    settings->setValue(QStringLiteral("ledger/station"), QStringLiteral("history-station"));
+}
+
+// Every station's lots, the station first; another station's lot takes no result here.
+TEST(HistoryWithALedger, ListsEveryStationsLots) {
+    UseTheLedger();
     fakes::Platform platform;
     records::Draw draw;
     draw.drawnAt = QDateTime::currentDateTime();
@@ -87,6 +96,32 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
     QTest::keyClick(window.windowHandle(), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(platform.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(platform.messageBoxes.shown[0].text.contains(QStringLiteral("station-1")));
+}
+
+// A series the other stations have stopped (C-300) resumes here by the shared series, which this
+// station's own record, holding none of its lots, could not allow.
+TEST(PlanWindowWithALedger, DecidesOnTheSharedSeries) {
+    UseTheLedger();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("records.sqlite3"));
+    FrmHoshiki window(QStringLiteral("500"), path, nullptr);
+    window.show();
+    window.TxtHinmoku->setText(QStringLiteral("C-300"));
+    window.CboAql->setCurrentIndex(window.CboAql->findText(QStringLiteral("1.0")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.CmdHandan->isEnabled(); }, 30000))
+        << window.LabelJoutai->text();
+    QTimer::singleShot(0, [] {
+        auto* decision = qobject_cast<FrmHandan*>(QApplication::activeModalWidget());
+        ASSERT_NE(decision, nullptr);
+        decision->TxtKensasha->setText(QStringLiteral("品質課 田中"));
+        decision->TxtRiyuu->setText(QStringLiteral("原因を取り除いた"));
+        decision->CmdKiroku->click();
+    });
+    window.CmdHandan->click();
+    const std::vector<records::DecisionRecord> decisions =
+        records::RecordStore(path).Decisions(QStringLiteral("C-300"));
+    ASSERT_EQ(decisions.size(), 1u);
+    EXPECT_EQ(decisions[0].decision.decision, core::Decision::kResume);
 }
 
 }  // namespace
