@@ -130,7 +130,7 @@ std::string UnsafeStoreReason(const std::string& path, Use use) {
         }
     }
     // SQLite and the ledger open these by their names, and would wait for ever on a pipe.
-    for (const char* beside : {"-journal", "-wal", "-shm", ".head", ".sent"}) {
+    for (const char* beside : {"-journal", "-wal", "-shm", ".head", ".sent", ".stopped"}) {
         const std::string name = path + beside;
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0) {
