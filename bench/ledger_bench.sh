@@ -7,13 +7,7 @@ set -euo pipefail
 build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/../tests/ledger/scratch_postgres.sh"
-work=$(mktemp -d)
-chmod 755 "$work"
-cleanup() {
-    stop_postgres 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_work
 start_postgres "$work/pg"
 "$build/programs/tolbek-draw/tolbek-draw" --ledger-schema >"$work/schema.sql"
 for size in 10 10000 100000 1000000; do

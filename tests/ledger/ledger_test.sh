@@ -8,13 +8,7 @@ draw=$1
 pusher_test=$2
 history_test=$3
 source "$(dirname "$0")/scratch_postgres.sh"
-work=$(mktemp -d)
-chmod 755 "$work"
-cleanup() {
-    stop_postgres 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_work
 fail() { echo "FAIL: $*" >&2; exit 1; }
 start_postgres "$work/pg"
 # The set-up as the README gives it: the roles made by an administrator, then the schema and the

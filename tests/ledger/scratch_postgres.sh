@@ -1,11 +1,19 @@
 # A PostgreSQL 15 server of a test's own: its data and its Unix socket in a scratch folder,
 # and on the loopback address at a port picked at random, run as an unprivileged user (the server
 # refuses root, and CI is root).
-# Source it; start_postgres FOLDER, then psql_as ROLE ARGS..., stop_postgres, restart_postgres.
+# Source it; scratch_work, start_postgres FOLDER, then psql_as ROLE ARGS..., stop_postgres,
+# restart_postgres.
 pg_bin=/usr/lib/postgresql/15/bin
 postgres_folder=
 postgres_database=postgres  # the one postgres_connection names
 postgres_port=$((40000 + RANDOM % 20000))
+
+# A scratch folder in $work that the server's user may enter, removed with the server at exit.
+scratch_work() {
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    trap 'stop_postgres 2>/dev/null || true; rm -rf "$work"' EXIT
+}
 
 as_server_user() {
     if [[ $(id -u) -eq 0 ]]; then
