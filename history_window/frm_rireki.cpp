@@ -156,6 +156,9 @@ void FrmRireki::ConnectEvents() {
     storeSettling_.setSingleShot(true);
     storeSettling_.setInterval(50);
     connect(&storeSettling_, &QTimer::timeout, this, &FrmRireki::Kiroku_Settled);
+    filterSettling_.setSingleShot(true);
+    filterSettling_.setInterval(250);
+    connect(&filterSettling_, &QTimer::timeout, this, &FrmRireki::Filter_Settled);
     connect(&sharedRead_, &QFutureWatcher<SharedRead>::finished, this,
             &FrmRireki::SharedRead_Finished);
     connect(model_, &RecordListModel::SharedRowsWanted, this, &FrmRireki::StartSharedRead);
@@ -273,7 +276,7 @@ void FrmRireki::SharedRead_Finished() {
                               (model_->IsShared()
                                    ? QString()
                                    : QStringLiteral("（このステーションの記録を表示しています）")));
-        if (model_->IsShared()) model_->AddShared({});  // to be asked for again
+        if (model_->IsShared()) model_->AddShared({{}, true});  // asked for again as it scrolls
         return;
     }
     if (read.offset > 0) {
@@ -448,13 +451,18 @@ void FrmRireki::Filter() {
                        static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
                        TxtRottoBango->text().trimmed()});
     if (model_->IsShared()) {
-        StartSharedRead(0);  // the list follows once the server has answered
+        ++sharedGeneration_;  // a page of the filter before is of no account now
+        filterSettling_.start();
         return;
     }
     FGkekka->Clear();
     LabelKekka->clear();
     if (model_->rowCount() == 0) return;
     GridRireki->setCurrentIndex(model_->index(0, 0));
+}
+
+void FrmRireki::Filter_Settled() {
+    StartSharedRead(0);  // the list follows once the server has answered
 }
 
 void FrmRireki::Kensyo_Done() {

@@ -73,6 +73,7 @@ private:
     void Kensyo_Done();
     void Kiroku_Change();
     void Kiroku_Settled();
+    void Filter_Settled();
 
     const records::Record* Chosen() const;
     void StartKensyo();
@@ -102,4 +103,5 @@ private:
     QString soushin_;  // what LabelSoushin says of the pushes, before the ledger's check
     QFileSystemWatcher storeWatcher_;
     QTimer storeSettling_;  // a commit touches the file and its folder more than once
+    QTimer filterSettling_;  // the shared list is read again once typing a filter pauses
 };

@@ -60,7 +60,7 @@ void RecordListModel::SetShared(ledger::SharedPage page) {
 
 void RecordListModel::AddShared(ledger::SharedPage page) {
     sharedAsked_ = false;
-    sharedMore_ = page.more && !page.rows.empty();
+    sharedMore_ = page.more;
     if (!shared_ || page.rows.empty()) return;
     const int first = static_cast<int>(shared_->size());
     beginInsertRows({}, first, first + static_cast<int>(page.rows.size()) - 1);

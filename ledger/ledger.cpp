@@ -285,12 +285,13 @@ public:
             error_ = Failed(query_);
             return;
         }
+        begun_ = true;
         query_.setForwardOnly(true);
         if (const std::optional<qint64> sent = LastSent(query_, settings.station, error_))
             unsent_ = ReadUnsent(store, settings.station, *sent, error_);
     }
     ~Snapshot() {
-        if (error_.isEmpty() || unsent_) query_.exec(QStringLiteral("ROLLBACK"));
+        if (begun_) query_.exec(QStringLiteral("ROLLBACK"));
     }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
@@ -306,6 +307,7 @@ private:
     Connection connection_;
     QSqlQuery query_;
     QString error_;
+    bool begun_ = false;
     std::optional<Unsent> unsent_;
 };
 
@@ -586,9 +588,10 @@ std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 off
         ++read;
         std::optional<SharedRow> row = RowOf(query);
         if (!row) continue;
-        // A result not sent yet may have changed the lot since the server judged it.
+        // A result not sent yet shows in its lot; the row is the server's choice all the same,
+        // so that the next page starts where this one ends.
         unsent->Complete(*row, settings_.station);
-        if (lets(*row)) page.rows.push_back(std::move(*row));
+        page.rows.push_back(std::move(*row));
     }
     if (query.lastError().type() != QSqlError::NoError) {
         error = Failed(query);
