@@ -159,6 +159,8 @@ void FrmRireki::ConnectEvents() {
     filterSettling_.setSingleShot(true);
     filterSettling_.setInterval(250);
     connect(&filterSettling_, &QTimer::timeout, this, &FrmRireki::Filter_Settled);
+    connect(&filterRead_, &QFutureWatcher<RecordListModel::FirstRead>::finished, this,
+            &FrmRireki::FilterRead_Finished);
     connect(&sharedRead_, &QFutureWatcher<SharedRead>::finished, this,
             &FrmRireki::SharedRead_Finished);
     connect(model_, &RecordListModel::SharedRowsWanted, this, &FrmRireki::StartSharedRead);
@@ -447,14 +449,30 @@ void FrmRireki::TxtRottoBango_Change() {
 }
 
 void FrmRireki::Filter() {
-    model_->SetFilter({TxtHinmoku->text().trimmed(),
-                       static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
-                       TxtRottoBango->text().trimmed()});
+    const records::LotFilter filter = Asked();
     if (model_->IsShared()) {
+        model_->SetSharedFilter(filter);
         ++sharedGeneration_;  // a page of the filter before is of no account now
         filterSettling_.start();
         return;
     }
+    // Read apart from the window, which goes on taking keys.
+    filterRead_.setFuture(QtConcurrent::run([path = platform_.store.Path(), filter] {
+        records::RecordStore store(path);
+        return RecordListModel::ReadFirst(store, filter);
+    }));
+}
+
+records::LotFilter FrmRireki::Asked() const {
+    return {TxtHinmoku->text().trimmed(),
+            static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
+            TxtRottoBango->text().trimmed()};
+}
+
+void FrmRireki::FilterRead_Finished() {
+    RecordListModel::FirstRead read = filterRead_.result();
+    if (model_->IsShared() || read.filter != Asked()) return;  // a newer one is on its way
+    model_->SetFilter(std::move(read));
     FGkekka->Clear();
     LabelKekka->clear();
     if (model_->rowCount() == 0) return;

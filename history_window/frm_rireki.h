@@ -23,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
+#include "history_window/record_list_model.h"
 #include "ledger/ledger.h"
 #include "records/record_store.h"
 #include "ui/platform.h"
@@ -32,7 +33,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
-class RecordListModel;
 
 class FrmRireki final : public QDialog {
     Q_OBJECT
@@ -84,7 +84,9 @@ private:
     void SharedRead_Finished();
     void StartDaichouKensyo();  // the ledger's chain, in the background
     void DaichouKensyo_Done();
-    void Filter();                    // the list as the filter's fields ask
+    void Filter();  // the list as the filter's fields ask, read apart from the window
+    void FilterRead_Finished();
+    records::LotFilter Asked() const;  // what the filter's fields ask for
     QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
 
     struct SharedRead {
@@ -104,4 +106,5 @@ private:
     QFileSystemWatcher storeWatcher_;
     QTimer storeSettling_;  // a commit touches the file and its folder more than once
     QTimer filterSettling_;  // the shared list is read again once typing a filter pauses
+    QFutureWatcher<RecordListModel::FirstRead> filterRead_;
 };

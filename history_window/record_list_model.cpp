@@ -44,10 +44,17 @@ RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
     Reload();
 }
 
-void RecordListModel::SetFilter(const records::LotFilter& filter) {
-    filter_ = filter;
-    // The shared rows are filtered by the server, and come with the next SetShared.
-    if (!shared_) Reload();
+RecordListModel::FirstRead RecordListModel::ReadFirst(records::RecordStore& store,
+                                                      const records::LotFilter& filter) {
+    using Judged = records::LotFilter::Judged;
+    FirstRead read{filter, {}, store.Lots(0, kPageRows, filter)};
+    if (filter.judged == Judged::kAll && filter.lotContains.isEmpty())
+        read.decisions = store.Decisions(filter.item);
+    return read;
+}
+
+void RecordListModel::SetFilter(FirstRead read) {
+    if (!shared_) Show(std::move(read));
 }
 
 void RecordListModel::SetShared(ledger::SharedPage page) {
@@ -88,12 +95,15 @@ std::vector<records::InspectedDraw> RecordListModel::Listed() const {
 }
 
 void RecordListModel::Reload() {
+    Show(ReadFirst(store_, filter_));
+}
+
+void RecordListModel::Show(FirstRead read) {
     beginResetModel();
+    filter_ = std::move(read.filter);
     pages_.clear();
-    using Judged = records::LotFilter::Judged;
-    decisions_ = filter_.judged == Judged::kAll && filter_.lotContains.isEmpty()
-                     ? store_.Decisions(filter_.item)
-                     : std::vector<records::DecisionRecord>{};
+    decisions_ = std::move(read.decisions);
+    pages_.emplace(0, std::move(read.page));
     Take(Known{});
     Take(NextPage());
     endResetModel();

@@ -39,7 +39,17 @@ public:
     // The row of the store's draw of that number, fetching rows until it is reached; -1 when it
     // is not listed.
     int RowOf(qint64 number);
-    void SetFilter(const records::LotFilter& filter);
+    // What a filter lists first: its decisions and first page, read apart from the window.
+    struct FirstRead {
+        records::LotFilter filter;
+        std::vector<records::DecisionRecord> decisions;
+        std::vector<records::InspectedDraw> page;
+    };
+    static FirstRead ReadFirst(records::RecordStore& store, const records::LotFilter& filter);
+    // The store's lots as `read` found them first, and the pages after read as they are shown.
+    void SetFilter(FirstRead read);
+    // The filter the shared rows are read by, which come with the next SetShared.
+    void SetSharedFilter(const records::LotFilter& filter) { filter_ = filter; }
     const records::LotFilter& Filter() const { return filter_; }
     // Every station's rows, newest first, listed from now on in place of the store's own: the
     // first page, then each next one as it is read.
@@ -68,6 +78,7 @@ private:
     };
     Known NextPage() const;
     void Take(Known known);
+    void Show(FirstRead read);
     int LotIndexOf(int row) const;  // of a row that is a lot's
 
     static constexpr int kPageRows = 200;

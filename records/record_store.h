@@ -81,6 +81,7 @@ struct LotFilter {
         return judged == Judged::kAll && lotContains.isEmpty() &&
                (item.isEmpty() || item == decisionItem);
     }
+    friend bool operator==(const LotFilter&, const LotFilter&) = default;
 };
 
 class RecordStore final {

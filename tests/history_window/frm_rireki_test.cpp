@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "history_window/record_list_model.h"
 #include "main_window/frm_main.h"
 #include "tests/fakes/fake_platform.h"
 #include "tests/qt_print.h"
@@ -22,6 +23,15 @@ namespace {
 
 class FrmRirekiTest : public ::testing::Test {
 protected:
+    // Waits for the list the filter's fields ask for, which is read apart from the window.
+    void WaitForTheList() const {
+        const auto* model = static_cast<const RecordListModel*>(window_->GridRireki->model());
+        const records::LotFilter asked{
+            window_->TxtHinmoku->text().trimmed(),
+            static_cast<records::LotFilter::Judged>(window_->CboHantei->currentData().toInt()),
+            window_->TxtRottoBango->text().trimmed()};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->Filter() == asked; }, 10000));
+    }
     // Records 1, 2 and 3 hold samples {1, 2}, {2, 3, 4} and {3, ..., 6}.
     void AppendThree() {
         for (std::int16_t n = 2; n <= 4; ++n) {
@@ -97,12 +107,14 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     EXPECT_EQ(list->headerData(8, Qt::Horizontal).toString(), QStringLiteral("判定"));
 
     window_->TxtHinmoku->setText(QStringLiteral("\u3000B-2 "));  // trimmed, as the field keeps it
+    WaitForTheList();
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("不合格")))
         << window_->LabelKekka->text();
     EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("（訂正：数え直し）")));
     window_->TxtHinmoku->clear();
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("未判定")));
+    WaitForTheList();
     EXPECT_EQ(list->rowCount(), 3);
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);  // the lots listed, as CSV
     ASSERT_EQ(platform_.recordOutput.savedLists.size(), 1u);
@@ -110,6 +122,7 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     for (const auto& lot : platform_.recordOutput.savedLists[0]) saved.push_back(lot.record.number);
     EXPECT_EQ(saved, (std::vector<qint64>{4, 3, 1}));
     window_->TxtRottoBango->setText(QStringLiteral("17"));
+    WaitForTheList();
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(row(0)[0], QStringLiteral("4"));
 
@@ -129,6 +142,7 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     Press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(list->rowCount(), 0);
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("合格")));
+    WaitForTheList();
     EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "合格"}));
 }
 
@@ -159,11 +173,14 @@ TEST_F(FrmRirekiTest, ListsDecisionsInTheirPlacesAmongTheLots) {
         << window_->LabelKekka->text();
     EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("品質課 田中")));
     window_->TxtHinmoku->setText(QStringLiteral("A-100"));
+    WaitForTheList();
     EXPECT_EQ(numbers(), QStringLiteral("4"));
     window_->TxtHinmoku->setText(QStringLiteral("B-9"));
+    WaitForTheList();
     EXPECT_EQ(numbers(), QString());
     window_->TxtHinmoku->clear();
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("未判定")));
+    WaitForTheList();
     EXPECT_EQ(numbers(), QStringLiteral("5 3 2 1"));
 }
 
