@@ -260,8 +260,11 @@ std::optional<std::string> WhyNotDrawn(std::uint64_t lotSize) {
     if (lotSize > static_cast<std::uint64_t>(kMaxLotSize)) {
         // A lot beyond the largest whole number is held there: said in words, not as that number.
         const bool beyondCounting = lotSize == std::numeric_limits<std::uint64_t>::max();
-        return "ロットの大きさ" + (beyondCounting ? "" : " " + std::to_string(lotSize) + " 個") +
-               "は、このツールで扱える " + std::to_string(kMaxLotSize) + " 個を超えています。";
+        std::string why = "ロットの大きさ";
+        if (!beyondCounting) why.append(" ").append(std::to_string(lotSize)).append(" 個");
+        return why.append("は、このツールで扱える ")
+            .append(std::to_string(kMaxLotSize))
+            .append(" 個を超えています。");
     }
     return std::nullopt;
 }
