@@ -108,13 +108,15 @@ public:
         const qint64 number = file.readLine().trimmed().toLongLong();
         return {number, records::MomentOf(QString::fromLatin1(file.readLine().trimmed()))};
     }
-    void Write(qint64 number) const {
+    // Why it could not be written; empty when it was.
+    QString Write(qint64 number) const {
         QSaveFile file(path_);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(number) + '\n' +
                        records::MomentText(QDateTime::currentDateTime()).toLatin1() + '\n');
-            file.commit();
+            if (file.commit()) return {};
         }
+        return QStringLiteral("送信済みの印 %1 を書けません（%2）").arg(path_, file.errorString());
     }
 
 private:
@@ -363,7 +365,10 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
     }
     outcome.unsent = std::max<qint64>(0, newest - *sent);
     // Written only when it moves: writing it changes the store's folder, which a Pusher watches.
-    if (outcome.sent > 0 || mark.Read().number != *sent) mark.Write(*sent);
+    if (outcome.sent > 0 || mark.Read().number != *sent) {
+        const QString unwritten = mark.Write(*sent);
+        if (outcome.error.isEmpty()) outcome.error = unwritten;
+    }
     return outcome;
 }
 
@@ -660,8 +665,11 @@ public:
         QSaveFile file(path_);
         if (file.open(QIODevice::WriteOnly)) {
             for (const QString& line : keys) file.write(line.toUtf8() + '\n');
-            file.commit();
+            if (file.commit()) return;
         }
+        // Said, and no more: the series' own record still refuses what it knows to be stopped.
+        qWarning("%s", qUtf8Printable(QStringLiteral("検査停止の系列の記録 %1 を書けません（%2）")
+                                          .arg(path_, file.errorString())));
     }
 
 private:

@@ -160,7 +160,11 @@ std::optional<Head> HeadFile::Read(std::string& error) const {
         error = path_ + " は通常のファイルではありません";
         return std::nullopt;
     }
-    ::flock(fd.get(), LOCK_SH);
+    // Under the lock its writer takes, so that no half of a head is read.
+    if (::flock(fd.get(), LOCK_SH) != 0) {
+        error = path_ + " を読めません（" + SystemError() + "）";
+        return std::nullopt;
+    }
     const std::string text = ReadAll(fd.get());
     // Empty: made by a first commit that has not written it yet, or stopped before it did.
     if (text.empty()) return std::nullopt;
