@@ -11,7 +11,7 @@ source "$(dirname "$0")/scratch_postgres.sh"
 scratch_work
 fail() { echo "FAIL: $*" >&2; exit 1; }
 start_postgres "$work/pg"
-# The set-up as the README gives it: the roles made by an administrator, then the schema and the
+# The set-up as docs/ledger.md gives it: the roles made by an administrator, then the schema and the
 # stations by the database's owner, who is no superuser.
 psql_as ledger_admin -c "CREATE ROLE plant LOGIN" -c "CREATE DATABASE tolbek OWNER plant"
 postgres_database=tolbek
