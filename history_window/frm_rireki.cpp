@@ -287,7 +287,7 @@ void FrmRireki::SharedRead_Finished() {
     }
     const int row = GridRireki->currentIndex().row();
     const QString station = model_->StationAt(row);
-    const records::Record* before = Chosen();
+    const records::DrawRecord* before = Chosen();
     const qint64 chosen = before != nullptr ? before->number : 0;
     model_->SetShared(std::move(*read.page));
     FGkekka->Clear();
@@ -319,7 +319,7 @@ void FrmRireki::Kiroku_Settled() {
         StartKensyo();
         return;
     }
-    const records::Record* before = Chosen();
+    const records::DrawRecord* before = Chosen();
     const std::optional<qint64> chosen =
         before != nullptr ? std::optional(before->number) : std::nullopt;
     model_->Reload();
@@ -334,7 +334,7 @@ void FrmRireki::Kiroku_Settled() {
     StartKensyo();
 }
 
-const records::Record* FrmRireki::Chosen() const {
+const records::DrawRecord* FrmRireki::Chosen() const {
     return model_->RecordAt(GridRireki->currentIndex().row());
 }
 
@@ -353,7 +353,7 @@ void FrmRireki::GridRireki_SelChange() {
         setWindowTitle(QStringLiteral("履歴　記録番号 %1　判断").arg(entry->number));
         return;
     }
-    const records::Record* record = Chosen();
+    const records::DrawRecord* record = Chosen();
     if (record == nullptr) return;
     QStringList results;
     const QString station = model_->StationAt(GridRireki->currentIndex().row());
@@ -415,7 +415,7 @@ void FrmRireki::MenuSave_Click() {
 }
 
 void FrmRireki::MenuKensa_Click() {
-    const records::Record* record = Chosen();
+    const records::DrawRecord* record = Chosen();
     if (record == nullptr) return;
     // A result refers to its draw by the number of the store it is recorded in.
     const QString station = model_->StationAt(GridRireki->currentIndex().row());

@@ -75,7 +75,7 @@ private:
     void Kiroku_Settled();
     void Filter_Settled();
 
-    const records::Record* Chosen() const;
+    const records::DrawRecord* Chosen() const;
     void StartKensyo();
     void ShowSoushin();
     // Every station's rows from `offset` on, from the shared ledger, apart from the window; a read
@@ -87,7 +87,7 @@ private:
     void Filter();  // the list as the filter's fields ask, read apart from the window
     void FilterRead_Finished();
     records::LotFilter Asked() const;  // what the filter's fields ask for
-    QString SayWhyNothingIsListed();  // in LabelKensyo; the store's error, if that is why
+    QString SayWhyNothingIsListed();   // in LabelKensyo; the store's error, if that is why
 
     struct SharedRead {
         int generation = 0;
@@ -104,7 +104,7 @@ private:
     QFutureWatcher<ledger::LedgerVerification> ledgerVerification_;
     QString soushin_;  // what LabelSoushin says of the pushes, before the ledger's check
     QFileSystemWatcher storeWatcher_;
-    QTimer storeSettling_;  // a commit touches the file and its folder more than once
+    QTimer storeSettling_;   // a commit touches the file and its folder more than once
     QTimer filterSettling_;  // the shared list is read again once typing a filter pauses
     QFutureWatcher<RecordListModel::FirstRead> filterRead_;
 };

@@ -180,7 +180,7 @@ int RecordListModel::RowOf(qint64 number) {
     for (int row = 0;; ++row) {
         if (row == rowCount()) fetchMore({});
         if (row < rowCount() && DecisionAt(row) != nullptr) continue;
-        const records::Record* record = RecordAt(row);
+        const records::DrawRecord* record = RecordAt(row);
         // Newest first: past a lower number, it is not listed.
         if (record == nullptr || record->number < number) return -1;
         if (record->number == number) return row;
@@ -196,7 +196,7 @@ int RecordListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::size(kHeaders)) + (shared_ ? 1 : 0);
 }
 
-const records::Record* RecordListModel::RecordAt(int row) const {
+const records::DrawRecord* RecordListModel::RecordAt(int row) const {
     const records::InspectedDraw* lot = LotAt(row);
     return lot != nullptr ? &lot->record : nullptr;
 }
@@ -240,7 +240,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
         return DecisionCell(*decision, column);
     const records::InspectedDraw* lot = LotAt(index.row());
     if (lot == nullptr) return {};
-    const records::Record* record = &lot->record;
+    const records::DrawRecord* record = &lot->record;
     switch (column) {
         case 0:
             return record->number;

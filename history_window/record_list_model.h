@@ -33,7 +33,7 @@ public:
     const records::InspectedDraw* LotAt(int row) const;
     // The decision of a row, or nothing when the row is a lot's.
     const records::DecisionRecord* DecisionAt(int row) const;
-    const records::Record* RecordAt(int row) const;
+    const records::DrawRecord* RecordAt(int row) const;
     // Reads the store again from the start: records were added since, or it changed.
     void Reload();
     // The row of the store's draw of that number, fetching rows until it is reached; -1 when it

@@ -211,7 +211,7 @@ std::optional<Unsent> ReadUnsent(records::RecordStore& store, const QString& sta
     const auto add = [&](const records::ChainEntry& each) {
         std::optional<records::ChainRecord> entry = records::EntryOfText(each.text, each.hash);
         if (!entry) return;
-        if (auto* draw = std::get_if<records::Record>(&*entry)) {
+        if (auto* draw = std::get_if<records::DrawRecord>(&*entry)) {
             unsent.rows.push_back({station, records::InspectedDraw{std::move(*draw), {}}});
         } else if (auto* result = std::get_if<records::ResultRecord>(&*entry)) {
             unsent.results[result->result.drawNumber] = std::move(*result);
@@ -262,7 +262,7 @@ std::optional<SharedRow> RowOf(const QSqlQuery& query) {
         row.entry = std::move(*decision);
         return row;
     }
-    auto* draw = std::get_if<records::Record>(&*entry);
+    auto* draw = std::get_if<records::DrawRecord>(&*entry);
     if (draw == nullptr) return std::nullopt;
     records::InspectedDraw lot{std::move(*draw), std::nullopt};
     if (!query.value(3).isNull()) {

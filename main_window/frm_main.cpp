@@ -412,7 +412,7 @@ void FrmMain::CmdRnd_Click() {
     // Committed on the appender's thread once the result window has painted, so as not to
     // compete with it; the result window takes it once committed, or when something needs it
     // first. A draw the store cannot take is still shown.
-    records::Record record;
+    records::DrawRecord record;
     Attempt([&] {
         record.draw = DrawOf(entries, sample);
         if (fromPlan) {

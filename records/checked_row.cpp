@@ -299,7 +299,7 @@ QString Latin1(const Cell& cell) {
 }  // namespace
 
 QByteArray CanonicalText(qint64 number, const Draw& draw, const QString& previousHash) {
-    return EntryText(Record{number, draw, previousHash, {}});
+    return EntryText(DrawRecord{number, draw, previousHash, {}});
 }
 
 QString HashOf(qint64 number, const Draw& draw, const QString& previousHash) {
@@ -323,7 +323,7 @@ QString HashOf(qint64 number, const SchemeDecision& decision, const QString& pre
     return Sha256(CanonicalText(number, decision, previousHash));
 }
 
-QByteArray EntryText(const Record& record) {
+QByteArray EntryText(const DrawRecord& record) {
     return QByteArray::fromStdString(DrawText(WrittenRow(ValuesOf(record)).Row()));
 }
 

@@ -29,7 +29,7 @@ QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
                          const QString& previousHash);
 QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
 // The same for an entry as stored, with its number and the hash before it.
-QByteArray EntryText(const Record& record);
+QByteArray EntryText(const DrawRecord& record);
 QByteArray EntryText(const ResultRecord& record);
 QByteArray EntryText(const DecisionRecord& record);
 

@@ -32,7 +32,7 @@ QString Resubmitted(const Draw& draw) {
 }  // namespace
 
 QByteArray CsvOf(const InspectedDraw& lot) {
-    const Record& record = lot.record;
+    const DrawRecord& record = lot.record;
     const Draw& draw = record.draw;
     const Lot texts = lot.LotTexts();
     const QString number = record.number > 0 ? QString::number(record.number) : QString();

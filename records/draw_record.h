@@ -68,7 +68,7 @@ struct Result {
     QString version = QStringLiteral(TOLBEK_VERSION);
 };
 
-struct Record {
+struct DrawRecord {
     qint64 number = 0;  // 1, 2, 3, ... in its store
     Draw draw;
     QString previousHash;  // the hash of record number - 1; zeros for the first
@@ -103,7 +103,7 @@ struct DecisionRecord {
 
 // A draw with the newest of its results: the lot as it stands.
 struct InspectedDraw {
-    Record record;
+    DrawRecord record;
     std::optional<ResultRecord> newestResult;
     // The draw's texts, each completed from the newest result where the draw had none.
     Lot LotTexts() const;

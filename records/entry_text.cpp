@@ -43,7 +43,7 @@ Lot LotOf(std::map<QString, QString>& fields) {
 }
 
 ChainRecord DrawOf(std::map<QString, QString>& f) {
-    Record record;
+    DrawRecord record;
     record.number = f[QStringLiteral("number")].toLongLong();
     Draw& draw = record.draw;
     draw.drawnAt = MomentOf(f[QStringLiteral("drawn_at")]);

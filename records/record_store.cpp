@@ -349,7 +349,7 @@ Appended RecordStore::Append(const Draw& draw) {
         appended.error = error_;
         return appended;
     }
-    Record record;
+    DrawRecord record;
     record.draw = draw;
     const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
                              QString& hash) {
@@ -624,8 +624,8 @@ std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
     return written;
 }
 
-std::vector<Record> RecordStore::Newest(qint64 offset, qint64 count) {
-    std::vector<Record> found;
+std::vector<DrawRecord> RecordStore::Newest(qint64 offset, qint64 count) {
+    std::vector<DrawRecord> found;
     for (InspectedDraw& lot : Lots(offset, count)) found.push_back(std::move(lot.record));
     return found;
 }
@@ -720,7 +720,7 @@ std::vector<ResultRecord> RecordStore::ResultsOf(qint64 drawNumber) {
     return found;
 }
 
-std::optional<Record> RecordStore::Fetch(qint64 number) {
+std::optional<DrawRecord> RecordStore::Fetch(qint64 number) {
     const Opened opened = OpenToRead();
     if (!opened.connection) return std::nullopt;
     QSqlQuery query(opened.connection->Database());

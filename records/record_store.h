@@ -38,11 +38,11 @@ class QSqlQuery;
 namespace records {
 
 struct Appended {
-    std::optional<Record> record;  // nothing when the draw was not recorded
-    QString error;                 // why not
-    QString movedAside;            // where a damaged file went, when one was moved
-    QString notice;                // what else the user must hear, though the draw is recorded
-    bool refused = false;          // its series is discontinued: nothing may be drawn for it
+    std::optional<DrawRecord> record;  // nothing when the draw was not recorded
+    QString error;                     // why not
+    QString movedAside;                // where a damaged file went, when one was moved
+    QString notice;                    // what else the user must hear, though the draw is recorded
+    bool refused = false;              // its series is discontinued: nothing may be drawn for it
 };
 
 // A result or a decision, which refers to what the store holds and may not fit it.
@@ -112,10 +112,10 @@ public:
     // The lots and decisions of a series, with its state; nothing when the store cannot be read.
     std::optional<Series> SeriesOf(const SeriesKey& key);
     // The draws, newest first; offset 0 is the newest.
-    std::vector<Record> Newest(qint64 offset, qint64 count);
+    std::vector<DrawRecord> Newest(qint64 offset, qint64 count);
     // The same for lots, with their newest results, of those `filter` lets through.
     std::vector<InspectedDraw> Lots(qint64 offset, qint64 count, const LotFilter& filter = {});
-    std::optional<Record> Fetch(qint64 number);
+    std::optional<DrawRecord> Fetch(qint64 number);
     // The decision numbered `number`, where the entry of that number is one.
     std::optional<DecisionRecord> DecisionAt(qint64 number);
     // Every decision, newest first; of the series of one 品目 where `item` is given.

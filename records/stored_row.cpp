@@ -88,8 +88,8 @@ std::optional<core::Decision> DecisionOf(const QVariant& value) {
     return core::DecisionNamed(value.toString().toStdString());
 }
 
-Record RecordAt(const Row& row) {
-    Record record;
+DrawRecord RecordAt(const Row& row) {
+    DrawRecord record;
     record.number = row(kNumber).toLongLong();
     Draw& draw = record.draw;
     draw.drawnAt = MomentOf(row(kDrawnAt).toString());
@@ -164,7 +164,7 @@ QString ColumnList(int schemaVersion) {
            plan + QStringLiteral(", previous_hash, hash, ") + lot + QStringLiteral(", ") + scheme;
 }
 
-QVariantList ValuesOf(const Record& record) {
+QVariantList ValuesOf(const DrawRecord& record) {
     const Draw& draw = record.draw;
     return QVariantList{record.number,    MomentText(draw.drawnAt), draw.lotSize,
                         draw.sampleCount, SampleText(draw.sample),  OriginText(draw.origin),
@@ -269,7 +269,7 @@ InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
     return lot;
 }
 
-Record RecordOf(const QSqlQuery& row) {
+DrawRecord RecordOf(const QSqlQuery& row) {
     return RecordAt(Row(row, 0));
 }
 

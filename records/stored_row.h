@@ -15,7 +15,7 @@ namespace records {
 // The columns of the draws table in the order of ValuesOf and RecordOf, for a store of
 // `schemaVersion`; columns that version did not have yet are read as NULL.
 QString ColumnList(int schemaVersion);
-QVariantList ValuesOf(const Record& record);
+QVariantList ValuesOf(const DrawRecord& record);
 // The same for the results table, which came with schema version 4.
 QString ResultColumnList(int schemaVersion);
 QVariantList ValuesOf(const ResultRecord& record);
@@ -38,7 +38,7 @@ QString ItemsDraws();
 InspectedDraw InspectedDrawOf(const QSqlQuery& row);
 
 // The entry a row of the draws, results or decisions table holds, as it reads; for showing it.
-Record RecordOf(const QSqlQuery& row);
+DrawRecord RecordOf(const QSqlQuery& row);
 ResultRecord ResultRecordOf(const QSqlQuery& row);
 DecisionRecord DecisionRecordOf(const QSqlQuery& row);
 

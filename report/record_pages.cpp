@@ -52,7 +52,7 @@ QString PlanLine(const records::Plan& plan) {
     return line;
 }
 
-QString RecordLabel(const records::Record& record) {
+QString RecordLabel(const records::DrawRecord& record) {
     return record.number > 0 ? QStringLiteral("記録番号 %1").arg(record.number)
                              : QStringLiteral("記録されていない抽出");
 }
@@ -254,7 +254,7 @@ void PaintFooter(QPainter& painter, const Page& page, const records::InspectedDr
                  int pages) {
     painter.setFont(faces::GothicFont(8, false));
     const QRectF line(0, page.Height() - page.Mm(6), page.Width(), page.Mm(6));
-    const records::Record& record = lot.record;
+    const records::DrawRecord& record = lot.record;
     QString chain =
         record.number > 0
             ? QStringLiteral("%1　SHA-256 %2…").arg(RecordLabel(record), record.hash.left(16))
@@ -395,7 +395,7 @@ bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>&
         path, [&](QIODevice& device) { device.write(records::LotListCsv(lots)); }, error);
 }
 
-QString SuggestedFileName(const records::Record& record) {
+QString SuggestedFileName(const records::DrawRecord& record) {
     const QString date = record.draw.drawnAt.toString(QStringLiteral("yyyy-MM-dd"));
     return record.number > 0 ? QStringLiteral("tolbek_記録%1_%2")
                                    .arg(record.number, 6, 10, QLatin1Char('0'))

@@ -36,6 +36,6 @@ bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>&
                  QString& error);
 
 // "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
-QString SuggestedFileName(const records::Record& record);
+QString SuggestedFileName(const records::DrawRecord& record);
 
 }  // namespace report

@@ -46,7 +46,7 @@ public:
 
     FlexGrid* FGkekka;
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
-    void SetRecord(records::Record record) { record_ = std::move(record); }
+    void SetRecord(records::DrawRecord record) { record_ = std::move(record); }
     // Its record, appended by `append` once the window's first paint has gone to the display,
     // so that the commit does not compete with it (or 50 ms after this call, should it not have
     // painted by then): taken once committed, or before anything that needs it (printing, saving,
@@ -93,7 +93,7 @@ private:
 
     ui::Platform platform_;
     MainWindowEntries main_;
-    records::Record record_;
+    records::DrawRecord record_;
     std::function<QFuture<records::Appended>()> append_;
     QTimer recordUnpainted_;  // starts the append of a window that has not painted yet
     QFuture<records::Appended> pending_;

@@ -35,7 +35,7 @@ int RowsOf(int sampleCount) {
 
 }  // namespace
 
-FrmKekka::FrmKekka(const ui::Platform& platform, records::Record draw, QWidget* parent)
+FrmKekka::FrmKekka(const ui::Platform& platform, records::DrawRecord draw, QWidget* parent)
     : QDialog(parent), platform_(platform), draw_(std::move(draw)) {
     setObjectName(QStringLiteral("FrmKekka"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -26,7 +26,7 @@ class FrmKekka final : public QDialog {
     Q_OBJECT
 
 public:
-    FrmKekka(const ui::Platform& platform, records::Record draw, QWidget* parent);
+    FrmKekka(const ui::Platform& platform, records::DrawRecord draw, QWidget* parent);
     FrmKekka(const FrmKekka&) = delete;
     FrmKekka& operator=(const FrmKekka&) = delete;
 
@@ -66,7 +66,7 @@ private:
     std::optional<records::Result> ResultOfTheWindow();  // or nothing, the reason in LabelRiyuu
 
     ui::Platform platform_;
-    records::Record draw_;
+    records::DrawRecord draw_;
     std::vector<records::ResultRecord> earlier_;
     std::set<std::int16_t> marked_;
     QString typedBeforeMarks_;  // the count typed before the first mark, back when the last goes

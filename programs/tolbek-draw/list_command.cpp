@@ -13,7 +13,7 @@ QString JudgedLabel(const std::optional<records::ResultRecord>& result) {
 }
 
 QString LotLine(const records::InspectedDraw& lot) {
-    const records::Record& record = lot.record;
+    const records::DrawRecord& record = lot.record;
     const records::Lot texts = lot.LotTexts();
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
         .arg(record.number)

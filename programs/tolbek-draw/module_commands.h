@@ -30,7 +30,7 @@ std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
                                                        const std::string& aql);
 
 // The draw of record `number`, or nothing after saying why there is none.
-std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long long number);
+std::optional<records::DrawRecord> DrawOrSayWhyNot(records::RecordStore& store, long long number);
 
 // One lot on a line: number, time, N, n, origin, item, lot and verdict, tab-separated.
 QString LotLine(const records::InspectedDraw& lot);

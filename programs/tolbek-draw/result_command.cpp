@@ -32,7 +32,7 @@ int ResultCommand(const Request& request, records::RecordStore& store) {
     if (!store.MendInterruptedWrite())
         return Fail(kNotRecorded,
                     QStringLiteral("検査結果は記録されませんでした: ") + store.Error());
-    const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
+    const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
     records::Result result;
     result.drawNumber = request.number;

@@ -10,8 +10,8 @@
 
 namespace tolbek_draw {
 
-std::optional<records::Record> DrawOrSayWhyNot(records::RecordStore& store, long long number) {
-    std::optional<records::Record> record = store.Fetch(number);
+std::optional<records::DrawRecord> DrawOrSayWhyNot(records::RecordStore& store, long long number) {
+    std::optional<records::DrawRecord> record = store.Fetch(number);
     if (!record) {
         Tell(store.Error().isEmpty()
                  ? QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(number)
@@ -40,7 +40,7 @@ int ShowCommand(const Request& request, records::RecordStore& store) {
     if (!request.csv && request.file.empty()) {
         if (const auto decision = store.DecisionAt(request.number)) return ShowDecision(*decision);
     }
-    const std::optional<records::Record> record = DrawOrSayWhyNot(store, request.number);
+    const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
     const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);
     const records::InspectedDraw lot{

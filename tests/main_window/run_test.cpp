@@ -451,7 +451,7 @@ TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowPrintsIt) {
                           // another process would have, reads it.
                           QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
                           records::RecordStore reader(platform_.store.Path());
-                          const std::vector<records::Record> newest = reader.Newest(0, 1);
+                          const std::vector<records::DrawRecord> newest = reader.Newest(0, 1);
                           ASSERT_EQ(newest.size(), 1u);
                           EXPECT_EQ(newest[0].number, round);
                           EXPECT_EQ(newest[0].draw.lotSize, 500);

@@ -114,7 +114,7 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
 
     RecordStore reader(Path());  // a second connection, as another process would have
     EXPECT_EQ(reader.Count(), 2);
-    const std::vector<Record> newest = reader.Newest(0, 10);
+    const std::vector<DrawRecord> newest = reader.Newest(0, 10);
     ASSERT_EQ(newest.size(), 2u);
     EXPECT_EQ(newest[0].number, 2);
     EXPECT_EQ(newest[0].draw.sample, (std::vector<std::int16_t>{12, 250, 499}));
@@ -385,7 +385,7 @@ TEST_F(ResultChainTest, KeepsEveryResultAndListsTheNewest) {
 // Rewritten with a hash computed anew: the record holds, its link to the next does not.
 TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
     AppendThreeWithAPlan();
-    Record second = *RecordStore(Path()).Fetch(2);
+    DrawRecord second = *RecordStore(Path()).Fetch(2);
     second.draw.sample = {12, 250, 498};
     Sql(QStringLiteral("UPDATE draws SET sample = '12 250 498', hash = '%1' WHERE number = 2")
             .arg(HashOf(2, second.draw, second.previousHash)));
@@ -399,7 +399,7 @@ TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
 // The newest record rewritten whole, hash and all: only the head file still knows its hash.
 TEST_F(ChainTest, FindsTheNewestRecordRewrittenWithItsHash) {
     AppendThreeWithAPlan();
-    Record third = *RecordStore(Path()).Fetch(3);
+    DrawRecord third = *RecordStore(Path()).Fetch(3);
     third.draw.sample = {2, 5};
     Sql(QStringLiteral("UPDATE draws SET sample = '2 5', hash = '%1' WHERE number = 3")
             .arg(HashOf(3, third.draw, third.previousHash)));
@@ -480,8 +480,8 @@ TEST(CanonicalText, IsWhatEarlierVersionsHashed) {
 // with the column, though its hash holds.
 TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
     AppendThreeWithAPlan();
-    const Record second = *RecordStore(Path()).Fetch(2);
-    const auto rewrite = [this](const Record& record) {
+    const DrawRecord second = *RecordStore(Path()).Fetch(2);
+    const auto rewrite = [this](const DrawRecord& record) {
         Rewrite(QStringLiteral("draws"), ColumnList(5), ValuesOf(record), record.number);
     };
     const std::vector<std::tuple<const char*, std::function<void(Draw&)>, const char*>> forgeries{
@@ -523,7 +523,7 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
         {"version of words", [](Draw& d) { d.version = QStringLiteral("1.x"); }, "版"},
     };
     for (const auto& [name, forge, column] : forgeries) {
-        Record forged = second;
+        DrawRecord forged = second;
         forge(forged.draw);
         forged.hash = HashOf(2, forged.draw, forged.previousHash);
         rewrite(forged);
@@ -915,7 +915,7 @@ TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
         RecordStore store(Path());
         AppendThree(store);
     }
-    Record fourth;
+    DrawRecord fourth;
     fourth.number = 4;
     fourth.draw = MakeDraw(10, {5, 6});
     fourth.previousHash = RecordStore(Path()).Fetch(3)->hash;

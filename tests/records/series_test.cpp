@@ -273,9 +273,9 @@ TEST(EntryText, ReadsBackEveryEntryExactly) {
         }
     }
     const auto read = EntryOfText(CanonicalText(1, draw, previous), QStringLiteral("h"));
-    EXPECT_EQ(std::get<Record>(*read).draw.plan, draw.plan);
-    EXPECT_TRUE(std::get<Record>(*read).draw.resubmitted);
-    EXPECT_EQ(std::get<Record>(*read).hash, QStringLiteral("h"));
+    EXPECT_EQ(std::get<DrawRecord>(*read).draw.plan, draw.plan);
+    EXPECT_TRUE(std::get<DrawRecord>(*read).draw.resubmitted);
+    EXPECT_EQ(std::get<DrawRecord>(*read).hash, QStringLiteral("h"));
 }
 
 }  // namespace

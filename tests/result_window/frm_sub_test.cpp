@@ -225,7 +225,7 @@ TEST_F(FrmSubTest, CopiesTheSelectionAsSpreadsheetText) {
 
 TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
     Open(3);
-    records::Record record;
+    records::DrawRecord record;
     record.number = 7;
     record.draw.sample = {11, 12, 13};
     window_->SetRecord(record);
@@ -247,7 +247,7 @@ TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
 // record to take a result, and says so.
 TEST_F(FrmSubTest, OpensTheInspectionOfItsRecordedDraw) {
     Open(3);
-    window_->SetRecord(records::Record{});
+    window_->SetRecord(records::DrawRecord{});
     Press(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral("記録されていない")));

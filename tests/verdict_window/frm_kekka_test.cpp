@@ -17,7 +17,7 @@ namespace {
 class FrmKekkaTest : public ::testing::Test {
 protected:
     // Record 1: 23 numbers of a lot of 500, by plan II 1.0 (Ac 1, Re 2) unless told otherwise.
-    records::Record Draw(bool planned = true) {
+    records::DrawRecord Draw(bool planned = true) {
         records::Draw draw;
         draw.drawnAt = QDateTime::currentDateTime();
         draw.lotSize = 500;
@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(appended.record) << appended.error.toStdString();
         return *appended.record;
     }
-    void Open(const records::Record& draw) {
+    void Open(const records::DrawRecord& draw) {
         window_ = std::make_unique<FrmKekka>(platform_.Lend(), draw, nullptr);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -117,7 +117,7 @@ TEST_F(FrmKekkaTest, AnUnmarkedItemNoLongerCounts) {
         }
     }
     // A correction that takes away every mark of the result it corrects has no count left.
-    const records::Record marked = Draw();
+    const records::DrawRecord marked = Draw();
     Open(marked);
     Press(Qt::Key_Space);
     window_->CmdKiroku->click();
@@ -156,7 +156,7 @@ TEST_F(FrmKekkaTest, CompletesOnlyTheTextsTheDrawLacks) {
 // Without a plan: a typed count and the inspector's own verdict. A second result is a
 // correction, which opens on the first and is refused without its reason.
 TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
-    const records::Record draw = Draw(false);
+    const records::DrawRecord draw = Draw(false);
     Open(draw);
     EXPECT_TRUE(window_->OptGoukaku->isEnabled());
     window_->TxtFutekigou->setFocus();
