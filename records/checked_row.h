@@ -13,6 +13,7 @@
 
 #include "records/draw_record.h"
 #include "records/plain/hashed_text.h"
+#include "records/stored_row.h"
 
 namespace records {
 
@@ -33,18 +34,6 @@ QByteArray EntryText(const DrawRecord& record);
 QByteArray EntryText(const ResultRecord& record);
 QByteArray EntryText(const DecisionRecord& record);
 
-// An entry of EntriesQuery with a word on its form; for checking it.
-struct StoredRow {
-    QString kind;  // "draw", "result" or "decision"
-    qint64 number = 0;
-    QString previousHash;
-    QString hash;
-    QByteArray text;       // what the hash covers (CanonicalText)
-    QDateTime moment;      // when it was drawn, judged or decided
-    QString momentName;    // 抽出日時, 判定日時 or 判断日時
-    QString notAsWritten;  // the first column not in the program's form, empty when all are
-    QString HashOfContent() const;  // what the hash should be
-};
 // A row of EntriesQuery, its cells in the query's order.
 StoredRow CheckedRow(std::span<const Cell> row);
 

@@ -398,7 +398,7 @@ ResultAppended RecordStore::Append(const Result& result) {
         if (!query.next())
             return Refuse(
                 QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber));
-        const QString refusal = ResultRefusal(RecordOf(query).draw, result);
+        const QString refusal = ResultRefusal(DrawRecordOf(query).draw, result);
         query.finish();
         if (!refusal.isEmpty()) return Refuse(refusal);
         // Checked here, under the write lock: two corrections racing on one draw cannot both
@@ -732,7 +732,7 @@ std::optional<DrawRecord> RecordStore::Fetch(qint64 number) {
         return std::nullopt;
     }
     if (!query.next()) return std::nullopt;
-    return RecordOf(query);
+    return DrawRecordOf(query);
 }
 
 std::optional<DecisionRecord> RecordStore::DecisionAt(qint64 number) {

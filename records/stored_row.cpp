@@ -88,7 +88,7 @@ std::optional<core::Decision> DecisionOf(const QVariant& value) {
     return core::DecisionNamed(value.toString().toStdString());
 }
 
-DrawRecord RecordAt(const Row& row) {
+DrawRecord DrawRecordAt(const Row& row) {
     DrawRecord record;
     record.number = row(kNumber).toLongLong();
     Draw& draw = record.draw;
@@ -263,14 +263,14 @@ QString ItemsDraws() {
 }
 
 InspectedDraw InspectedDrawOf(const QSqlQuery& row) {
-    InspectedDraw lot{RecordAt(Row(row, 0)), std::nullopt};
+    InspectedDraw lot{DrawRecordAt(Row(row, 0)), std::nullopt};
     if (!row.value(kDrawColumns).isNull())
         lot.newestResult = ResultRecordAt(Row(row, kDrawColumns));
     return lot;
 }
 
-DrawRecord RecordOf(const QSqlQuery& row) {
-    return RecordAt(Row(row, 0));
+DrawRecord DrawRecordOf(const QSqlQuery& row) {
+    return DrawRecordAt(Row(row, 0));
 }
 
 ResultRecord ResultRecordOf(const QSqlQuery& row) {

@@ -3,6 +3,8 @@
 // A record as a row of its table: the values the store writes, the queries that read them back,
 // and the record a row holds, for showing it (checked_row.h checks it).
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 
@@ -38,8 +40,21 @@ QString ItemsDraws();
 InspectedDraw InspectedDrawOf(const QSqlQuery& row);
 
 // The entry a row of the draws, results or decisions table holds, as it reads; for showing it.
-DrawRecord RecordOf(const QSqlQuery& row);
+DrawRecord DrawRecordOf(const QSqlQuery& row);
 ResultRecord ResultRecordOf(const QSqlQuery& row);
 DecisionRecord DecisionRecordOf(const QSqlQuery& row);
+
+// An entry of EntriesQuery with a word on its form; for checking it.
+struct StoredRow {
+    QString kind;  // "draw", "result" or "decision"
+    qint64 number = 0;
+    QString previousHash;
+    QString hash;
+    QByteArray text;       // what the hash covers (CanonicalText)
+    QDateTime moment;      // when it was drawn, judged or decided
+    QString momentName;    // 抽出日時, 判定日時 or 判断日時
+    QString notAsWritten;  // the first column not in the program's form, empty when all are
+    QString HashOfContent() const;  // what the hash should be
+};
 
 }  // namespace records
