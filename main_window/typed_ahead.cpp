@@ -10,7 +10,7 @@ void TypedAhead::Start() {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-HeldKeys TypedAhead::Stop() {
+ui::TypedKeys TypedAhead::Stop() {
     QCoreApplication::instance()->removeEventFilter(this);
     return std::exchange(held_, {});
 }

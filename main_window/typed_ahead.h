@@ -5,25 +5,22 @@
 // window meanwhile is dropped, as it always was: a click then must not start another run.
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QObject>
-#include <memory>
-#include <vector>
+
+#include "ui/key_ascii.h"
 
 class QWidget;
-
-using HeldKeys = std::vector<std::unique_ptr<QKeyEvent>>;
 
 class TypedAhead final : public QObject {
 public:
     explicit TypedAhead(QWidget* window);
-    void Start();     // from now on, every key is held and the window's mouse input dropped
-    HeldKeys Stop();  // the keys held, in the order typed
+    void Start();          // from now on, every key is held and the window's mouse input dropped
+    ui::TypedKeys Stop();  // the keys held, in the order typed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;
-    HeldKeys held_;
+    ui::TypedKeys held_;
 };

@@ -126,7 +126,7 @@ bool FrmSub::eventFilter(QObject* watched, QEvent* event) {
             // Once the event loop has handed the pixels to the display, as it does before it
             // waits: a commit begun sooner competes with sending them.
             QTimer::singleShot(1, Qt::PreciseTimer, this, &FrmSub::StartRecord);
-            Type(typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{});
+            Type(typedAhead_ ? std::exchange(typedAhead_, {})() : ui::TypedKeys{});
         });
     }
     return QDialog::eventFilter(watched, event);
@@ -140,7 +140,7 @@ void FrmSub::TakeRecord() {
     untold_ = std::move(appended);
 }
 
-void FrmSub::Type(const TypedKeys& keys) {
+void FrmSub::Type(const ui::TypedKeys& keys) {
     for (const std::unique_ptr<QKeyEvent>& key : keys) {
         // An Escape among them closed the window: the keys after it are the input window's.
         if (!isVisible()) {
@@ -180,7 +180,8 @@ void FrmSub::done(int result) {
     TakeRecord();  // closed before it painted: the user still hears of the record
     Tell();
     // Closed before it painted: what was typed ahead is the input window's, after the close.
-    const TypedKeys typedAhead = typedAhead_ ? std::exchange(typedAhead_, {})() : TypedKeys{};
+    const ui::TypedKeys typedAhead =
+        typedAhead_ ? std::exchange(typedAhead_, {})() : ui::TypedKeys{};
     if (!unloaded_) {
         unloaded_ = true;
         int cancel = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/record_store.h"
+#include "ui/key_ascii.h"
 #include "ui/platform.h"
 
 class FlexGrid;
@@ -57,8 +58,9 @@ public:
 
     // Where the keys typed before it takes input are held: asked for them once it takes input,
     // and given them, in order, once what became of the record has been told.
-    using TypedKeys = std::vector<std::unique_ptr<QKeyEvent>>;
-    void TypeAhead(std::function<TypedKeys()> typedAhead) { typedAhead_ = std::move(typedAhead); }
+    void TypeAhead(std::function<ui::TypedKeys()> typedAhead) {
+        typedAhead_ = std::move(typedAhead);
+    }
 
     void done(int result) override;
 
@@ -87,7 +89,7 @@ private:
     void TakeRecord();       // waits for the commit, once
     void Committed();
     void Tell();  // what became of the record, once
-    void Type(const TypedKeys& keys);
+    void Type(const ui::TypedKeys& keys);
     void PassOn(QKeyEvent* key);
     records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
@@ -100,6 +102,6 @@ private:
     QFutureWatcher<records::Appended>* committed_;
     std::function<void(QWidget*, const records::Appended&)> told_;
     std::optional<records::Appended> untold_;
-    std::function<TypedKeys()> typedAhead_;
+    std::function<ui::TypedKeys()> typedAhead_;
     bool unloaded_ = false;
 };

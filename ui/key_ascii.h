@@ -1,8 +1,13 @@
 #pragma once
 
-class QKeyEvent;
+#include <QKeyEvent>
+#include <memory>
+#include <vector>
 
 namespace ui {
+
+// Key presses held to be given to a window later, in the order they were typed.
+using TypedKeys = std::vector<std::unique_ptr<QKeyEvent>>;
 
 inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyEnter = 13;

@@ -12,7 +12,8 @@ namespace tolbek_draw {
 namespace {
 
 // A whole number from `least` to `most`, in plain digits, or nothing.
-std::optional<long long> WholeNumber(std::string_view text, long long least, long long most) {
+std::optional<long long> PlainNumberBetween(std::string_view text, long long least,
+                                            long long most) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
@@ -322,7 +323,7 @@ private:
                     return false;
                 }
                 if (columns_->count() != 0) {
-                    const auto columns = WholeNumber(columnsText_, 1, 1000);
+                    const auto columns = PlainNumberBetween(columnsText_, 1, 1000);
                     if (!columns) {
                         Usage("--columns には 1 から 1000 までの整数を指定してください",
                               "--columns takes a whole number from 1 to 1000");
@@ -359,7 +360,7 @@ private:
             case Command::kList:
                 if (!listText_.empty()) {
                     request_.newest =
-                        WholeNumber(listText_, 1, std::numeric_limits<long long>::max());
+                        PlainNumberBetween(listText_, 1, std::numeric_limits<long long>::max());
                     if (!request_.newest) {
                         Usage("--list の件数 COUNT は 1 以上の整数です",
                               "COUNT is a whole number from 1");
@@ -369,7 +370,7 @@ private:
                 return NoEntries("--list");
             case Command::kShow: {
                 const auto number =
-                    WholeNumber(showText_, 1, std::numeric_limits<long long>::max());
+                    PlainNumberBetween(showText_, 1, std::numeric_limits<long long>::max());
                 if (!number) {
                     Usage("--show には記録番号（1 以上の整数）を指定してください",
                           "--show takes a record NUMBER");
@@ -390,7 +391,7 @@ private:
                 return NoEntries("--backup");
             case Command::kResult: {
                 const auto number =
-                    WholeNumber(resultText_, 1, std::numeric_limits<long long>::max());
+                    PlainNumberBetween(resultText_, 1, std::numeric_limits<long long>::max());
                 if (!number) {
                     Usage("--result には抽出の記録番号（1 以上の整数）を指定してください",
                           "--result takes the RECORD number of a draw");
