@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "programs/tolbek-draw/messages.h"
@@ -12,37 +13,64 @@ namespace tolbek_draw {
 
 namespace {
 
-void* Entry(Module module, const char* symbol) {
-    const char* name = module == Module::kPdf     ? "tolbek-draw-pdf.so"
-                       : module == Module::kQuick ? "tolbek-draw-quick.so"
-                                                  : "tolbek-draw-records.so";
+const char* NameOf(Module module) {
+    return module == Module::kPdf     ? "tolbek-draw-pdf.so"
+           : module == Module::kQuick ? "tolbek-draw-quick.so"
+                                      : "tolbek-draw-records.so";
+}
+
+// The table of `module`, of this program's own build; nothing after saying why not. A quick
+// module that is not there is passed over in silence: the records module records the draw.
+const TolbekModuleTable* Table(Module module) {
+    const std::string name = NameOf(module);
     // Beside the program in a build, or in its library folder when installed.
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return nullptr;
-    std::string folder(self, static_cast<std::size_t>(length));
-    folder.erase(folder.rfind('/') + 1);
-    for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
-        if (void* loaded = dlopen((place + name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            return dlsym(loaded, symbol);
+    std::string why = "/proc/self/exe";
+    if (length > 0) {
+        std::string folder(self, static_cast<std::size_t>(length));
+        folder.erase(folder.rfind('/') + 1);
+        for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
+            void* loaded = dlopen((place + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (loaded == nullptr) {
+                why = dlerror();
+                continue;
+            }
+            const auto entry = reinterpret_cast<TolbekModuleEntry>(dlsym(loaded, kTolbekModule));
+            const TolbekModuleTable* table = entry != nullptr ? entry() : nullptr;
+            if (table == nullptr) {
+                Tell("部品 " + name + " に入口がありません / module " + name + " has no entry");
+                return nullptr;
+            }
+            if (std::strcmp(table->build, kTolbekBuild) != 0) {
+                Tell("部品 " + name + " は別のビルドのものです（" + table->build + "、本体は " +
+                     kTolbekBuild + "）/ module " + name + " is from another build");
+                return nullptr;
+            }
+            return table;
         }
     }
-    Tell(std::string("記録の部品を読み込めません / cannot load its records module: ") + dlerror());
+    if (module != Module::kQuick) {
+        Tell("部品 " + name + " を読み込めません / cannot load module " + name + ": " + why);
+    }
     return nullptr;
 }
 
 }  // namespace
 
 TolbekRecordsRun RecordsEntry(Module module) {
-    return reinterpret_cast<TolbekRecordsRun>(Entry(module, kTolbekRecordsRun));
+    const TolbekModuleTable* table = Table(module);
+    return table != nullptr ? table->run : nullptr;
 }
 
 TolbekSeriesSeverity SeriesSeverityEntry() {
-    return reinterpret_cast<TolbekSeriesSeverity>(Entry(Module::kRecords, kTolbekSeriesSeverity));
+    const TolbekModuleTable* table = Table(Module::kRecords);
+    return table != nullptr ? table->seriesSeverity : nullptr;
 }
 
 TolbekQuickRecord QuickRecordEntry() {
-    return reinterpret_cast<TolbekQuickRecord>(Entry(Module::kQuick, kTolbekQuickRecord));
+    const TolbekModuleTable* table = Table(Module::kQuick);
+    return table != nullptr ? table->quickRecord : nullptr;
 }
 
 }  // namespace tolbek_draw

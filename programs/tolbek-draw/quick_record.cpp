@@ -50,7 +50,15 @@ std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample
 }  // namespace
 }  // namespace tolbek_draw
 
-extern "C" __attribute__((visibility("default"))) int tolbek_quick_record(
-    const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
+namespace {
+
+int QuickRecord(const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
     return tolbek_draw::RecordQuickly(*request, *drawn).value_or(kTolbekHandedOver);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const TolbekModuleTable* tolbek_module() {
+    static constexpr TolbekModuleTable kTable{kTolbekBuild, nullptr, nullptr, QuickRecord};
+    return &kTable;
 }

@@ -75,13 +75,20 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
 }  // namespace
 }  // namespace tolbek_draw
 
-extern "C" __attribute__((visibility("default"))) int tolbek_records_run(
-    const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
+namespace {
+
+int RecordsRun(const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
     return tolbek_draw::Finished(tolbek_draw::Run(*request, drawn));
 }
 
-extern "C" __attribute__((visibility("default"))) int tolbek_series_severity(
-    const tolbek_draw::Request* request) {
+int SeriesSeverity(const tolbek_draw::Request* request) {
     tolbek_draw::NameTheApplication();
     return tolbek_draw::SeriesSeverity(*request);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const TolbekModuleTable* tolbek_module() {
+    static constexpr TolbekModuleTable kTable{kTolbekBuild, RecordsRun, SeriesSeverity, nullptr};
+    return &kTable;
 }

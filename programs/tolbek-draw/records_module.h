@@ -2,8 +2,9 @@
 
 // What tolbek-draw asks of its modules: the records module, which it loads only when it needs Qt
 // and the record store, so that a draw itself starts without loading Qt, and the quick module,
-// which records an ordinary draw without Qt. Program and module are built
-// together, so the request goes across as it is.
+// which records an ordinary draw without Qt. The request goes across as it is, so each module
+// says which build it is from (TOLBEK_MODULE_BUILD: the version and a hash of this header and the
+// request's), and the program takes only a module of its own build.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,10 +46,21 @@ using TolbekSeriesSeverity = int (*)(const tolbek_draw::Request* request);
 using TolbekQuickRecord = int (*)(const tolbek_draw::Request* request,
                                   const TolbekDrawnSample* drawn);
 
+// What a module offers; each function is null where the module has none.
+struct TolbekModuleTable {
+    const char* build;
+    TolbekRecordsRun run;
+    TolbekSeriesSeverity seriesSeverity;
+    TolbekQuickRecord quickRecord;
+};
+
+// The one entry each module exports, by the name kTolbekModule.
+using TolbekModuleEntry = const TolbekModuleTable* (*)();
+
 }  // extern "C"
 
-inline constexpr const char* kTolbekRecordsRun = "tolbek_records_run";
-inline constexpr const char* kTolbekSeriesSeverity = "tolbek_series_severity";
+inline constexpr const char* kTolbekModule = "tolbek_module";
+inline constexpr const char* kTolbekBuild = TOLBEK_MODULE_BUILD;
+
 inline constexpr int kTolbekDiscontinued = 3;
-inline constexpr const char* kTolbekQuickRecord = "tolbek_quick_record";
 inline constexpr int kTolbekHandedOver = -1;
