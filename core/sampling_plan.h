@@ -28,6 +28,8 @@ std::optional<int> AqlColumnOf(std::string_view text);
 
 // なみ検査, きつい検査, ゆるい検査.
 enum class Severity { kNormal, kTightened, kReduced };
+inline constexpr Severity kSeverities[] = {Severity::kNormal, Severity::kTightened,
+                                           Severity::kReduced};
 std::string_view SeverityName(Severity severity);  // "normal", "tightened", "reduced"
 std::optional<Severity> SeverityNamed(std::string_view name);
 

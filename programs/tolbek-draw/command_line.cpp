@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/entries.h"
 #include "core/switching.h"
 #include "programs/tolbek-draw/messages.h"
 
@@ -20,6 +21,27 @@ std::optional<long long> PlainNumberBetween(std::string_view text, long long lea
         return std::nullopt;
     }
     return value;
+}
+
+// The names of `values`, each as `name` spells it, with `separator` between them and `last`
+// before the last: "reduce|normal|resume|tighten", "normal, tightened or reduced".
+template <typename Value, std::size_t kCount>
+std::string Words(const Value (&values)[kCount], std::string_view (*name)(Value),
+                  std::string_view separator, std::string_view last) {
+    std::string words;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        if (i > 0) words.append(i + 1 == kCount ? last : separator);
+        words.append(name(values[i]));
+    }
+    return words;
+}
+
+std::string SeverityWords(std::string_view separator, std::string_view last) {
+    return Words(core::kSeverities, core::SeverityName, separator, last);
+}
+
+std::string DecisionWords(std::string_view separator, std::string_view last) {
+    return Words(core::kDecisions, core::DecisionName, separator, last);
 }
 
 // Each option's words in English, then in Japanese on a line of its own.
@@ -112,7 +134,7 @@ private:
                                          "an --item: its series' own).",
                                          "--plan、--oc、--level の抽出と: なみ・きつい・ゆるい"
                                          "検査の方式（--item の抽出は系列の状態から）。"))
-                        ->option_text("normal|tightened|reduced");
+                        ->option_text(SeverityWords("|", "|"));
         oc_ = app_.add_option("--oc", ocArguments_,
                               Both("Print the plan's operating characteristic: percent "
                                    "nonconforming p and Pa.",
@@ -138,7 +160,7 @@ private:
                          "--reason.",
                          "--item・--level・--aql の系列について、ゆるい検査への移行、"
                          "なみ検査へ戻す、検査停止からの再開、きつい検査の指定を記録します。"))
-                ->option_text("reduce|normal|resume|tighten");
+                ->option_text(DecisionWords("|", "|"));
         push_ =
             Flag("--push", Both("Send the entries the ledger lacks, and print how many were "
                                 "sent and how many are not yet.",
@@ -295,10 +317,9 @@ private:
         request_.csv = csv_->count() != 0;
         request_.resubmitted = resubmitted_->count() != 0;
         request_.ledger = ledger_->count() != 0;
-        if (severity_->count() != 0 && request_.severity != "normal" &&
-            request_.severity != "tightened" && request_.severity != "reduced") {
-            Usage("--severity は normal、tightened、reduced のどれかです",
-                  "--severity is normal, tightened or reduced");
+        if (severity_->count() != 0 && !core::SeverityNamed(request_.severity)) {
+            Usage("--severity は " + SeverityWords("、", "、") + " のどれかです",
+                  "--severity is " + SeverityWords(", ", " or "));
             return false;
         }
         if (severity_->count() != 0 && request_.command == Command::kDraw && level_->count() == 0) {
@@ -346,8 +367,8 @@ private:
                 return NoEntries("--scheme", schemeArguments_);
             case Command::kDecide:
                 if (!core::DecisionNamed(request_.decision)) {
-                    Usage("--decide は reduce、normal、resume、tighten のどれかです",
-                          "--decide is reduce, normal, resume or tighten");
+                    Usage("--decide は " + DecisionWords("、", "、") + " のどれかです",
+                          "--decide is " + DecisionWords(", ", " or "));
                     return false;
                 }
                 if (item_->count() == 0 || level_->count() == 0 || aql_->count() == 0 ||
@@ -404,7 +425,14 @@ private:
                     return false;
                 }
                 if (nonconforming_->count() != 0) request_.nonconforming = nonconformingText_;
-                if (count_->count() != 0) request_.count = countText_;
+                if (count_->count() != 0) {
+                    const auto count = PlainNumberBetween(countText_, 0, core::kMaxLotSize);
+                    if (!count) {
+                        Usage("--count は 0 以上の整数です", "--count takes a whole number from 0");
+                        return false;
+                    }
+                    request_.count = static_cast<int>(*count);
+                }
                 if (verdict_->count() != 0 && request_.verdict != "accept" &&
                     request_.verdict != "reject") {
                     Usage("--verdict は accept か reject です", "--verdict is accept or reject");

@@ -37,7 +37,7 @@ struct Request {
     // normal, tightened or reduced: of --plan and --oc, and of a draw's plan (else its series')
     std::string severity;
     bool resubmitted = false;  // a draw of a lot inspected again
-    std::string decision;      // --decide: reduce, normal or resume
+    std::string decision;      // --decide: a core::DecisionName
     std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
@@ -45,7 +45,7 @@ struct Request {
     // --result: the nonconforming items as "12,345", or their count; the verdict of a draw
     // without a plan ("accept" or "reject"); the reason for a correction; a remark.
     std::optional<std::string> nonconforming;
-    std::optional<std::string> count;
+    std::optional<int> count;
     std::string verdict;
     std::string reason;
     std::string remark;

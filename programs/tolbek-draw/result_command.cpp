@@ -61,14 +61,7 @@ int ResultCommand(const Request& request, records::RecordStore& store) {
         }
         result.nonconforming = static_cast<int>(marked->size());
     } else {
-        long long count = -1;
-        const auto [at, error] = std::from_chars(
-            request.count->data(), request.count->data() + request.count->size(), count);
-        if (error != std::errc() || at != request.count->data() + request.count->size() ||
-            count < 0 || count > core::kMaxLotSize) {
-            return Usage("--count は 0 以上の整数です", "--count takes a whole number from 0");
-        }
-        result.nonconforming = static_cast<int>(count);
+        result.nonconforming = *request.count;  // its form checked with the command line
     }
     const auto item = Kept("品目", request.item);
     const auto lot = Kept("ロット番号", request.lot);
