@@ -5,20 +5,23 @@
 // reordered record is found by Verify, and a head file beside it (see store_files.h) for the
 // records at its end.
 //
-// What it promises:
+// What it promises, and where each is kept:
 // - A committed draw is in the database file itself when Append returns: a rollback journal
 //   that lives only for the commit, synced (synchronous=EXTRA, the folder too), so no side file
 //   holds records and none is left behind; nothing is mapped into memory that another process
-//   could truncate.
+//   could truncate. TryAppend sets the journal and the syncs; Confirmed reads the entry back.
 // - Each operation opens the file by its path and closes it at its end, so a file that was
 //   removed or replaced meanwhile is never written through an old descriptor; after each commit
-//   the record is read back from the file under its name.
+//   the record is read back from the file under its name. OpenToRead and TryAppend each open a
+//   connection of their own; Settled and Confirmed read back.
 // - Appends from several processes at once are serialised by SQLite (BEGIN IMMEDIATE, waiting up
-//   to a busy timeout), so numbers stay unique and the chain whole.
+//   to a busy timeout), so numbers stay unique and the chain whole: TryAppend.
 // - Reading never writes: it opens read-only, creates nothing, moves nothing and follows no
-//   symbolic link. A store that is damaged, another user's or open to others is reported as such.
+//   symbolic link. A store that is damaged, another user's or open to others is reported as such:
+//   OpenToRead, after UnsafeStoreReason (plain/store_guard.h).
 // - Only an Append moves a damaged file aside, under a new name, never deleting it; the new store
-//   keeps where it went. A store of a newer schema is left alone and nothing is recorded in it.
+//   keeps where it went (Append(const Draw&), through MoveAside in store_files.h). A store of a
+//   newer schema is left alone and nothing is recorded in it (TryAppend).
 //
 // Errors come back as Japanese text for the user.
 
