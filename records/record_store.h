@@ -18,7 +18,7 @@
 //   to a busy timeout), so numbers stay unique and the chain whole: TryAppend.
 // - Reading never writes: it opens read-only, creates nothing, moves nothing and follows no
 //   symbolic link. A store that is damaged, another user's or open to others is reported as such:
-//   OpenToRead, after UnsafeStoreReason (plain/store_guard.h).
+//   OpenToRead, after UnsafeStoreReason (store_files.h).
 // - Only an Append moves a damaged file aside, under a new name, never deleting it; the new store
 //   keeps where it went (Append(const Draw&), through MoveAside in store_files.h). A store of a
 //   newer schema is left alone and nothing is recorded in it (TryAppend).
