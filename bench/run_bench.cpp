@@ -21,7 +21,6 @@
 #include "bench/bench_application.h"
 #include "bench/first_paint.h"
 #include "bench/median.h"
-#include "bench/stand_in_entries.h"
 #include "main_window/frm_main.h"
 #include "result_window/frm_sub.h"
 #include "tests/fakes/fake_platform.h"
@@ -59,8 +58,7 @@ int main(int argc, char* argv[]) {
         lastClosed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return watch.MillisecondsFrom(start);
     };
-    StandInEntries standIns;
-    FrmSub kept(platform.Lend(), standIns.Entries(), nullptr);
+    FrmSub kept(platform.Lend(), nullptr);
     const auto keptEmptyWindow = [&] {
         settle();
         FirstPaint<FrmSub> watch(Qt::Key_Right);
@@ -75,7 +73,7 @@ int main(int argc, char* argv[]) {
         settle();
         FirstPaint<FrmSub> watch;
         const Clock::time_point start = Clock::now();
-        FrmSub result(platform.Lend(), standIns.Entries(), nullptr);
+        FrmSub result(platform.Lend(), nullptr);
         result.exec();
         return watch.MillisecondsFrom(start);
     };

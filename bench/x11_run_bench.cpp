@@ -19,7 +19,6 @@
 
 #include "bench/bench_application.h"
 #include "bench/median.h"
-#include "bench/stand_in_entries.h"
 #include "bench/x11_screen.h"
 #include "core/result_layout.h"
 #include "main_window/frm_main.h"
@@ -67,8 +66,7 @@ int main(int argc, char* argv[]) {
     FrmMain window(platform.Lend());
     window.Load();
     window.show();
-    StandInEntries standIns;
-    FrmSub kept(platform.Lend(), standIns.Entries(), nullptr);
+    FrmSub kept(platform.Lend(), nullptr);
     const BenchKeys benchKeys(window, kept);
     const auto inputWindow = static_cast<unsigned long>(window.winId());
     // A point in the first cell that its number never covers, where the input window or the

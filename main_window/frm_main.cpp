@@ -454,15 +454,26 @@ void FrmMain::CmdRnd_Click() {
 
 FrmSub& FrmMain::LoadedFrmSub() {
     if (!frmSub_) {
-        frmSub_ = std::make_unique<FrmSub>(platform_,
-                                           MainWindowEntries{TxtKensa, TxtNukitori, CmdRnd}, this);
+        frmSub_ = std::make_unique<FrmSub>(platform_, this);
         connect(frmSub_.get(), &FrmSub::Painted, this, &FrmMain::FrmSub_Painted);
+        connect(frmSub_.get(), &FrmSub::Unloaded, this, &FrmMain::FrmSub_Unload);
         connect(frmSub_.get(), &FrmSub::KeysPassedOn, this, &FrmMain::FrmSub_KeysPassedOn);
     } else if (!frmSubLoaded_) {
         frmSub_->Load();
     }
     frmSubLoaded_ = true;
     return *frmSub_;
+}
+
+// The result window closed: the fields are emptied for the next lot.
+void FrmMain::FrmSub_Unload() {
+    TxtKensa->setText(QString());
+    TxtNukitori->setText(QString());
+    Kensa.Clear();
+    Nukitori.Clear();
+    CmdRnd->setEnabled(false);
+    // Where the Activate that follows puts it: keys typed after the close go there at once.
+    TxtKensa->setFocus();
 }
 
 // Keys typed after the result window closed were put where the Activate that follows puts the

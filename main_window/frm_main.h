@@ -76,6 +76,7 @@ private:
     void CmdRnd_Click();
     void FrmSub_Painted();
     void FrmSub_KeysPassedOn();
+    void FrmSub_Unload();
     void InputRepaint_Timer();
 
     std::array<QWidget*, 6> InputControls() const;  // hidden while busy

@@ -30,8 +30,8 @@ QString Title(int ordinal) {
 
 }  // namespace
 
-FrmSub::FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWidget* parent)
-    : QDialog(parent), platform_(platform), main_(main) {
+FrmSub::FrmSub(const ui::Platform& platform, QWidget* parent)
+    : QDialog(parent), platform_(platform) {
     setObjectName(QStringLiteral("FrmSub"));
     setWindowTitle(QStringLiteral("結果表示"));
     setCursor(ui::RainbowPointer());
@@ -199,13 +199,7 @@ void FrmSub::done(int result) {
 }
 
 void FrmSub::Form_Unload(int& /*cancel: never set, closing is never refused*/) {
-    main_.TxtKensa->setText(QString());
-    main_.TxtNukitori->setText(QString());
-    Kensa.Clear();
-    Nukitori.Clear();
-    main_.CmdRnd->setEnabled(false);
-    // Where the input window's Activate puts it: keys typed after the close go there at once.
-    main_.TxtKensa->setFocus();
+    emit Unloaded();
     // Unloaded, the window keeps no numbers: kept hidden between runs, it would still hand the
     // last draw to anyone reading its grid (a screen reader among them).
     FGkekka->Clear();

@@ -22,22 +22,13 @@
 #include "ui/platform.h"
 
 class FlexGrid;
-class QLineEdit;
-class QPushButton;
-
-// The controls of the input window that unloading this window empties.
-struct MainWindowEntries {
-    QLineEdit* TxtKensa;
-    QLineEdit* TxtNukitori;
-    QPushButton* CmdRnd;
-};
 
 class FrmSub final : public QDialog {
     Q_OBJECT
 
 public:
     // Loading: builds the window from its layout and runs Form_Load.
-    FrmSub(const ui::Platform& platform, const MainWindowEntries& main, QWidget* parent);
+    FrmSub(const ui::Platform& platform, QWidget* parent);
     // Loads the window again as if it were built anew: an empty grid, the current cell (0, 0),
     // scrolled to the top, no record; then Form_Load. Keeping one window between runs spares
     // each run the building of a thousand-cell grid and its native window.
@@ -69,6 +60,9 @@ signals:
     void Painted();
     // A key typed after the window closed went on to the input window's field.
     void KeysPassedOn();
+    // Unloading, before any key typed after the close is passed on: the input window empties its
+    // fields and takes the focus then, so that those keys go there.
+    void Unloaded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,7 +88,6 @@ private:
     records::InspectedDraw Inspected();  // the draw with its newest result, when it has one
 
     ui::Platform platform_;
-    MainWindowEntries main_;
     records::DrawRecord record_;
     std::function<QFuture<records::Appended>()> append_;
     QTimer recordUnpainted_;  // starts the append of a window that has not painted yet

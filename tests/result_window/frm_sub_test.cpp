@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -22,18 +23,15 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 
-// The result window over stand-ins for the main window's fields, after a run of N = 100 with the
-// given sample count: the sample is 11, 12, 13, ...
+// The result window on its own, after a run of N = 100 with the given sample count: the sample is
+// 11, 12, 13, ...
 class FrmSubTest : public ::testing::Test {
 protected:
     void Open(int sampleCount) {
         Kensa.SetNumber(100);
         Nukitori.SetNumber(static_cast<std::int16_t>(sampleCount));
-        txtKensa_.setText(QStringLiteral("100"));
-        txtNukitori_.setText(QString::number(sampleCount));
-        cmdRnd_.setEnabled(true);
-        window_ = std::make_unique<FrmSub>(
-            platform_.Lend(), MainWindowEntries{&txtKensa_, &txtNukitori_, &cmdRnd_}, nullptr);
+        window_ = std::make_unique<FrmSub>(platform_.Lend(), nullptr);
+        unloaded_ = std::make_unique<QSignalSpy>(window_.get(), &FrmSub::Unloaded);
         for (int k = 0; k < sampleCount; ++k) {
             grid()->SetTextMatrix(k / 10, k % 10, QString::number(11 + k));
         }
@@ -64,19 +62,12 @@ protected:
         }
         return red;
     }
-    void ExpectMainWindowCleared() const {
-        EXPECT_TRUE(txtKensa_.text().isEmpty());
-        EXPECT_TRUE(txtNukitori_.text().isEmpty());
-        EXPECT_FALSE(cmdRnd_.isEnabled());
-        EXPECT_TRUE(Kensa.IsEmpty());
-        EXPECT_TRUE(Nukitori.IsEmpty());
-    }
+    // Unloaded once, which is when the input window empties its fields.
+    void ExpectUnloadedOnce() const { EXPECT_EQ(unloaded_->count(), 1); }
 
     fakes::Platform platform_;
-    QLineEdit txtKensa_;
-    QLineEdit txtNukitori_;
-    QPushButton cmdRnd_;
     std::unique_ptr<FrmSub> window_;
+    std::unique_ptr<QSignalSpy> unloaded_;
 };
 
 TEST_F(FrmSubTest, LoadsWithTheFullTitleAndTheFirstCellMarked) {
@@ -169,7 +160,7 @@ TEST_F(FrmSubTest, OtherKeysNeitherCloseNorMove) {
     }
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->windowTitle(), title);
-    EXPECT_EQ(txtKensa_.text(), QStringLiteral("100"));
+    EXPECT_EQ(unloaded_->count(), 0);
 }
 
 struct Closing {
@@ -184,7 +175,7 @@ TEST_P(ClosingTest, UnloadsAndEmptiesTheMainWindow) {
     Open(10);
     GetParam().close(*window_);
     EXPECT_FALSE(window_->isVisible());
-    ExpectMainWindowCleared();
+    ExpectUnloadedOnce();
     // Kept hidden between runs, it holds no number of the draw it showed.
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 10; ++column)
