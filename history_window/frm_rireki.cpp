@@ -164,6 +164,8 @@ void FrmRireki::ConnectEvents() {
     connect(&sharedRead_, &QFutureWatcher<SharedRead>::finished, this,
             &FrmRireki::SharedRead_Finished);
     connect(model_, &RecordListModel::SharedRowsWanted, this, &FrmRireki::StartSharedRead);
+    connect(&lotListRead_, &QFutureWatcher<SharedRead>::finished, this,
+            &FrmRireki::LotListRead_Finished);
     connect(&ledgerVerification_, &QFutureWatcher<ledger::LedgerVerification>::finished, this,
             &FrmRireki::DaichouKensyo_Done);
 }
@@ -433,7 +435,32 @@ void FrmRireki::MenuKensa_Click() {
 }
 
 void FrmRireki::MenuIchiran_Click() {
-    platform_.recordOutput.SaveLots(this, model_->Listed());
+    if (!model_->IsShared()) {
+        platform_.recordOutput.SaveLots(this, model_->Listed());
+        return;
+    }
+    // Every lot the filter lets through, not only the pages shown: read from the server first.
+    lotListRead_.setFuture(QtConcurrent::run(
+        [settings = *ledger_, path = platform_.store.Path(), filter = model_->Filter()] {
+            records::RecordStore store(path);
+            SharedRead read;
+            read.page = ledger::Ledger(settings).Newest(store, 0, -1, filter, false, read.error);
+            return read;
+        }));
+}
+
+void FrmRireki::LotListRead_Finished() {
+    SharedRead read = lotListRead_.result();
+    if (!read.page) {
+        platform_.messageBoxes.Critical(this, read.error, QStringLiteral("ロット一覧を保存"));
+        return;
+    }
+    std::vector<records::InspectedDraw> lots;
+    for (ledger::SharedRow& row : read.page->rows) {
+        if (auto* lot = std::get_if<records::InspectedDraw>(&row.entry))
+            lots.push_back(std::move(*lot));
+    }
+    platform_.recordOutput.SaveLots(this, lots);
 }
 
 void FrmRireki::TxtHinmoku_Change() {

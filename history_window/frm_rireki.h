@@ -67,6 +67,7 @@ private:
     void MenuSave_Click();
     void MenuKensa_Click();
     void MenuIchiran_Click();
+    void LotListRead_Finished();  // with a ledger: every lot of the filter, to be saved
     void TxtHinmoku_Change();
     void CboHantei_Click();
     void TxtRottoBango_Change();
@@ -100,6 +101,7 @@ private:
     RecordListModel* model_ = nullptr;
     QFutureWatcher<records::Verification> verification_;
     QFutureWatcher<SharedRead> sharedRead_;
+    QFutureWatcher<SharedRead> lotListRead_;
     int sharedGeneration_ = 0;  // of the newest read from the first row
     QFutureWatcher<ledger::LedgerVerification> ledgerVerification_;
     QString soushin_;  // what LabelSoushin says of the pushes, before the ledger's check

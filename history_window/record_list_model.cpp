@@ -86,12 +86,7 @@ QString RecordListModel::StationAt(int row) const {
 }
 
 std::vector<records::InspectedDraw> RecordListModel::Listed() const {
-    if (!shared_) return store_.Lots(0, -1, filter_);
-    std::vector<records::InspectedDraw> lots;
-    for (const ledger::SharedRow& row : *shared_) {
-        if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry)) lots.push_back(*lot);
-    }
-    return lots;
+    return store_.Lots(0, -1, filter_);
 }
 
 void RecordListModel::Reload() {

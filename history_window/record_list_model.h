@@ -58,7 +58,7 @@ public:
     bool IsShared() const { return shared_.has_value(); }
     // The station of a row in the shared list; empty while the store's own are listed.
     QString StationAt(int row) const;
-    // The listed lots, as a lot list is saved: with a shared ledger, those read so far.
+    // The store's lots the filter lets through, as a lot list is saved.
     std::vector<records::InspectedDraw> Listed() const;
 
 signals:

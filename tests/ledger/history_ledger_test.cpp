@@ -55,6 +55,11 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 400; }, 30000))
         << list->rowCount();
     EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("history-station"));
+    // Saved as a lot list: every lot, read from the server, not only the pages shown.
+    window.GridRireki->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.recordOutput.savedLists.empty(); }, 30000));
+    EXPECT_GT(platform.recordOutput.savedLists[0].size(), 1000u);
     EXPECT_TRUE(window.LabelSoushin->text().startsWith(QStringLiteral("台帳へ未送信 1 件")))
         << window.LabelSoushin->text();
     // The ledger's chain, checked in the background: broken where the superuser changed it.
@@ -79,6 +84,7 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
                                  QStringLiteral("station-2 103 A-100 未判定"),
                                  QStringLiteral("station-2 101 A-100 不合格"),
                                  QStringLiteral("station-1 101 A-100 不合格")}));
+
     // A decision among them where the series has one.
     window.TxtHinmoku->setText(QStringLiteral("B-200"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 3; }, 30000)) << list->rowCount();
