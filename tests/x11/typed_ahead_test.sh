@@ -24,7 +24,7 @@ for delay in 0 1 2 5 10 20 40; do
     title=$(result_title)
     [[ "$title" == *"抜き取り 4 個目" ]] || fail "keys typed $delay ms apart ended at: $title"
     xdotool key Escape
-    for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
+    for _ in $(seq 300); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
 done
 
 enter_entries
@@ -38,7 +38,7 @@ wait_for_window "$pid" "結果表示　最大数 ＝ 100　抜き取り数 ＝ 1
 # Keys typed with the Enter while the program cannot read them (stopped here) reach the result
 # window once it has the focus, in order.
 xdotool key Escape
-for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
+for _ in $(seq 300); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
 enter_entries
 sleep 0.3
 kill -STOP "$pid"
@@ -52,10 +52,11 @@ wait_for_window "$pid" "結果表示　最大数 ＝ 100　抜き取り数 ＝ 1
 kill -STOP "$pid"
 xdotool key --delay 0 Escape 2 0 0 Return 2 0
 kill -CONT "$pid"
-for _ in $(seq 50); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
+for _ in $(seq 300); do [[ -z "$(result_title)" ]] && break; sleep 0.1; done
 [[ -z "$(result_title)" ]] || fail "the Escape typed while the program was stopped did not close it"
 # The Enter that starts the next draw goes to the input window once X has given it the focus.
-for _ in $(seq 50); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$main" ]] && break; sleep 0.1; done
+for _ in $(seq 300); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$main" ]] && break; sleep 0.1; done
+[[ "$(xdotool getwindowfocus 2>/dev/null)" == "$main" ]] || fail "the input window never had the focus back"
 xdotool key Return
 wait_for_window "$pid" "結果表示　最大数 ＝ 200　抜き取り数 ＝ 20　抜き取り 1 個目" >/dev/null ||
     fail "keys typed after the close did not reach the input window: $(result_title)"

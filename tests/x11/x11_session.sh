@@ -43,7 +43,7 @@ start_window_manager() {
 # Prints the id of a mapped window of the given process and exact title, waiting up to 10 s.
 wait_for_window() {
     local pid=$1 title=$2
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do  # half a minute or more: CI may be two busy cores
         local id
         id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null | head -n1 || true)
         if [[ -n "$id" ]]; then
