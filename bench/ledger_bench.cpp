@@ -150,9 +150,9 @@ Measured Run(const QString& program, const QStringList& arguments,
     return {ms, lines.last().toDouble() / 1024};
 }
 
-// A station's settings and store, pointed at the ledger of `size`.
-QProcessEnvironment StationOf(const QString& work, qint64 size) {
-    const QString home = QStringLiteral("%1/station-%2").arg(work).arg(size);
+// The environment of a station whose folders are under `home`: its settings name it `name` and
+// point it at `connection`.
+QProcessEnvironment StationAt(const QString& home, const QString& connection, const QString& name) {
     QDir().mkpath(home + QStringLiteral("/config/tolbek"));
     QDir().mkpath(home + QStringLiteral("/run"));
     QFile::setPermissions(home + QStringLiteral("/run"),
@@ -160,11 +160,19 @@ QProcessEnvironment StationOf(const QString& work, qint64 size) {
     QFile settings(home + QStringLiteral("/config/tolbek/tolbek.conf"));
     settings.open(QIODevice::WriteOnly);
     settings.write(
-        QStringLiteral("[ledger]\nconnection=%1\nstation=bench\n").arg(Connection(size)).toUtf8());
+        QStringLiteral("[ledger]\nconnection=%1\nstation=%2\n").arg(connection, name).toUtf8());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    return environment;
+}
+
+// The station whose reads are measured, pointed at the ledger of `size`.
+QProcessEnvironment StationOf(const QString& work, qint64 size) {
+    const QString home = QStringLiteral("%1/station-%2").arg(work).arg(size);
+    const QProcessEnvironment environment =
+        StationAt(home, Connection(size), QStringLiteral("bench"));
     // Three entries of its own, not sent: every read puts them first.
     records::RecordStore store(home + QStringLiteral("/data/tolbek/records.sqlite3"));
     for (int i = 0; i < 3; ++i) store.Append(LotDraw(QStringLiteral("PROBE"), i));
@@ -305,17 +313,8 @@ int main(int argc, char** argv) {
         admin.Run(QStringLiteral("INSERT INTO tolbek_stations VALUES ('push-%1', 'ledger_admin'), "
                                  "('copy-%1', 'ledger_admin')")
                       .arg(run));
-        QProcessEnvironment station = small;
-        QFile settings(home + QStringLiteral("/config/tolbek/tolbek.conf"));
-        QDir().mkpath(QFileInfo(settings).path());
-        settings.open(QIODevice::WriteOnly);
-        settings.write(QStringLiteral("[ledger]\nconnection=%1\nstation=push-%2\n")
-                           .arg(Connection(10))
-                           .arg(run)
-                           .toUtf8());
-        settings.close();
-        station.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        station.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        const QProcessEnvironment station =
+            StationAt(home, Connection(10), QStringLiteral("push-%1").arg(run));
         pushMs.push_back(Run(draw, {QStringLiteral("--push")}, station).ms);
         copyMs.push_back(Run(QStringLiteral("psql"),
                              {Connection(10), QStringLiteral("-X"), QStringLiteral("-c"),

@@ -464,21 +464,25 @@ void FrmRireki::LotListRead_Finished() {
 }
 
 void FrmRireki::TxtHinmoku_Change() {
-    Filter();
+    Filter(true);
 }
 
 void FrmRireki::CboHantei_Click() {
-    Filter();
+    Filter(false);
 }
 
 void FrmRireki::TxtRottoBango_Change() {
-    Filter();
+    Filter(true);
 }
 
-void FrmRireki::Filter() {
+void FrmRireki::Filter(bool typed) {
     const records::LotFilter filter = Asked();
     if (model_->IsShared()) {
         model_->SetSharedFilter(filter);
+        if (!typed) {
+            StartSharedRead(0);
+            return;
+        }
         ++sharedGeneration_;  // a page of the filter before is of no account now
         filterSettling_.start();
         return;

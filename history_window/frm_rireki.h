@@ -85,7 +85,9 @@ private:
     void SharedRead_Finished();
     void StartDaichouKensyo();  // the ledger's chain, in the background
     void DaichouKensyo_Done();
-    void Filter();  // the list as the filter's fields ask, read apart from the window
+    // The list as the filter's fields ask, read apart from the window; with a ledger, once typing
+    // pauses where `typed`.
+    void Filter(bool typed);
     void FilterRead_Finished();
     records::LotFilter Asked() const;  // what the filter's fields ask for
     QString SayWhyNothingIsListed();   // in LabelKensyo; the store's error, if that is why

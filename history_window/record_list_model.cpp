@@ -46,10 +46,8 @@ RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
 
 RecordListModel::FirstRead RecordListModel::ReadFirst(records::RecordStore& store,
                                                       const records::LotFilter& filter) {
-    using Judged = records::LotFilter::Judged;
     FirstRead read{filter, {}, store.Lots(0, kPageRows, filter)};
-    if (filter.judged == Judged::kAll && filter.lotContains.isEmpty())
-        read.decisions = store.Decisions(filter.item);
+    if (filter.KeepsDecisions()) read.decisions = store.Decisions(filter.item);
     return read;
 }
 

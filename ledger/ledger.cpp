@@ -92,35 +92,54 @@ QString Failed(const QSqlQuery& query) {
         .arg((error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
 }
 
+// A small file of the station's beside its store, read only where it is a regular file (a pipe
+// or a device in its place would be waited on for ever) and replaced whole.
+class FileBeside final {
+public:
+    FileBeside(const QString& storePath, QLatin1String suffix) : path_(storePath + suffix) {}
+    QByteArray Read() const {
+        QFile file(path_);
+        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+    // Why it could not be replaced; empty when it was.
+    QString Replace(const QByteArray& text) const {
+        QSaveFile file(path_);
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            return {};
+        return QStringLiteral("%1（%2）").arg(path_, file.errorString());
+    }
+
+private:
+    QString path_;
+};
+
 // The newest local number known to be in the ledger and when a push last reached it, kept beside
 // the store, so that both can be told while the server cannot be reached.
 class SentMark final {
 public:
-    explicit SentMark(const QString& storePath) : path_(storePath + QStringLiteral(".sent")) {}
+    explicit SentMark(const QString& storePath) : file_(storePath, QLatin1String(".sent")) {}
     struct Mark {
         qint64 number = 0;
         QDateTime at;
     };
     Mark Read() const {
-        // A pipe or a device in its place would be waited on for ever.
-        QFile file(path_);
-        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-        const qint64 number = file.readLine().trimmed().toLongLong();
-        return {number, records::MomentOf(QString::fromLatin1(file.readLine().trimmed()))};
+        const QList<QByteArray> lines = file_.Read().split('\n');  // at least one, if empty
+        return {lines[0].trimmed().toLongLong(),
+                lines.size() > 1 ? records::MomentOf(QString::fromLatin1(lines[1].trimmed()))
+                                 : QDateTime()};
     }
     // Why it could not be written; empty when it was.
     QString Write(qint64 number) const {
-        QSaveFile file(path_);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray::number(number) + '\n' +
-                       records::MomentText(QDateTime::currentDateTime()).toLatin1() + '\n');
-            if (file.commit()) return {};
-        }
-        return QStringLiteral("送信済みの印 %1 を書けません（%2）").arg(path_, file.errorString());
+        const QString unwritten =
+            file_.Replace(QByteArray::number(number) + '\n' +
+                          records::MomentText(QDateTime::currentDateTime()).toLatin1() + '\n');
+        return unwritten.isEmpty() ? unwritten
+                                   : QStringLiteral("送信済みの印 %1 を書けません").arg(unwritten);
     }
 
 private:
-    QString path_;
+    FileBeside file_;
 };
 
 // Hands `take` each entry of the store numbered after `after`, in order, a batch at a time;
@@ -538,7 +557,7 @@ std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 off
     Unsent* unsent = snapshot.Read(error);
     if (unsent == nullptr) return std::nullopt;
     using Judged = records::LotFilter::Judged;
-    decisions = decisions && filter.judged == Judged::kAll && filter.lotContains.isEmpty();
+    decisions = decisions && filter.KeepsDecisions();
     const auto lets = [&](const SharedRow& row) {
         if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry))
             return filter.Lets(*lot);
@@ -651,7 +670,7 @@ namespace {
 class StoppedSeries final {
 public:
     explicit StoppedSeries(const QString& storePath)
-        : path_(storePath + QStringLiteral(".stopped")) {}
+        : file_(storePath, QLatin1String(".stopped")) {}
 
     bool Holds(const records::SeriesKey& key) const { return Keys().contains(Line(key)); }
     void Mark(const records::SeriesKey& key, bool stopped) const {
@@ -662,14 +681,14 @@ public:
         } else {
             keys.removeAll(Line(key));
         }
-        QSaveFile file(path_);
-        if (file.open(QIODevice::WriteOnly)) {
-            for (const QString& line : keys) file.write(line.toUtf8() + '\n');
-            if (file.commit()) return;
-        }
+        QByteArray text;
+        for (const QString& line : keys) text += line.toUtf8() + '\n';
         // Said, and no more: the series' own record still refuses what it knows to be stopped.
-        qWarning("%s", qUtf8Printable(QStringLiteral("検査停止の系列の記録 %1 を書けません（%2）")
-                                          .arg(path_, file.errorString())));
+        if (const QString unwritten = file_.Replace(text); !unwritten.isEmpty()) {
+            qWarning("%s",
+                     qUtf8Printable(
+                         QStringLiteral("検査停止の系列の記録 %1 を書けません").arg(unwritten)));
+        }
     }
 
 private:
@@ -677,13 +696,10 @@ private:
         return QStringList{key.item, key.level, key.aql}.join(QLatin1Char('\t'));
     }
     QStringList Keys() const {
-        // A pipe or a device in its place would be waited on for ever.
-        QFile file(path_);
-        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(file_.Read()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QString path_;
+    FileBeside file_;
 };
 
 }  // namespace

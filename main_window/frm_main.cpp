@@ -359,6 +359,10 @@ void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
 void FrmMain::CmdClear_Click() {
     planInFields_.reset();
     focusSampleCount_ = false;
+    EmptyFields();
+}
+
+void FrmMain::EmptyFields() {
     TxtKensa->setText(QString());
     TxtNukitori->setText(QString());
     Kensa.Clear();
@@ -467,13 +471,9 @@ FrmSub& FrmMain::LoadedFrmSub() {
 
 // The result window closed: the fields are emptied for the next lot.
 void FrmMain::FrmSub_Unload() {
-    TxtKensa->setText(QString());
-    TxtNukitori->setText(QString());
-    Kensa.Clear();
-    Nukitori.Clear();
-    CmdRnd->setEnabled(false);
-    // Where the Activate that follows puts it: keys typed after the close go there at once.
-    TxtKensa->setFocus();
+    // The focus goes where the Activate that follows puts it: keys typed after the close go there
+    // at once.
+    EmptyFields();
 }
 
 // Keys typed after the result window closed were put where the Activate that follows puts the

@@ -88,6 +88,7 @@ private:
     void TellOfTheRecord(QWidget* parent, const records::Appended& appended);
 
     void FollowEntries();  // the enabling rule of CmdRnd
+    void EmptyFields();    // both fields and the shared values, the focus in 最大数
 
     ui::Platform platform_;
     records::BackgroundAppender appender_;

@@ -197,7 +197,7 @@ void FrmHoshiki::Form_Load(const QString& lotSizeText) {
     TxtKensasha->setText(settings->value(QStringLiteral("lot/inspector")).toString());
     CboSuijun->setCurrentIndex(1);  // level II, the usual choice
     TxtRotto->setFocus();
-    FollowSeries();
+    FollowSeries(false);
 }
 
 void FrmHoshiki::TxtRotto_Change() {
@@ -205,11 +205,11 @@ void FrmHoshiki::TxtRotto_Change() {
 }
 
 void FrmHoshiki::CboSuijun_Click() {
-    FollowSeries();
+    FollowSeries(false);
 }
 
 void FrmHoshiki::CboAql_Click() {
-    FollowSeries();
+    FollowSeries(false);
 }
 
 void FrmHoshiki::CboKibishisa_Click() {
@@ -217,7 +217,7 @@ void FrmHoshiki::CboKibishisa_Click() {
 }
 
 void FrmHoshiki::TxtHinmoku_Change() {
-    FollowSeries();
+    FollowSeries(true);
 }
 
 void FrmHoshiki::CmdHandan_Click() {
@@ -235,10 +235,10 @@ void FrmHoshiki::Decide(core::Decision decision) {
     FrmHandan window(storePath_, *seriesKey_, series_->status, seriesShared_, decision, this);
     if (window.exec() != QDialog::Accepted) return;
     seriesKey_.reset();  // read again, with the decision
-    FollowSeries();
+    FollowSeries(false);
 }
 
-void FrmHoshiki::FollowSeries() {
+void FrmHoshiki::FollowSeries(bool typed) {
     std::optional<records::SeriesKey> key;
     const QString item =
         QString::fromStdString(core::TrimmedText(TxtHinmoku->text().toStdString()));
@@ -254,7 +254,11 @@ void FrmHoshiki::FollowSeries() {
         if (key) {
             LabelJoutai->setText(
                 QStringLiteral("品目 %1 の切替えの状態を読んでいます…").arg(key->item));
-            seriesSettling_->start();
+            if (typed) {
+                seriesSettling_->start();
+            } else {
+                StartSeriesRead();
+            }
         }
         ChooseSeverity();
     }

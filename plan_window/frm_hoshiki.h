@@ -85,8 +85,8 @@ private:
 
     void Answer();  // the plan of what the window holds now, in words and figures
     // The series of the 品目, level and AQL the window holds, read again when they change, with
-    // its severity chosen.
-    void FollowSeries();
+    // its severity chosen; once typing pauses, where `typed`.
+    void FollowSeries(bool typed);
     void StartSeriesRead();  // of the series shown, apart from the window
     void SeriesRead_Finished();
     void ChooseSeverity();  // the severity the series gives, or normal

@@ -77,12 +77,12 @@ struct LotFilter {
     bool IsEmpty() const {
         return item.isEmpty() && judged == Judged::kAll && lotContains.isEmpty();
     }
-    // Whether the filter keeps `lot`, and a decision on a series of `decisionItem`: one that asks
-    // for no verdict and no lot number, which a decision has not.
+    // Whether the filter keeps `lot`; whether it keeps any decision: it asks for no verdict and no
+    // lot number, which a decision has not; and a decision on a series of `decisionItem`.
     bool Lets(const InspectedDraw& lot) const;
+    bool KeepsDecisions() const { return judged == Judged::kAll && lotContains.isEmpty(); }
     bool LetsDecisionOf(const QString& decisionItem) const {
-        return judged == Judged::kAll && lotContains.isEmpty() &&
-               (item.isEmpty() || item == decisionItem);
+        return KeepsDecisions() && (item.isEmpty() || item == decisionItem);
     }
     friend bool operator==(const LotFilter&, const LotFilter&) = default;
 };
