@@ -204,11 +204,9 @@ void Report(const char* what, const std::pair<Measured, Measured>& figures, bool
 
 // The history window's first read: a page of every station's rows.
 int Page(const QString& connection, const QString& store) {
-    records::RecordStore own(store);
-    QString error;
-    const auto page =
-        ledger::Ledger({connection, QStringLiteral("bench")}).Newest(own, 0, 200, {}, true, error);
-    if (!page) std::fprintf(stderr, "%s\n", qPrintable(error));
+    const auto page = ledger::Ledger({connection, QStringLiteral("bench")})
+                          .Newest(records::RecordStore(store), 0, 200, {}, true);
+    if (!page) std::fprintf(stderr, "%s\n", qPrintable(page.error()));
     return page && page->rows.size() == 200 ? 0 : 1;
 }
 
@@ -222,7 +220,8 @@ QString PushingStation(const QString& work, int run, const QString& copyFile) {
     copy.open(QIODevice::WriteOnly);
     records::RecordStore store(path);
     for (qint64 after = 0;;) {
-        const std::vector<records::ChainEntry> entries = store.EntriesAfter(after, 1000);
+        const std::vector<records::ChainEntry> entries =
+            store.EntriesAfter(after, 1000).value_or(std::vector<records::ChainEntry>{});
         if (entries.empty()) break;
         for (const records::ChainEntry& entry : entries) {
             QByteArray text = entry.text;

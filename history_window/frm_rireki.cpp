@@ -195,7 +195,7 @@ void FrmRireki::Form_Load() {
 }
 
 QString FrmRireki::SayWhyNothingIsListed() {
-    const QString error = platform_.store.Error();
+    const QString error = model_->ReadError();
     LabelKensyo->setText(error.isEmpty() ? QStringLiteral("記録はまだありません") : error);
     return error;
 }
@@ -217,9 +217,8 @@ void FrmRireki::StartDaichouKensyo() {
     ledgerVerification_.setFuture(
         QtConcurrent::run([settings = *ledger_, path = platform_.store.Path()](
                               QPromise<ledger::LedgerVerification>& promise) {
-            records::RecordStore store(path);
             promise.addResult(ledger::Ledger(settings).Verify(
-                store, {}, [&promise] { return promise.isCanceled(); }));
+                records::RecordStore(path), {}, [&promise] { return promise.isCanceled(); }));
         }));
 }
 
@@ -246,7 +245,8 @@ void FrmRireki::DaichouKensyo_Done() {
 
 void FrmRireki::ShowSoushin() {
     if (!ledger_) return;
-    const ledger::LedgerStatus status = ledger::LocalStatus(platform_.store);
+    const ledger::LedgerStatus status =
+        ledger::LocalStatus(platform_.store).value_or(ledger::LedgerStatus{});
     soushin_ =
         QStringLiteral("台帳へ未送信 %1 件%2")
             .arg(status.unsent)
@@ -263,10 +263,9 @@ void FrmRireki::StartSharedRead(int offset) {
     constexpr int kPage = 200;
     sharedRead_.setFuture(QtConcurrent::run(
         [settings = *ledger_, path = platform_.store.Path(), filter = model_->Filter(),
-         read = SharedRead{sharedGeneration_, offset, {}, {}}]() mutable {
-            records::RecordStore store(path);
-            read.page = ledger::Ledger(settings).Newest(store, read.offset, kPage, filter, true,
-                                                        read.error);
+         read = SharedRead{sharedGeneration_, offset, ledger::SharedPage{}}]() mutable {
+            read.page = ledger::Ledger(settings).Newest(records::RecordStore(path), read.offset,
+                                                        kPage, filter, true);
             return read;
         }));
 }
@@ -276,7 +275,7 @@ void FrmRireki::SharedRead_Finished() {
     if (read.generation != sharedGeneration_) return;  // the filter or the store moved on since
     if (!read.page) {
         ShowSoushin();
-        LabelSoushin->setText(soushin_ + QStringLiteral("　") + read.error +
+        LabelSoushin->setText(soushin_ + QStringLiteral("　") + read.page.error() +
                               (model_->IsShared()
                                    ? QString()
                                    : QStringLiteral("（このステーションの記録を表示しています）")));
@@ -360,7 +359,9 @@ void FrmRireki::GridRireki_SelChange() {
     QStringList results;
     const QString station = model_->StationAt(GridRireki->currentIndex().row());
     if (station.isEmpty() || station == ledger_->station) {
-        for (const records::ResultRecord& entry : platform_.store.ResultsOf(record->number)) {
+        for (const records::ResultRecord& entry :
+             platform_.store.ResultsOf(record->number)
+                 .value_or(std::vector<records::ResultRecord>{})) {
             results << records::ResultSummary(entry);
         }
     } else if (const auto& newest = model_->LotAt(GridRireki->currentIndex().row())->newestResult) {
@@ -436,15 +437,21 @@ void FrmRireki::MenuKensa_Click() {
 
 void FrmRireki::MenuIchiran_Click() {
     if (!model_->IsShared()) {
-        platform_.recordOutput.SaveLots(this, model_->Listed());
+        const auto listed = model_->Listed();
+        if (listed) {
+            platform_.recordOutput.SaveLots(this, *listed);
+        } else {
+            platform_.messageBoxes.Critical(this, listed.error(),
+                                            QStringLiteral("ロット一覧を保存"));
+        }
         return;
     }
     // Every lot the filter lets through, not only the pages shown: read from the server first.
     lotListRead_.setFuture(QtConcurrent::run(
         [settings = *ledger_, path = platform_.store.Path(), filter = model_->Filter()] {
-            records::RecordStore store(path);
             SharedRead read;
-            read.page = ledger::Ledger(settings).Newest(store, 0, -1, filter, false, read.error);
+            read.page =
+                ledger::Ledger(settings).Newest(records::RecordStore(path), 0, -1, filter, false);
             return read;
         }));
 }
@@ -452,7 +459,8 @@ void FrmRireki::MenuIchiran_Click() {
 void FrmRireki::LotListRead_Finished() {
     SharedRead read = lotListRead_.result();
     if (!read.page) {
-        platform_.messageBoxes.Critical(this, read.error, QStringLiteral("ロット一覧を保存"));
+        platform_.messageBoxes.Critical(this, read.page.error(),
+                                        QStringLiteral("ロット一覧を保存"));
         return;
     }
     std::vector<records::InspectedDraw> lots;

@@ -95,8 +95,7 @@ private:
     struct SharedRead {
         int generation = 0;
         int offset = 0;
-        std::optional<ledger::SharedPage> page;
-        QString error;
+        records::Fallible<ledger::SharedPage> page{ledger::SharedPage{}};
     };
     ui::Platform platform_;
     std::optional<ledger::LedgerSettings> ledger_;  // a station of a shared ledger

@@ -39,16 +39,17 @@ QVariant DecisionCell(const records::DecisionRecord& entry, int column) {
 
 }  // namespace
 
-RecordListModel::RecordListModel(records::RecordStore& store, QObject* parent)
+RecordListModel::RecordListModel(const records::RecordStore& store, QObject* parent)
     : QAbstractTableModel(parent), store_(store) {
     Reload();
 }
 
-RecordListModel::FirstRead RecordListModel::ReadFirst(records::RecordStore& store,
+RecordListModel::FirstRead RecordListModel::ReadFirst(const records::RecordStore& store,
                                                       const records::LotFilter& filter) {
-    FirstRead read{filter, {}, store.Lots(0, kPageRows, filter)};
-    if (filter.KeepsDecisions()) read.decisions = store.Decisions(filter.item);
-    return read;
+    return FirstRead{filter,
+                     filter.KeepsDecisions() ? store.Decisions(filter.item)
+                                             : std::vector<records::DecisionRecord>{},
+                     store.Lots(0, kPageRows, filter)};
 }
 
 void RecordListModel::SetFilter(FirstRead read) {
@@ -83,7 +84,7 @@ QString RecordListModel::StationAt(int row) const {
     return shared != nullptr ? shared->station : QString();
 }
 
-std::vector<records::InspectedDraw> RecordListModel::Listed() const {
+records::Fallible<std::vector<records::InspectedDraw>> RecordListModel::Listed() const {
     return store_.Lots(0, -1, filter_);
 }
 
@@ -95,8 +96,11 @@ void RecordListModel::Show(FirstRead read) {
     beginResetModel();
     filter_ = std::move(read.filter);
     pages_.clear();
-    decisions_ = std::move(read.decisions);
-    pages_.emplace(0, std::move(read.page));
+    readError_ = !read.page        ? read.page.error()
+                 : !read.decisions ? read.decisions.error()
+                                   : QString();
+    decisions_ = std::move(read.decisions).value_or(std::vector<records::DecisionRecord>{});
+    pages_.emplace(0, std::move(read.page).value_or(std::vector<records::InspectedDraw>{}));
     Take(Known{});
     Take(NextPage());
     endResetModel();
@@ -210,8 +214,10 @@ const std::vector<records::InspectedDraw>& RecordListModel::Page(int page) const
     auto found = pages_.find(page);
     if (found == pages_.end()) {
         if (pages_.size() >= kPagesKept) pages_.clear();
-        found =
-            pages_.emplace(page, store_.Lots(qint64{page} * kPageRows, kPageRows, filter_)).first;
+        found = pages_
+                    .emplace(page, store_.Lots(qint64{page} * kPageRows, kPageRows, filter_)
+                                       .value_or(std::vector<records::InspectedDraw>{}))
+                    .first;
     }
     return found->second;
 }

@@ -20,7 +20,7 @@ class RecordListModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    RecordListModel(records::RecordStore& store, QObject* parent);
+    RecordListModel(const records::RecordStore& store, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,10 +42,12 @@ public:
     // What a filter lists first: its decisions and first page, read apart from the window.
     struct FirstRead {
         records::LotFilter filter;
-        std::vector<records::DecisionRecord> decisions;
-        std::vector<records::InspectedDraw> page;
+        records::Fallible<std::vector<records::DecisionRecord>> decisions;
+        records::Fallible<std::vector<records::InspectedDraw>> page;
     };
-    static FirstRead ReadFirst(records::RecordStore& store, const records::LotFilter& filter);
+    static FirstRead ReadFirst(const records::RecordStore& store, const records::LotFilter& filter);
+    // Why nothing is listed, where the store could not be read; empty where it was.
+    const QString& ReadError() const { return readError_; }
     // The store's lots as `read` found them first, and the pages after read as they are shown.
     void SetFilter(FirstRead read);
     // The filter the shared rows are read by, which come with the next SetShared.
@@ -59,7 +61,7 @@ public:
     // The station of a row in the shared list; empty while the store's own are listed.
     QString StationAt(int row) const;
     // The store's lots the filter lets through, as a lot list is saved.
-    std::vector<records::InspectedDraw> Listed() const;
+    records::Fallible<std::vector<records::InspectedDraw>> Listed() const;
 
 signals:
     // The shared rows after the first `known`, which the view has come to.
@@ -84,8 +86,9 @@ private:
     static constexpr int kPageRows = 200;
     static constexpr std::size_t kPagesKept = 16;
 
-    records::RecordStore& store_;
+    const records::RecordStore& store_;
     records::LotFilter filter_;
+    QString readError_;
     int rows_ = 0;                                    // known to the view
     int lotsKnown_ = 0;                               // of those rows
     bool more_ = false;                               // the store may hold rows after those

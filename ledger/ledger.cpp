@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <variant>
 
 #include "records/entry_text.h"
@@ -35,6 +36,28 @@ enum class Purpose {
 // (asleep, its network gone) is dropped by the server, which frees the lock.
 class Connection final {
 public:
+    // The connection, or why none could be made.
+    static records::Fallible<std::unique_ptr<Connection>> Open(const QString& connection,
+                                                               Purpose purpose) {
+        auto opened = std::unique_ptr<Connection>(new Connection(connection, purpose));
+        if (!opened->error_.isEmpty()) return records::Failure(opened->error_);
+        return opened;
+    }
+    ~Connection() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase Database() const { return QSqlDatabase::database(name_, false); }
+
+    static QString Said(const QSqlError& error) {
+        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        return QStringLiteral("台帳に接続できません（%1）").arg(text.trimmed());
+    }
+
+private:
     Connection(const QString& connection, Purpose purpose)
         : name_(QStringLiteral("ledger-%1").arg(++counter_)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
@@ -65,31 +88,20 @@ public:
             error_ = Said(set.lastError());
         }
     }
-    ~Connection() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 
-    QSqlDatabase Database() const { return QSqlDatabase::database(name_, false); }
-    const QString& Error() const { return error_; }
-
-    static QString Said(const QSqlError& error) {
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-        return QStringLiteral("台帳に接続できません（%1）").arg(text.trimmed());
-    }
-
-private:
     static inline std::atomic<quint64> counter_{0};
     QString name_;
-    QString error_;
+    QString error_;  // of opening it, which Open gives instead
 };
 
 QString Failed(const QSqlQuery& query) {
     const QSqlError error = query.lastError();
     return QStringLiteral("台帳を読み書きできません（%1）")
         .arg((error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
+}
+
+core::Unexpected<QString> Failure(const QSqlQuery& query) {
+    return records::Failure(Failed(query));
 }
 
 // A small file of the station's beside its store, read only where it is a regular file (a pipe
@@ -102,12 +114,11 @@ public:
         if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
         return file.readAll();
     }
-    // Why it could not be replaced; empty when it was.
-    QString Replace(const QByteArray& text) const {
+    records::Fallible<> Replace(const QByteArray& text) const {
         QSaveFile file(path_);
         if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
             return {};
-        return QStringLiteral("%1（%2）").arg(path_, file.errorString());
+        return records::Failure(QStringLiteral("%1（%2）").arg(path_, file.errorString()));
     }
 
 private:
@@ -129,39 +140,35 @@ public:
                 lines.size() > 1 ? records::MomentOf(QString::fromLatin1(lines[1].trimmed()))
                                  : QDateTime()};
     }
-    // Why it could not be written; empty when it was.
-    QString Write(qint64 number) const {
-        const QString unwritten =
+    records::Fallible<> Write(qint64 number) const {
+        const auto written =
             file_.Replace(QByteArray::number(number) + '\n' +
                           records::MomentText(QDateTime::currentDateTime()).toLatin1() + '\n');
-        return unwritten.isEmpty() ? unwritten
-                                   : QStringLiteral("送信済みの印 %1 を書けません").arg(unwritten);
+        if (written) return {};
+        return records::Failure(
+            QStringLiteral("送信済みの印 %1 を書けません").arg(written.error()));
     }
 
 private:
     FileBeside file_;
 };
 
-// Hands `take` each entry of the store numbered after `after`, in order, a batch at a time;
-// false after setting `error` when the store cannot be read.
-bool EachEntryAfter(records::RecordStore& store, qint64 after,
-                    const std::function<void(const records::ChainEntry&)>& take, QString& error) {
+// Hands `take` each entry of the store numbered after `after`, in order, a batch at a time.
+records::Fallible<> EachEntryAfter(const records::RecordStore& store, qint64 after,
+                                   const std::function<void(const records::ChainEntry&)>& take) {
     for (;;) {
-        const std::vector<records::ChainEntry> entries = store.EntriesAfter(after, kBatch);
-        if (!store.Error().isEmpty()) {
-            error = store.Error();
-            return false;
-        }
-        if (entries.empty()) return true;
-        for (const records::ChainEntry& entry : entries) take(entry);
-        after = entries.back().number;
+        const auto entries = store.EntriesAfter(after, kBatch);
+        if (!entries) return records::Failure(entries.error());
+        if (entries->empty()) return {};
+        for (const records::ChainEntry& entry : *entries) take(entry);
+        after = entries->back().number;
     }
 }
 
-// Why what the ledger holds under this station's name is not this store's own (another plant's
-// ledger, or another station of the same name), read at the newest it holds; empty when it is.
-QString NotThisStations(QSqlQuery& query, const QString& station, records::RecordStore& store,
-                        qint64 sent, qint64 newest) {
+// Fails where what the ledger holds under this station's name is not this store's own (another
+// plant's ledger, or another station of the same name), read at the newest it holds.
+records::Fallible<> ThisStations(QSqlQuery& query, const QString& station,
+                                 const records::RecordStore& store, qint64 sent, qint64 newest) {
     if (sent == 0) return {};
     const QString notOurs =
         QStringLiteral(
@@ -169,18 +176,18 @@ QString NotThisStations(QSqlQuery& query, const QString& station, records::Recor
             "（別の工場の台帳か、同じ名前の別のステーション）。台帳には送りません")
             .arg(station)
             .arg(sent);
-    if (sent > newest) return notOurs;
+    if (sent > newest) return records::Failure(notOurs);
     query.prepare(QStringLiteral(
         "SELECT local_hash FROM tolbek_ledger WHERE station = ? AND local_number = ?"));
     query.addBindValue(station);
     query.addBindValue(sent);
-    if (!query.exec() || !query.next()) return Failed(query);
-    const std::vector<records::ChainEntry> ours = store.EntriesAfter(sent - 1, 1);
-    if (!store.Error().isEmpty()) return store.Error();
-    return ours.empty() || ours.front().number != sent ||
-                   ours.front().hash != query.value(0).toString()
-               ? notOurs
-               : QString();
+    if (!query.exec() || !query.next()) return Failure(query);
+    const auto ours = store.EntriesAfter(sent - 1, 1);
+    if (!ours) return records::Failure(ours.error());
+    if (ours->empty() || ours->front().number != sent ||
+        ours->front().hash != query.value(0).toString())
+        return records::Failure(notOurs);
+    return {};
 }
 
 // What the server's trigger hashes for an entry, so that a station can check the chain.
@@ -196,15 +203,12 @@ QByteArray LinkHash(const QByteArray& previousHash, qint64 position, const QByte
     return hash.result().toHex();
 }
 
-// The newest local number of `station` the ledger holds, or nothing after setting `error`.
-std::optional<qint64> LastSent(QSqlQuery& query, const QString& station, QString& error) {
+// The newest local number of `station` the ledger holds.
+records::Fallible<qint64> LastSent(QSqlQuery& query, const QString& station) {
     query.prepare(QStringLiteral(
         "SELECT coalesce(max(local_number), 0) FROM tolbek_ledger WHERE station = ?"));
     query.addBindValue(station);
-    if (!query.exec() || !query.next()) {
-        error = Failed(query);
-        return std::nullopt;
-    }
+    if (!query.exec() || !query.next()) return Failure(query);
     const qint64 sent = query.value(0).toLongLong();
     query.finish();
     return sent;
@@ -224,8 +228,8 @@ struct Unsent {
     }
 };
 
-std::optional<Unsent> ReadUnsent(records::RecordStore& store, const QString& station, qint64 sent,
-                                 QString& error) {
+records::Fallible<Unsent> ReadUnsent(const records::RecordStore& store, const QString& station,
+                                     qint64 sent) {
     Unsent unsent;
     const auto add = [&](const records::ChainEntry& each) {
         std::optional<records::ChainRecord> entry = records::EntryOfText(each.text, each.hash);
@@ -238,7 +242,7 @@ std::optional<Unsent> ReadUnsent(records::RecordStore& store, const QString& sta
             unsent.rows.push_back({station, std::get<records::DecisionRecord>(std::move(*entry))});
         }
     };
-    if (!EachEntryAfter(store, sent, add, error)) return std::nullopt;
+    if (auto each = EachEntryAfter(store, sent, add); !each) return records::Failure(each.error());
     for (SharedRow& row : unsent.rows) unsent.Complete(row, station);
     return unsent;
 }
@@ -298,18 +302,23 @@ std::optional<SharedRow> RowOf(const QSqlQuery& query) {
 // was asked for this station's newest, and what the store has after it.
 class Snapshot final {
 public:
-    Snapshot(const LedgerSettings& settings, records::RecordStore& store)
-        : connection_(settings.connection, Purpose::kRead), query_(connection_.Database()) {
-        error_ = connection_.Error();
-        if (!error_.isEmpty()) return;
-        if (!query_.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
-            error_ = Failed(query_);
-            return;
-        }
-        begun_ = true;
-        query_.setForwardOnly(true);
-        if (const std::optional<qint64> sent = LastSent(query_, settings.station, error_))
-            unsent_ = ReadUnsent(store, settings.station, *sent, error_);
+    // The snapshot begun, or why it could not be.
+    static records::Fallible<std::unique_ptr<Snapshot>> Take(const LedgerSettings& settings,
+                                                             const records::RecordStore& store) {
+        auto connection = Connection::Open(settings.connection, Purpose::kRead);
+        if (!connection) return records::Failure(connection.error());
+        auto snapshot = std::unique_ptr<Snapshot>(new Snapshot(std::move(*connection)));
+        QSqlQuery& query = snapshot->query_;
+        if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+            return Failure(query);
+        snapshot->begun_ = true;
+        query.setForwardOnly(true);
+        const records::Fallible<qint64> sent = LastSent(query, settings.station);
+        if (!sent) return records::Failure(sent.error());
+        records::Fallible<Unsent> unsent = ReadUnsent(store, settings.station, *sent);
+        if (!unsent) return records::Failure(unsent.error());
+        snapshot->unsent_ = std::move(*unsent);
+        return snapshot;
     }
     ~Snapshot() {
         if (begun_) query_.exec(QStringLiteral("ROLLBACK"));
@@ -317,58 +326,64 @@ public:
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
 
-    // Nothing after setting `error` when the server or the store could not be read.
-    Unsent* Read(QString& error) {
-        if (!unsent_) error = error_;
-        return unsent_ ? &*unsent_ : nullptr;
-    }
+    Unsent& Local() { return unsent_; }
     QSqlQuery& Query() { return query_; }
 
 private:
-    Connection connection_;
+    explicit Snapshot(std::unique_ptr<Connection> connection)
+        : connection_(std::move(connection)), query_(connection_->Database()) {}
+
+    std::unique_ptr<Connection> connection_;
     QSqlQuery query_;
-    QString error_;
     bool begun_ = false;
-    std::optional<Unsent> unsent_;
+    Unsent unsent_;
 };
 
 }  // namespace
 
 Ledger::Ledger(LedgerSettings settings) : settings_(std::move(settings)) {}
 
-PushOutcome Ledger::Push(records::RecordStore& store) {
+PushOutcome Ledger::Push(const records::RecordStore& store) const {
     PushOutcome outcome;
-    const qint64 newest = store.NewestNumber();
-    if (!store.Error().isEmpty()) {
-        outcome.error = store.Error();
+    const records::Fallible<qint64> newest = store.NewestNumber();
+    if (!newest) {
+        outcome.error = newest.error();
         return outcome;
     }
     const SentMark mark(store.Path());
-    outcome.unsent = std::max<qint64>(0, newest - mark.Read().number);
-    const Connection connection(settings_.connection, Purpose::kPush);
-    if (!connection.Error().isEmpty()) {
-        outcome.error = connection.Error();
+    outcome.unsent = std::max<qint64>(0, *newest - mark.Read().number);
+    const auto connection = Connection::Open(settings_.connection, Purpose::kPush);
+    if (!connection) {
+        outcome.error = connection.error();
         return outcome;
     }
-    QSqlQuery query(connection.Database());
-    std::optional<qint64> sent = LastSent(query, settings_.station, outcome.error);
-    if (!sent) return outcome;
-    outcome.error = NotThisStations(query, settings_.station, store, *sent, newest);
-    if (!outcome.error.isEmpty()) return outcome;
+    QSqlQuery query((*connection)->Database());
+    const records::Fallible<qint64> last = LastSent(query, settings_.station);
+    if (!last) {
+        outcome.error = last.error();
+        return outcome;
+    }
+    if (auto ours = ThisStations(query, settings_.station, store, *last, *newest); !ours) {
+        outcome.error = ours.error();
+        return outcome;
+    }
+    qint64 sent = *last;
     // A batch a statement, and so a transaction: the server links it under the lock every
     // station's push takes, held for this one statement. What a killed push had begun is rolled
     // back whole; an entry a push of this station's twin has sent meanwhile is passed over.
-    while (*sent < newest) {
-        const std::vector<records::ChainEntry> entries = store.EntriesAfter(*sent, kBatch);
-        if (!store.Error().isEmpty() || entries.empty()) {
-            outcome.error = store.Error();
+    while (sent < *newest) {
+        const auto entries = store.EntriesAfter(sent, kBatch);
+        if (!entries) {
+            outcome.error = entries.error();
             break;
         }
-        QStringList rows(static_cast<qsizetype>(entries.size()), QStringLiteral("(?, ?, ?, ?, ?)"));
+        if (entries->empty()) break;
+        QStringList rows(static_cast<qsizetype>(entries->size()),
+                         QStringLiteral("(?, ?, ?, ?, ?)"));
         query.prepare(QStringLiteral("INSERT INTO tolbek_ledger (station, local_number, kind, "
                                      "entry, local_hash) VALUES ") +
                       rows.join(QStringLiteral(", ")));
-        for (const records::ChainEntry& entry : entries) {
+        for (const records::ChainEntry& entry : *entries) {
             query.addBindValue(settings_.station);
             query.addBindValue(entry.number);
             query.addBindValue(entry.kind);
@@ -380,51 +395,46 @@ PushOutcome Ledger::Push(records::RecordStore& store) {
             break;
         }
         outcome.sent += query.numRowsAffected();
-        *sent = entries.back().number;
+        sent = entries->back().number;
     }
-    outcome.unsent = std::max<qint64>(0, newest - *sent);
+    outcome.unsent = std::max<qint64>(0, *newest - sent);
     // Written only when it moves: writing it changes the store's folder, which a Pusher watches.
-    if (outcome.sent > 0 || mark.Read().number != *sent) {
-        const QString unwritten = mark.Write(*sent);
-        if (outcome.error.isEmpty()) outcome.error = unwritten;
+    if (outcome.sent > 0 || mark.Read().number != sent) {
+        const records::Fallible<> written = mark.Write(sent);
+        if (!written && outcome.error.isEmpty()) outcome.error = written.error();
     }
     return outcome;
 }
 
-LedgerStatus LocalStatus(records::RecordStore& store) {
-    LedgerStatus status;
-    const qint64 newest = store.NewestNumber();
+records::Fallible<LedgerStatus> LocalStatus(const records::RecordStore& store) {
+    const records::Fallible<qint64> newest = store.NewestNumber();
+    if (!newest) return records::Failure(newest.error());
     const SentMark::Mark mark = SentMark(store.Path()).Read();
-    status.unsent = std::max<qint64>(0, newest - mark.number);
+    LedgerStatus status;
+    status.unsent = std::max<qint64>(0, *newest - mark.number);
     status.lastPush = mark.at;
-    status.error = store.Error();
     return status;
 }
 
-LedgerStatus Ledger::Status(records::RecordStore& store) {
-    LedgerStatus status = LocalStatus(store);
-    if (!status.error.isEmpty()) return status;
-    const qint64 newest = store.NewestNumber();
-    const Connection connection(settings_.connection, Purpose::kRead);
-    if (!connection.Error().isEmpty()) {
-        status.error = connection.Error();
-        return status;
-    }
-    QSqlQuery query(connection.Database());
+records::Fallible<LedgerStatus> Ledger::Status(const records::RecordStore& store) const {
+    records::Fallible<LedgerStatus> status = LocalStatus(store);
+    if (!status) return status;
+    const records::Fallible<qint64> newest = store.NewestNumber();
+    if (!newest) return records::Failure(newest.error());
+    const auto connection = Connection::Open(settings_.connection, Purpose::kRead);
+    if (!connection) return records::Failure(connection.error());
+    QSqlQuery query((*connection)->Database());
     query.prepare(QStringLiteral(
         "SELECT coalesce(max(local_number), 0), count(*) FROM tolbek_ledger WHERE station = ?"));
     query.addBindValue(settings_.station);
-    if (!query.exec() || !query.next()) {
-        status.error = Failed(query);
-        return status;
-    }
+    if (!query.exec() || !query.next()) return Failure(query);
     const qint64 sent = query.value(0).toLongLong();
     const qint64 fromStation = query.value(1).toLongLong();
     // What another store of this name sent is not this one's: its entries stay unsent.
-    status.error = NotThisStations(query, settings_.station, store, sent, newest);
-    if (!status.error.isEmpty()) return status;
-    status.unsent = std::max<qint64>(0, newest - sent);
-    status.fromStation = fromStation;
+    if (auto ours = ThisStations(query, settings_.station, store, sent, *newest); !ours)
+        return records::Failure(ours.error());
+    status->unsent = std::max<qint64>(0, *newest - sent);
+    status->fromStation = fromStation;
     return status;
 }
 
@@ -435,7 +445,7 @@ namespace {
 // ledger's newest are not sent yet.
 class LocalWalk final {
 public:
-    LocalWalk(records::RecordStore& store, LedgerVerification& verification)
+    LocalWalk(const records::RecordStore& store, LedgerVerification& verification)
         : store_(store), verification_(verification) {}
 
     void Meet(qint64 number, const QByteArray& hash) {
@@ -467,10 +477,15 @@ public:
 private:
     const records::ChainEntry* Peek() {
         if (next_ == batch_.size() && !ended_) {
-            batch_ = store_.EntriesAfter(after_, kBatch);
+            auto batch = store_.EntriesAfter(after_, kBatch);
             next_ = 0;
-            if (!store_.Error().isEmpty()) verification_.error = store_.Error();
-            ended_ = batch_.empty() || !store_.Error().isEmpty();
+            if (batch) {
+                batch_ = std::move(*batch);
+            } else {
+                batch_.clear();
+                verification_.error = batch.error();
+            }
+            ended_ = batch_.empty();
             if (!batch_.empty()) after_ = batch_.back().number;
         }
         return next_ < batch_.size() && verification_.error.isEmpty() ? &batch_[next_] : nullptr;
@@ -480,7 +495,7 @@ private:
         return Peek();
     }
 
-    records::RecordStore& store_;
+    const records::RecordStore& store_;
     LedgerVerification& verification_;
     std::vector<records::ChainEntry> batch_;
     std::size_t next_ = 0;
@@ -490,16 +505,16 @@ private:
 
 }  // namespace
 
-LedgerVerification Ledger::Verify(records::RecordStore& store,
+LedgerVerification Ledger::Verify(const records::RecordStore& store,
                                   const std::function<void(qint64)>& progress,
-                                  const std::function<bool()>& stop) {
+                                  const std::function<bool()>& stop) const {
     LedgerVerification verification;
-    const Connection connection(settings_.connection, Purpose::kVerify);
-    if (!connection.Error().isEmpty()) {
-        verification.error = connection.Error();
+    const auto connection = Connection::Open(settings_.connection, Purpose::kVerify);
+    if (!connection) {
+        verification.error = connection.error();
         return verification;
     }
-    QSqlQuery query(connection.Database());
+    QSqlQuery query((*connection)->Database());
     // Row by row as the server sends them: the chain is hashed as it arrives, never held.
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -550,12 +565,13 @@ LedgerVerification Ledger::Verify(records::RecordStore& store,
     return verification;
 }
 
-std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 offset, qint64 count,
-                                         const records::LotFilter& filter, bool decisions,
-                                         QString& error) {
-    Snapshot snapshot(settings_, store);
-    Unsent* unsent = snapshot.Read(error);
-    if (unsent == nullptr) return std::nullopt;
+records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, qint64 offset,
+                                             qint64 count, const records::LotFilter& filter,
+                                             bool decisions) const {
+    const auto taken = Snapshot::Take(settings_, store);
+    if (!taken) return records::Failure(taken.error());
+    Snapshot& snapshot = **taken;
+    Unsent* unsent = &snapshot.Local();
     using Judged = records::LotFilter::Judged;
     decisions = decisions && filter.KeepsDecisions();
     const auto lets = [&](const SharedRow& row) {
@@ -603,10 +619,7 @@ std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 off
     for (const QVariant& value : values) query.addBindValue(value);
     query.addBindValue(limit < 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(limit));
     query.addBindValue(std::max<qint64>(0, offset - static_cast<qint64>(local.size())));
-    if (!prepared || !query.exec()) {
-        error = Failed(query);
-        return std::nullopt;
-    }
+    if (!prepared || !query.exec()) return Failure(query);
     qint64 read = 0;
     while (query.next()) {
         ++read;
@@ -617,27 +630,22 @@ std::optional<SharedPage> Ledger::Newest(records::RecordStore& store, qint64 off
         unsent->Complete(*row, settings_.station);
         page.rows.push_back(std::move(*row));
     }
-    if (query.lastError().type() != QSqlError::NoError) {
-        error = Failed(query);
-        return std::nullopt;
-    }
+    if (query.lastError().type() != QSqlError::NoError) return Failure(query);
     page.more = limit >= 0 && read == limit;
     return page;
 }
 
-std::optional<records::Series> Ledger::SeriesOf(const records::SeriesKey& key,
-                                                records::RecordStore& store, QString& error) {
-    Snapshot snapshot(settings_, store);
-    Unsent* unsent = snapshot.Read(error);
-    if (unsent == nullptr) return std::nullopt;
+records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& key,
+                                                    const records::RecordStore& store) const {
+    const auto taken = Snapshot::Take(settings_, store);
+    if (!taken) return records::Failure(taken.error());
+    Snapshot& snapshot = **taken;
+    Unsent* unsent = &snapshot.Local();
     QSqlQuery& query = snapshot.Query();
     const bool prepared = query.prepare(kRows + QStringLiteral("WHERE ") + OfItem(true) +
                                         QStringLiteral(" ORDER BY d.position"));
     BindItem(query, {key.item, key.level, key.aql});
-    if (!prepared || !query.exec()) {
-        error = Failed(query);
-        return std::nullopt;
-    }
+    if (!prepared || !query.exec()) return Failure(query);
     records::Series series;
     const auto add = [&](SharedRow row) {
         unsent->Complete(row, settings_.station);
@@ -653,10 +661,7 @@ std::optional<records::Series> Ledger::SeriesOf(const records::SeriesKey& key,
     while (query.next()) {
         if (std::optional<SharedRow> row = RowOf(query)) add(std::move(*row));
     }
-    if (query.lastError().type() != QSqlError::NoError) {
-        error = Failed(query);
-        return std::nullopt;
-    }
+    if (query.lastError().type() != QSqlError::NoError) return Failure(query);
     // This station's entries not sent yet come after everything that has arrived.
     for (SharedRow& row : unsent->rows) add(std::move(row));
     series.status = records::StatusOf(series.entries);
@@ -684,10 +689,11 @@ public:
         QByteArray text;
         for (const QString& line : keys) text += line.toUtf8() + '\n';
         // Said, and no more: the series' own record still refuses what it knows to be stopped.
-        if (const QString unwritten = file_.Replace(text); !unwritten.isEmpty()) {
-            qWarning("%s",
-                     qUtf8Printable(
-                         QStringLiteral("検査停止の系列の記録 %1 を書けません").arg(unwritten)));
+        if (const auto written = file_.Replace(text); !written) {
+            qWarning(
+                "%s",
+                qUtf8Printable(
+                    QStringLiteral("検査停止の系列の記録 %1 を書けません").arg(written.error())));
         }
     }
 
@@ -704,19 +710,20 @@ private:
 
 }  // namespace
 
-std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
-                                            records::RecordStore& store, QString& notice) {
+records::Fallible<records::Series> SharedSeries(const records::SeriesKey& key,
+                                                const records::RecordStore& store,
+                                                QString& notice) {
     const std::optional<LedgerSettings> settings = ConfiguredLedger();
     if (!settings) return store.SeriesOf(key);
     const StoppedSeries stopped(store.Path());
-    QString error;
-    std::optional<records::Series> shared = Ledger(*settings).SeriesOf(key, store, error);
+    records::Fallible<records::Series> shared = Ledger(*settings).SeriesOf(key, store);
     if (shared) {
         stopped.Mark(key, shared->status.state == core::SchemeState::kDiscontinued);
         return shared;
     }
-    notice = QStringLiteral("%1。このステーションの記録だけで切替えを判断しています").arg(error);
-    std::optional<records::Series> own = store.SeriesOf(key);
+    notice = QStringLiteral("%1。このステーションの記録だけで切替えを判断しています")
+                 .arg(shared.error());
+    records::Fallible<records::Series> own = store.SeriesOf(key);
     if (own && own->status.state != core::SchemeState::kDiscontinued && stopped.Holds(key)) {
         own->status.state = core::SchemeState::kDiscontinued;
         own->status.reason =

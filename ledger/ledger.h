@@ -35,7 +35,6 @@ struct LedgerStatus {
     qint64 unsent = 0;       // local entries not in the ledger yet
     qint64 fromStation = 0;  // this station's entries in the ledger
     QDateTime lastPush;      // when a push last reached the ledger; invalid for never
-    QString error;           // the ledger or the store could not be read
 };
 
 struct LedgerVerification {
@@ -63,25 +62,26 @@ public:
     explicit Ledger(LedgerSettings settings);
 
     const LedgerSettings& Settings() const { return settings_; }
-    PushOutcome Push(records::RecordStore& store);
-    LedgerStatus Status(records::RecordStore& store);
+    PushOutcome Push(const records::RecordStore& store) const;
+    // Fails where the ledger or the store cannot be read.
+    records::Fallible<LedgerStatus> Status(const records::RecordStore& store) const;
     // The ledger's chain, and this station's entries against its store, read as they arrive;
     // `progress` is told the entries read so far now and then, and `stop` ends the walk early
     // (with an error) when it says so.
-    LedgerVerification Verify(records::RecordStore& store,
+    LedgerVerification Verify(const records::RecordStore& store,
                               const std::function<void(qint64)>& progress = {},
-                              const std::function<bool()>& stop = {});
+                              const std::function<bool()>& stop = {}) const;
     // Every station's rows newest first, this station's not sent yet first: from `offset`, at
     // most `count` (all when negative), of the lots `filter` lets through, and the decisions it
     // lets through where `decisions` asks for them. Read a page from the server, whatever the
-    // ledger's size; nothing after setting `error`.
-    std::optional<SharedPage> Newest(records::RecordStore& store, qint64 offset, qint64 count,
-                                     const records::LotFilter& filter, bool decisions,
-                                     QString& error);
+    // ledger's size.
+    records::Fallible<SharedPage> Newest(const records::RecordStore& store, qint64 offset,
+                                         qint64 count, const records::LotFilter& filter,
+                                         bool decisions) const;
     // The series of `key` across every station, with this station's entries not sent yet after
-    // them, read by the series' own index; nothing after setting `error`.
-    std::optional<records::Series> SeriesOf(const records::SeriesKey& key,
-                                            records::RecordStore& store, QString& error);
+    // them, read by the series' own index.
+    records::Fallible<records::Series> SeriesOf(const records::SeriesKey& key,
+                                                const records::RecordStore& store) const;
 
 private:
     LedgerSettings settings_;
@@ -89,12 +89,12 @@ private:
 
 // What this station knows without asking the server: its entries not known to be sent, and when
 // a push last reached the ledger.
-LedgerStatus LocalStatus(records::RecordStore& store);
+records::Fallible<LedgerStatus> LocalStatus(const records::RecordStore& store);
 
 // The series as every station has it where a ledger is configured, else as `store` has it; a
 // ledger that cannot be read leaves this station's own, with `notice` saying so, and a series
 // last read from the ledger stopped (検査停止) stays stopped until a read shows it resumed.
-std::optional<records::Series> SharedSeries(const records::SeriesKey& key,
-                                            records::RecordStore& store, QString& notice);
+records::Fallible<records::Series> SharedSeries(const records::SeriesKey& key,
+                                                const records::RecordStore& store, QString& notice);
 
 }  // namespace ledger

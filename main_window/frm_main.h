@@ -38,8 +38,11 @@ class TextBox;
 class TypedAhead;
 
 namespace records {
-struct Appended;
-}
+template <typename Entry>
+struct EntryAppended;
+struct DrawRecord;
+using Appended = EntryAppended<DrawRecord>;
+}  // namespace records
 
 class FrmMain final : public QMainWindow {
     Q_OBJECT

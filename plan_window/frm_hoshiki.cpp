@@ -269,11 +269,15 @@ void FrmHoshiki::StartSeriesRead() {
     if (!seriesKey_) return;
     // Read apart from the window: a shared ledger may be slow to answer, or down.
     seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *seriesKey_] {
-        records::RecordStore store(path);
         SeriesRead answer{read, std::nullopt, {}, false};
-        answer.series = ledger::SharedSeries(read, store, answer.notice);
+        records::Fallible<records::Series> series =
+            ledger::SharedSeries(read, records::RecordStore(path), answer.notice);
         answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
-        if (!answer.series) answer.notice = store.Error();
+        if (series) {
+            answer.series = *std::move(series);
+        } else {
+            answer.notice = series.error();
+        }
         return answer;
     }));
 }

@@ -245,31 +245,6 @@ QString DecisionNotAsWritten(Cells row) {
                                    {kDecisionHash, IsHash, u"ハッシュ"}});
 }
 
-// The cells of a row written with `values`, as SQLite keeps them: a null text is NULL.
-class WrittenRow {
-public:
-    explicit WrittenRow(const QVariantList& values) {
-        texts_.reserve(static_cast<std::size_t>(values.size()));
-        for (const QVariant& value : values) {
-            Cell& cell = cells_.emplace_back();
-            if (value.typeId() == QMetaType::QString) {
-                if (value.toString().isNull()) continue;
-                const QByteArray& text = texts_.emplace_back(value.toString().toUtf8());
-                cell = {Cell::Type::kText,
-                        0,
-                        {text.constData(), static_cast<std::size_t>(text.size())}};
-            } else if (value.isValid() && !value.isNull()) {
-                cell = {Cell::Type::kInteger, value.toLongLong(), {}};
-            }
-        }
-    }
-    Cells Row() const { return cells_; }
-
-private:
-    std::vector<QByteArray> texts_;
-    std::vector<Cell> cells_;
-};
-
 QString Sha256(const QByteArray& text) {
     return QString::fromStdString(
         plain::Sha256Hex(std::string_view(text.constData(), text.size())));
@@ -333,6 +308,21 @@ QByteArray EntryText(const ResultRecord& record) {
 
 QByteArray EntryText(const DecisionRecord& record) {
     return QByteArray::fromStdString(plain::DecisionText(WrittenRow(ValuesOf(record)).Row()));
+}
+
+WrittenRow::WrittenRow(const QVariantList& values) {
+    texts_.reserve(static_cast<std::size_t>(values.size()));
+    for (const QVariant& value : values) {
+        Cell& cell = cells_.emplace_back();
+        if (value.typeId() == QMetaType::QString) {
+            if (value.toString().isNull()) continue;
+            const QByteArray& text = texts_.emplace_back(value.toString().toUtf8());
+            cell = {
+                Cell::Type::kText, 0, {text.constData(), static_cast<std::size_t>(text.size())}};
+        } else if (value.isValid() && !value.isNull()) {
+            cell = {Cell::Type::kInteger, value.toLongLong(), {}};
+        }
+    }
 }
 
 QString StoredRow::HashOfContent() const {

@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "records/draw_record.h"
 #include "records/plain/hashed_text.h"
@@ -33,6 +35,17 @@ QString HashOf(qint64 number, const SchemeDecision& decision, const QString& pre
 QByteArray EntryText(const DrawRecord& record);
 QByteArray EntryText(const ResultRecord& record);
 QByteArray EntryText(const DecisionRecord& record);
+
+// The cells of a row written with `values` (ValuesOf), as SQLite keeps them: a null text is NULL.
+class WrittenRow final {
+public:
+    explicit WrittenRow(const QVariantList& values);
+    std::span<const Cell> Row() const { return cells_; }
+
+private:
+    std::vector<QByteArray> texts_;
+    std::vector<Cell> cells_;
+};
 
 // A row of EntriesQuery, its cells in the query's order.
 StoredRow CheckedRow(std::span<const Cell> row);

@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
@@ -22,7 +22,8 @@
 
 #include "records/checked_row.h"
 #include "records/entry_rows.h"
-#include "records/plain/draw_append.h"
+#include "records/plain/append_entry.h"
+#include "records/plain/schema.h"
 #include "records/store_files.h"
 #include "records/stored_row.h"
 
@@ -30,76 +31,11 @@ namespace records {
 
 namespace {
 
-// Each entry takes the schema one version further; the store's user_version says how many ran.
-// Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went,
-// and the smallest of indexes, which counting the records reads instead of every record;
-// version 4 the lot's texts and the inspection results, numbered with the draws in one chain;
-// version 5 the severity a lot was inspected under, resubmitted lots, and the decisions on a
-// series only a person makes, numbered in the same chain.
-const std::vector<QStringList>& Migrations() {
-    static const std::vector<QStringList> steps{
-        {QStringLiteral("CREATE TABLE draws ("
-                        "number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, "
-                        "lot_size INTEGER NOT NULL, sample_count INTEGER NOT NULL, "
-                        "sample TEXT NOT NULL, origin TEXT NOT NULL, version TEXT NOT NULL, "
-                        "previous_hash TEXT NOT NULL, hash TEXT NOT NULL)")},
-        {QStringLiteral("ALTER TABLE draws ADD COLUMN plan_level TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN plan_aql TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN plan_letter TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN plan_ac INTEGER"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN plan_re INTEGER")},
-        {QStringLiteral("CREATE TABLE earlier_stores (moved_at TEXT NOT NULL, "
-                        "moved_to TEXT NOT NULL)"),
-         QStringLiteral("CREATE INDEX draws_counted ON draws (sample_count)")},
-        {QStringLiteral("ALTER TABLE draws ADD COLUMN item TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN lot TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN inspector TEXT"),
-         QStringLiteral("CREATE TABLE results ("
-                        "number INTEGER PRIMARY KEY, draw_number INTEGER NOT NULL, "
-                        "judged_at TEXT NOT NULL, nonconforming INTEGER NOT NULL, "
-                        "marked TEXT NOT NULL, verdict TEXT NOT NULL, plan_level TEXT, "
-                        "plan_aql TEXT, plan_letter TEXT, plan_ac INTEGER, plan_re INTEGER, "
-                        "item TEXT, lot TEXT, inspector TEXT, reason TEXT, remark TEXT, "
-                        "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"),
-         QStringLiteral("CREATE INDEX results_of_draw ON results (draw_number, number)")},
-        {QStringLiteral("ALTER TABLE draws ADD COLUMN plan_severity TEXT"),
-         QStringLiteral("ALTER TABLE draws ADD COLUMN resubmitted INTEGER"),
-         QStringLiteral("ALTER TABLE results ADD COLUMN plan_severity TEXT"),
-         QStringLiteral("CREATE TABLE decisions ("
-                        "number INTEGER PRIMARY KEY, decided_at TEXT NOT NULL, "
-                        "item TEXT NOT NULL, level TEXT NOT NULL, aql TEXT NOT NULL, "
-                        "decision TEXT NOT NULL, inspector TEXT NOT NULL, reason TEXT NOT NULL, "
-                        "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"),
-         QStringLiteral("CREATE INDEX draws_of_item ON draws (item)")},
-    };
-    return steps;
-}
-
-int Latest() {
-    return static_cast<int>(Migrations().size());
-}
-
 constexpr int kChunk = 1024;
 
-// The tables whose entries are numbered in the one chain, in a store of `schemaVersion`.
-QStringList EntryTableNames(int schemaVersion) {
-    QStringList tables{QStringLiteral("draws")};
-    if (schemaVersion >= 4) tables << QStringLiteral("results");
-    if (schemaVersion >= 5) tables << QStringLiteral("decisions");
-    return tables;
-}
-
-// The number and hash of the entry `where` picks, of any table.
-QString EntryQuery(int schemaVersion, const QString& where) {
-    QStringList selects;
-    for (const QString& table : EntryTableNames(schemaVersion))
-        selects << QStringLiteral("SELECT number, hash FROM %1%2").arg(table, where);
-    return selects.join(QStringLiteral(" UNION ALL "));
-}
-
-// The newest entry's number and hash.
 QString NewestEntry(int schemaVersion) {
-    return EntryQuery(schemaVersion, {}) + QStringLiteral(" ORDER BY number DESC LIMIT 1");
+    return QString::fromStdString(plain::EntryQuery(schemaVersion, {}) +
+                                  " ORDER BY number DESC LIMIT 1");
 }
 
 int PrimaryCode(const QSqlError& error) {
@@ -137,6 +73,12 @@ QString CannotOpen(const QString& path, const QSqlError& error) {
     return QStringLiteral("記録ファイル %1 を開けません（%2）").arg(path, Detail(error));
 }
 
+QString WriteFailure(const QString& path, const plain::NotWritten& why) {
+    return QStringLiteral("記録ファイル %1 に書き込めません（%2）")
+        .arg(path, why.detail.empty() ? QStringLiteral("不明なエラー")
+                                      : QString::fromStdString(why.detail));
+}
+
 QString NotAStore(const QString& path) {
     return QStringLiteral(
                "記録ファイル %1 は Tolbek の記録ファイルではありません（別のプログラムの"
@@ -164,16 +106,6 @@ QString Vanished(const QString& path, const Head& head) {
 QString Discontinued(const SeriesKey& key, const core::SchemeStatus& status) {
     return QStringLiteral("%1。再開の判断が記録されるまで、この品目は抜き取れません")
         .arg(StatusSentence(key, status));
-}
-
-bool Insert(QSqlQuery& query, const QString& table, const QString& columns,
-            const QVariantList& values) {
-    QStringList places;
-    for (qsizetype i = 0; i < values.size(); ++i) places << QStringLiteral("?");
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, columns, places.join(QStringLiteral(", "))));
-    for (const QVariant& value : values) query.addBindValue(value);
-    return query.exec();
 }
 
 struct Schema {
@@ -230,6 +162,13 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     QSqlDatabase Database() const { return QSqlDatabase::database(name_, false); }
+    // SQLite's own handle of the connection, which the chain's writer works on.
+    sqlite3* Handle() const {
+        const QVariant handle = Database().driver()->handle();
+        return qstrcmp(handle.typeName(), "sqlite3*") == 0
+                   ? *static_cast<sqlite3* const*>(handle.constData())
+                   : nullptr;
+    }
     const QSqlError& OpenError() const { return error_; }
     bool IsOpen() const { return error_.type() == QSqlError::NoError; }
 
@@ -241,10 +180,18 @@ private:
 
 struct RecordStore::Opened {
     std::unique_ptr<QTemporaryDir> scratch;  // where a copy is read, for a store with a WAL
-    std::unique_ptr<Connection> connection;  // nothing: no store yet, or error_ says why
+    std::unique_ptr<Connection> connection;  // nothing: no store yet
     int version = 0;
     std::optional<Head> head;
     bool damaged = false;  // not a database, damaged, or another program's
+};
+
+// Why an entry was not written, in words; whether the store is damaged, and whether the entry
+// itself was refused rather than the store.
+struct RecordStore::Failed {
+    QString text;
+    bool damaged = false;
+    bool refused = false;
 };
 
 RecordStore::RecordStore(QString path) : path_(std::move(path)) {}
@@ -256,22 +203,21 @@ QString RecordStore::DefaultPath() {
            QStringLiteral("/records.sqlite3");
 }
 
-RecordStore::Opened RecordStore::OpenToRead() {
+core::Expected<RecordStore::Opened, RecordStore::Failed> RecordStore::OpenToRead() const {
     Opened opened;
-    error_ = UnsafeStoreReason(path_, Use::kRead);
-    if (!error_.isEmpty()) return opened;
-    opened.head = HeadFile(path_).Read(error_);
-    if (!error_.isEmpty()) return opened;
+    if (auto safe = SafeToUse(path_, Use::kRead); !safe)
+        return core::Unexpected<Failed>{{safe.error()}};
+    auto head = HeadFile(path_).Read();
+    if (!head) return core::Unexpected<Failed>{{head.error()}};
+    opened.head = *head;
     if (!QFileInfo::exists(path_)) {
-        if (opened.head) error_ = Vanished(path_, *opened.head);
+        if (opened.head) return core::Unexpected<Failed>{{Vanished(path_, *opened.head)}};
         return opened;
     }
     // What is no database at all is known from its first bytes, before SQLite or a copy.
-    if (!LooksLikeADatabase(path_)) {
-        opened.damaged = true;
-        error_ = Damaged(path_, QStringLiteral("SQLite のデータベースの形をしていません"));
-        return opened;
-    }
+    if (!LooksLikeADatabase(path_))
+        return core::Unexpected{Failed{
+            Damaged(path_, QStringLiteral("SQLite のデータベースの形をしていません")), true}};
     // Beside a WAL file (an earlier version's store, or one planted) SQLite writes an index to
     // read at all: a copy is read instead, so that reading writes nothing beside the store.
     QString readFrom = path_;
@@ -280,353 +226,306 @@ RecordStore::Opened RecordStore::OpenToRead() {
         readFrom = opened.scratch->filePath(QStringLiteral("records.sqlite3"));
         if (!opened.scratch->isValid() || !QFile::copy(path_, readFrom) ||
             !QFile::copy(path_ + QStringLiteral("-wal"), readFrom + QStringLiteral("-wal"))) {
-            error_ = QStringLiteral("記録ファイル %1 を読むための写しを作れません").arg(path_);
-            return opened;
+            return core::Unexpected<Failed>{
+                {QStringLiteral("記録ファイル %1 を読むための写しを作れません").arg(path_)}};
         }
     }
     auto connection = std::make_unique<Connection>(readFrom, false);
-    if (!connection->IsOpen()) {
-        error_ = CannotOpen(path_, connection->OpenError());
-        return opened;
-    }
+    if (!connection->IsOpen())
+        return core::Unexpected<Failed>{{CannotOpen(path_, connection->OpenError())}};
     QSqlQuery query(connection->Database());
-    const auto failed = [&] {
-        opened.damaged = IsDamage(query.lastError());
-        error_ = ReadError(path_, query.lastError());
-        return std::move(opened);
+    const auto unreadable = [&] {
+        return core::Unexpected{
+            Failed{ReadError(path_, query.lastError()), IsDamage(query.lastError())}};
     };
     const std::optional<Schema> schema = SchemaOf(query);
-    if (!schema) return failed();
-    if (schema->version > Latest()) {
-        error_ = Newer(path_, schema->version);
-        return opened;
-    }
+    if (!schema) return unreadable();
+    if (schema->version > plain::kSchemaVersion)
+        return core::Unexpected<Failed>{{Newer(path_, schema->version)}};
     if (schema->version == 0) {
-        if (schema->tables != 0) {
-            opened.damaged = true;
-            error_ = NotAStore(path_);
-        } else if (opened.head) {
-            error_ = Vanished(path_, *opened.head);
-        }
+        if (schema->tables != 0) return core::Unexpected{Failed{NotAStore(path_), true}};
+        if (opened.head) return core::Unexpected<Failed>{{Vanished(path_, *opened.head)}};
         return opened;  // an empty file: a store begun, with nothing in it yet
     }
     // The newest record's page: a file cut short, or a damaged table, shows here.
     if (!query.exec(
             QStringLiteral("SELECT number, hash FROM draws ORDER BY number DESC LIMIT 1"))) {
-        return failed();
+        return unreadable();
     }
     query.next();
-    if (query.lastError().type() != QSqlError::NoError) return failed();
+    if (query.lastError().type() != QSqlError::NoError) return unreadable();
+    query.finish();
     opened.version = schema->version;
     opened.connection = std::move(connection);
     return opened;
 }
 
-bool RecordStore::MendInterruptedWrite() {
+template <typename T, typename Reader>
+Fallible<T> RecordStore::Read(const Reader& read) const {
+    const core::Expected<Opened, Failed> opened = OpenToRead();
+    if (!opened) return Failure(opened.error().text);
+    if (!opened->connection) return T{};
+    return read(*opened);
+}
+
+Fallible<> RecordStore::MendInterruptedWrite() const {
     if (!QFileInfo::exists(path_ + QStringLiteral("-journal")) || !QFileInfo::exists(path_))
-        return true;
-    error_ = UnsafeStoreReason(path_, Use::kWrite);
-    if (!error_.isEmpty()) return false;
+        return {};
+    if (auto safe = SafeToUse(path_, Use::kWrite); !safe) return safe;
     // A writable connection rolls a hot journal back as it takes its first lock; the write lock
     // makes sure no live writer's journal is taken for one.
     const Connection connection(path_, true);
-    if (!connection.IsOpen()) {
-        error_ = CannotOpen(path_, connection.OpenError());
-        return false;
-    }
+    if (!connection.IsOpen()) return Failure(CannotOpen(path_, connection.OpenError()));
     QSqlQuery query(connection.Database());
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")) || !query.exec(QStringLiteral("COMMIT"))) {
-        error_ = QStringLiteral("記録ファイル %1 の途中で止まった書き込みを元に戻せません（%2）")
-                     .arg(path_, Detail(query.lastError()));
-        return false;
+        return Failure(
+            QStringLiteral("記録ファイル %1 の途中で止まった書き込みを元に戻せません（%2）")
+                .arg(path_, Detail(query.lastError())));
     }
-    return true;
+    return {};
 }
 
-Appended RecordStore::Append(const Draw& draw) {
+namespace {
+
+plain::NotWritten Refused(const QString& why) {
+    return plain::NotWritten{plain::NotWritten::Why::kRefused, why.toStdString(), 0, 0};
+}
+
+plain::NotWritten ReadFailed(const QSqlQuery& query) {
+    return plain::NotWritten{plain::NotWritten::Why::kSql, Detail(query.lastError()).toStdString(),
+                             query.lastError().nativeErrorCode().toInt(), 0};
+}
+
+}  // namespace
+
+Appended RecordStore::Append(const Draw& draw) const {
     Appended appended;
-    if (!MendInterruptedWrite()) {
-        appended.error = error_;
+    if (auto mended = MendInterruptedWrite(); !mended) {
+        appended.error = mended.error();
         return appended;
     }
     DrawRecord record;
     record.draw = draw;
-    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
-                             QString& hash) {
+    const Writer write =
+        [&](QSqlQuery& query, qint64 number,
+            const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
         if (const std::optional<SeriesKey> key = SeriesKeyOf(draw)) {
-            const std::optional<Series> series = ReadSeries(query, Latest(), *key);
-            if (!series) return false;
+            const std::optional<Series> series = ReadSeries(query, plain::kSchemaVersion, *key);
+            if (!series) return core::Unexpected{ReadFailed(query)};
             if (series->status.state == core::SchemeState::kDiscontinued)
-                return Refuse(Discontinued(*key, series->status));
+                return core::Unexpected{Refused(Discontinued(*key, series->status))};
         }
         record.number = number;
         record.previousHash = previous;
-        record.hash = hash = HashOf(number, draw, previous);
-        return Insert(query, QStringLiteral("draws"), ColumnList(Latest()), ValuesOf(record));
+        record.hash = HashOf(number, draw, previous);
+        return RowToWrite{plain::Table::kDraws, ValuesOf(record)};
     };
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
     // every file beside it; damage found only while writing sends it aside then.
-    const bool damagedBefore = OpenToRead().damaged;
-    if (!damagedBefore && !error_.isEmpty()) {
-        appended.error = error_;
+    const core::Expected<Opened, Failed> before = OpenToRead();
+    if (!before && !before.error().damaged) {
+        appended.error = before.error().text;
         return appended;
     }
-    bool damaged = damagedBefore;
-    std::optional<Written> written;
-    if (!damaged) written = TryAppend(write, {}, damaged);
-    if (damaged) {
-        appended.movedAside = MoveAside(path_, error_);
-        if (!appended.movedAside.isEmpty())
-            written = TryAppend(write, appended.movedAside, damaged);
+    core::Expected<plain::Written, Failed> written =
+        before ? TryAppend(write, {}) : core::Unexpected{before.error()};
+    if (!written && written.error().damaged) {
+        const Fallible<QString> aside = MoveAside(path_);
+        if (!aside) {
+            appended.error = aside.error();
+            return appended;
+        }
+        appended.movedAside = *aside;
+        written = TryAppend(write, *aside);
     }
-    appended.refused = refused_;
-    if (Settled(written, appended.error, appended.notice)) appended.record = record;
-    return appended;
+    Appended settled = Settle(written, record);
+    settled.movedAside = appended.movedAside;
+    return settled;
 }
 
-ResultAppended RecordStore::Append(const Result& result) {
+ResultAppended RecordStore::Append(const Result& result) const {
     ResultRecord record;
     record.result = result;
-    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
-                             QString& hash) {
+    const Writer write =
+        [&](QSqlQuery& query, qint64 number,
+            const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
         // The draw is read in the same transaction, so that what is checked is what is there.
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT ") + ColumnList(Latest()) +
+        query.prepare(QStringLiteral("SELECT ") + ColumnList(plain::kSchemaVersion) +
                       QStringLiteral(" FROM draws WHERE number = ?"));
         query.addBindValue(result.drawNumber);
-        if (!query.exec()) return false;
+        if (!query.exec()) return core::Unexpected{ReadFailed(query)};
         if (!query.next())
-            return Refuse(
-                QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber));
+            return core::Unexpected{Refused(
+                QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber))};
         const QString refusal = ResultRefusal(DrawRecordOf(query).draw, result);
         query.finish();
-        if (!refusal.isEmpty()) return Refuse(refusal);
+        if (!refusal.isEmpty()) return core::Unexpected{Refused(refusal)};
         // Checked here, under the write lock: two corrections racing on one draw cannot both
         // find it unjudged.
         if (result.reason.isEmpty()) {
             query.prepare(QStringLiteral("SELECT 1 FROM results WHERE draw_number = ? LIMIT 1"));
             query.addBindValue(result.drawNumber);
-            if (!query.exec()) return false;
+            if (!query.exec()) return core::Unexpected{ReadFailed(query)};
             if (query.next()) {
-                return Refuse(QStringLiteral("記録 %1 には検査結果があります。訂正するには訂正"
-                                             "理由が必要です")
-                                  .arg(result.drawNumber));
+                return core::Unexpected{
+                    Refused(QStringLiteral("記録 %1 には検査結果があります。訂正するには訂正"
+                                           "理由が必要です")
+                                .arg(result.drawNumber))};
             }
             query.finish();
         }
         record.number = number;
         record.previousHash = previous;
-        record.hash = hash = HashOf(number, result, previous);
-        return Insert(query, QStringLiteral("results"), ResultColumnList(Latest()),
-                      ValuesOf(record));
+        record.hash = HashOf(number, result, previous);
+        return RowToWrite{plain::Table::kResults, ValuesOf(record)};
     };
     return AppendAfterDraws(write, record);
 }
 
 template <typename Entry>
-EntryAppended<Entry> RecordStore::AppendAfterDraws(const Writer& write, const Entry& record) {
-    EntryAppended<Entry> appended;
-    if (!MendInterruptedWrite()) {
-        appended.error = error_;
+EntryAppended<Entry> RecordStore::AppendAfterDraws(const Writer& write, const Entry& record) const {
+    if (auto mended = MendInterruptedWrite(); !mended) {
+        EntryAppended<Entry> appended;
+        appended.error = mended.error();
         return appended;
     }
-    bool damaged = false;
-    const std::optional<Written> written = TryAppend(write, {}, damaged);
-    appended.refused = refused_;
-    if (Settled(written, appended.error, appended.notice)) appended.record = record;
-    return appended;
-}
-
-bool RecordStore::Refuse(const QString& why) {
-    refused_ = true;
-    error_ = why;
-    return false;
+    return Settle(TryAppend(write, {}), record);
 }
 
 DecisionAppended RecordStore::Append(const SchemeDecision& decision,
-                                     const std::optional<core::SchemeStatus>& shared) {
+                                     const std::optional<core::SchemeStatus>& shared) const {
     DecisionRecord record;
     record.decision = decision;
-    const Writer write = [&](QSqlQuery& query, qint64 number, const QString& previous,
-                             QString& hash) {
+    const Writer write =
+        [&](QSqlQuery& query, qint64 number,
+            const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
         // Checked against the series as it stands in this transaction.
         std::optional<core::SchemeStatus> status = shared;
         if (!status) {
             const SeriesKey key{decision.item, decision.level, decision.aql};
-            const std::optional<Series> series = ReadSeries(query, Latest(), key);
-            if (!series) return false;
+            const std::optional<Series> series = ReadSeries(query, plain::kSchemaVersion, key);
+            if (!series) return core::Unexpected{ReadFailed(query)};
             status = series->status;
         }
         std::optional<std::string> refusal = core::DecisionRefusal(*status, decision.decision);
         if (decision.inspector.isEmpty() || decision.reason.isEmpty())
             refusal = "判断には検査者と理由が必要です";
-        if (refusal) return Refuse(QString::fromStdString(*refusal));
+        if (refusal) return core::Unexpected{Refused(QString::fromStdString(*refusal))};
         record.number = number;
         record.previousHash = previous;
-        record.hash = hash = HashOf(number, decision, previous);
-        return Insert(query, QStringLiteral("decisions"), DecisionColumnList(), ValuesOf(record));
+        record.hash = HashOf(number, decision, previous);
+        return RowToWrite{plain::Table::kDecisions, ValuesOf(record)};
     };
     return AppendAfterDraws(write, record);
 }
 
-std::optional<Series> RecordStore::SeriesOf(const SeriesKey& key) {
-    const Opened opened = OpenToRead();
-    if (!opened.connection)
-        return error_.isEmpty() ? std::optional<Series>(Series{}) : std::nullopt;
-    QSqlQuery query(opened.connection->Database());
-    std::optional<Series> series = ReadSeries(query, opened.version, key);
-    if (!series) error_ = ReadError(path_, query.lastError());
-    return series;
+Fallible<Series> RecordStore::SeriesOf(const SeriesKey& key) const {
+    return Read<Series>([&](const Opened& opened) -> Fallible<Series> {
+        QSqlQuery query(opened.connection->Database());
+        std::optional<Series> series = ReadSeries(query, opened.version, key);
+        if (!series) return Failure(ReadError(path_, query.lastError()));
+        return *std::move(series);
+    });
 }
 
-// The entry read back, and the head moved on to it; what went wrong in `error`, or what the user
-// must hear of a recorded entry in `notice`.
-bool RecordStore::Settled(const std::optional<Written>& written, QString& error, QString& notice) {
-    if (!written || !Confirmed(*written)) {
-        error = error_;
-        return false;
+// The entry read back, and the head moved on to it; what went wrong, or what the user must hear
+// of a recorded entry.
+template <typename Entry>
+EntryAppended<Entry> RecordStore::Settle(const core::Expected<plain::Written, Failed>& written,
+                                         const Entry& record) const {
+    EntryAppended<Entry> appended;
+    if (!written) {
+        appended.error = written.error().text;
+        appended.refused = written.error().refused;
+        return appended;
     }
-    QString headError;
-    Head head = written->entry;
-    head.stamp = FileStamp(path_);
-    if (!HeadFile(path_).Advance(head, headError)) {
-        notice = QString::fromStdString(
-            plain::HeadNotAdvanced(written->entry.number, headError.toStdString()));
+    const plain::Settled settled = plain::Settle(QFile::encodeName(path_).toStdString(), *written);
+    const QString message = QString::fromStdString(settled.message);
+    const QString commitFailure =
+        written->commitFailed ? WriteFailure(path_, *written->commitFailed) : QString();
+    switch (settled.outcome) {
+        case plain::Settled::Outcome::kRecorded:
+            appended.record = record;
+            appended.notice = message;
+            break;
+        case plain::Settled::Outcome::kNotWritten:
+            appended.error = commitFailure;
+            break;
+        case plain::Settled::Outcome::kNotConfirmed:
+            appended.error =
+                commitFailure.isEmpty() ? message : commitFailure + QStringLiteral("。") + message;
+            break;
     }
-    return true;
+    return appended;
 }
 
-// The entry read back from the file under its name, as the quick path reads its own: a file
-// moved, removed or replaced while it was written does not hold it there. A COMMIT that failed
-// may have reached the file all the same (its journal removed under it): looked for by its hash,
-// an entry recorded is neither denied nor written again.
-bool RecordStore::Confirmed(const Written& written) {
-    const Head& entry = written.entry;
-    const std::optional<bool> there = plain::EntryIsThere(QFile::encodeName(path_).toStdString(),
-                                                          entry.number, entry.hash.toStdString());
-    if (there == true) return true;
-    const std::string path = path_.toStdString();
-    if (!there) {
-        const QString unknown = QString::fromStdString(plain::NotConfirmed(entry.number, path));
-        error_ = written.committed ? unknown : error_ + QStringLiteral("。") + unknown;
-    } else if (written.committed) {
-        error_ = QString::fromStdString(plain::NotFoundWhereWritten(entry.number, path));
-    }
-    return false;
-}
-
-std::optional<RecordStore::Written> RecordStore::TryAppend(const Writer& write,
-                                                           const QString& replaced, bool& damaged) {
-    damaged = false;
-    refused_ = false;
-    error_ = UnsafeStoreReason(path_, Use::kWrite);
-    if (!error_.isEmpty()) return std::nullopt;
-    const std::optional<Head> head = HeadFile(path_).Read(error_);
-    if (!error_.isEmpty()) return std::nullopt;
+core::Expected<plain::Written, RecordStore::Failed> RecordStore::TryAppend(
+    const Writer& write, const QString& replaced) const {
+    using Why = plain::NotWritten::Why;
+    if (auto safe = SafeToUse(path_, Use::kWrite); !safe)
+        return core::Unexpected{Failed{safe.error()}};
+    const auto read = HeadFile(path_).Read();
+    if (!read) return core::Unexpected{Failed{read.error()}};
+    const std::optional<Head>& head = *read;
     if (!QFileInfo::exists(path_)) {
         // A store renamed or deleted away is not silently begun again at record 1.
-        if (head) {
-            error_ = Vanished(path_, *head);
-            return std::nullopt;
-        }
-        if (!CreateStoreFile(path_, error_)) return std::nullopt;
+        if (head) return core::Unexpected{Failed{Vanished(path_, *head)}};
+        if (auto created = CreateStoreFile(path_); !created)
+            return core::Unexpected{Failed{created.error()}};
     }
     const Connection connection(path_, true);
-    if (!connection.IsOpen()) {
-        error_ = CannotOpen(path_, connection.OpenError());
-        return std::nullopt;
-    }
+    if (!connection.IsOpen())
+        return core::Unexpected{Failed{CannotOpen(path_, connection.OpenError())}};
     QSqlQuery query(connection.Database());
-    const auto failed = [&]() -> std::optional<Written> {
-        if (!refused_) {
-            damaged = IsDamage(query.lastError());
-            error_ = QStringLiteral("記録ファイル %1 に書き込めません（%2）")
-                         .arg(path_, Detail(query.lastError()));
-        }
-        query.exec(QStringLiteral("ROLLBACK"));
-        return std::nullopt;
-    };
-    // A store left in WAL mode by an earlier version comes back to the rollback journal; that
-    // needs the file to itself, which the busy timeout does not wait for.
-    for (int waited = 0; !query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
-                         !query.next() || query.value(0).toString() != QLatin1String("delete");
-         waited += 5) {
-        if (PrimaryCode(query.lastError()) != SQLITE_BUSY || waited > 10000) return failed();
-        QThread::msleep(5);
+    std::optional<plain::Head> plainHead;
+    if (head) plainHead = plain::Head{head->number, head->hash.toStdString(), head->stamp};
+    const plain::AppendRules rules{true, replaced.toStdString(),
+                                   replaced.isEmpty()
+                                       ? std::string()
+                                       : MomentText(QDateTime::currentDateTime()).toStdString()};
+    const auto written = plain::AppendEntry(
+        connection.Handle(), QFile::encodeName(path_).toStdString(), plainHead, rules,
+        [&](std::int64_t number, const std::string& previous,
+            plain::EntryInsert& insert) -> core::Expected<void, plain::NotWritten> {
+            auto row = write(query, number, QString::fromStdString(previous));
+            if (!row) return core::Unexpected{row.error()};
+            return insert(row->table, WrittenRow(row->values).Row());
+        });
+    if (written) return *written;
+    const plain::NotWritten& why = written.error();
+    switch (why.why) {
+        case Why::kNewerSchema:
+            return core::Unexpected{Failed{Newer(path_, static_cast<int>(why.number))}};
+        case Why::kNotAStore:
+            return core::Unexpected{Failed{NotAStore(path_), true}};
+        case Why::kDamaged:
+            return core::Unexpected{
+                Failed{Damaged(path_, QString::fromStdString(why.detail)), true}};
+        case Why::kRecordsMissing:
+            // Records removed from the end are not covered over by new ones with their numbers.
+            return core::Unexpected{Failed{
+                QStringLiteral(
+                    "記録ファイル %1 の末尾の%2 がありません（削除の疑い）。調べるまで記録を続け"
+                    "ません。バックアップから戻すか、記録ファイルを先頭ファイル（%3）と一緒に別の"
+                    "場所へ移してください")
+                    .arg(path_, RecordRange(why.number, head->number), HeadFile(path_).Path())}};
+        case Why::kRefused:
+            return core::Unexpected{Failed{QString::fromStdString(why.detail), false, true}};
+        case Why::kSql:
+        case Why::kHandedOver:
+            break;
     }
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=EXTRA")) ||
-        !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return failed();
-    }
-    const std::optional<Schema> schema = SchemaOf(query);
-    if (!schema) return failed();
-    const int version = schema->version;
-    if (version > Latest()) {
-        error_ = Newer(path_, version);
-        query.exec(QStringLiteral("ROLLBACK"));
-        return std::nullopt;
-    }
-    if (version == 0) {
-        if (schema->tables != 0) {  // another program's database: never written into
-            damaged = true;
-            error_ = NotAStore(path_);
-            query.exec(QStringLiteral("ROLLBACK"));
-            return std::nullopt;
-        }
-    }
-    // A file written by something else since its last entry (a page overwritten, a journal
-    // rolled back) is checked whole: damage inside would otherwise go on taking entries.
-    if (version != 0 && (!head || head->stamp != FileStamp(path_))) {
-        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) return failed();
-        if (const QString found = query.value(0).toString(); found != QLatin1String("ok")) {
-            damaged = true;
-            error_ = Damaged(path_, found);
-            query.exec(QStringLiteral("ROLLBACK"));
-            return std::nullopt;
-        }
-    }
-    for (int step = version; step < Latest(); ++step) {
-        for (const QString& statement : Migrations()[static_cast<std::size_t>(step)]) {
-            if (!query.exec(statement)) return failed();
-        }
-    }
-    // Not a step of the schema: an index, which a program that knows no more ignores.
-    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS results_of_item ON results (item)")))
-        return failed();
-    if (version != Latest() &&
-        !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(Latest()))) {
-        return failed();
-    }
-    if (!replaced.isEmpty()) {
-        query.prepare(QStringLiteral("INSERT INTO earlier_stores VALUES (?, ?)"));
-        query.addBindValue(MomentText(QDateTime::currentDateTime()));
-        query.addBindValue(replaced);
-        if (!query.exec()) return failed();
-    }
-    if (!query.exec(NewestEntry(Latest()))) return failed();
-    const qint64 number = query.next() ? query.value(0).toLongLong() + 1 : 1;
-    const QString previous = number == 1 ? kFirstPreviousHash : query.value(1).toString();
-    query.finish();
-    // Records removed from the end are not covered over by new ones with their numbers.
-    if (head && head->number >= number) {
-        error_ = QStringLiteral(
-                     "記録ファイル %1 の末尾の%2 がありません（削除の疑い）。調べるまで記録を続け"
-                     "ません。バックアップから戻すか、記録ファイルを先頭ファイル（%3）と一緒に別の"
-                     "場所へ移してください")
-                     .arg(path_, RecordRange(number, head->number), HeadFile(path_).Path());
-        query.exec(QStringLiteral("ROLLBACK"));
-        return std::nullopt;
-    }
-    Written written{{number, {}, {}}, false};
-    if (!write(query, number, previous, written.entry.hash)) return failed();
-    written.committed = query.exec(QStringLiteral("COMMIT"));
-    if (!written.committed) failed();
-    return written;
+    return core::Unexpected{
+        Failed{WriteFailure(path_, why),
+               (why.code & 0xff) == SQLITE_CORRUPT || (why.code & 0xff) == SQLITE_NOTADB}};
 }
 
-std::vector<DrawRecord> RecordStore::Newest(qint64 offset, qint64 count) {
+Fallible<std::vector<DrawRecord>> RecordStore::Newest(qint64 offset, qint64 count) const {
+    auto lots = Lots(offset, count);
+    if (!lots) return Failure(lots.error());
     std::vector<DrawRecord> found;
-    for (InspectedDraw& lot : Lots(offset, count)) found.push_back(std::move(lot.record));
+    for (InspectedDraw& lot : *lots) found.push_back(std::move(lot.record));
     return found;
 }
 
@@ -681,125 +580,132 @@ bool LotFilter::Lets(const InspectedDraw& lot) const {
            (lotContains.isEmpty() || texts.lot.contains(lotContains));
 }
 
-std::vector<InspectedDraw> RecordStore::Lots(qint64 offset, qint64 count, const LotFilter& filter) {
-    std::vector<InspectedDraw> found;
-    const Opened opened = OpenToRead();
-    if (!opened.connection) return found;
-    QSqlQuery query(opened.connection->Database());
-    query.setForwardOnly(true);
-    QVariantList values;
-    query.prepare(LotsQuery(opened.version) + Where(filter, opened.version, values) +
-                  QStringLiteral(" ORDER BY d.number DESC LIMIT ? OFFSET ?"));
-    for (const QVariant& value : values + QVariantList{count, offset}) query.addBindValue(value);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
+Fallible<std::vector<InspectedDraw>> RecordStore::Lots(qint64 offset, qint64 count,
+                                                       const LotFilter& filter) const {
+    using Found = std::vector<InspectedDraw>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        QVariantList values;
+        query.prepare(LotsQuery(opened.version) + Where(filter, opened.version, values) +
+                      QStringLiteral(" ORDER BY d.number DESC LIMIT ? OFFSET ?"));
+        for (const QVariant& value : values + QVariantList{count, offset})
+            query.addBindValue(value);
+        if (!query.exec()) return Failure(ReadError(path_, query.lastError()));
+        Found found;
+        while (query.next()) found.push_back(InspectedDrawOf(query));
+        if (query.lastError().type() != QSqlError::NoError)
+            return Failure(ReadError(path_, query.lastError()));
         return found;
-    }
-    while (query.next()) found.push_back(InspectedDrawOf(query));
+    });
+}
+
+namespace {
+
+// Every row `query` gives, each made by `of`.
+template <typename Entry>
+Fallible<std::vector<Entry>> AllRows(QSqlQuery& query, const QString& path,
+                                     Entry (*of)(const QSqlQuery&)) {
+    if (!query.exec()) return Failure(ReadError(path, query.lastError()));
+    std::vector<Entry> found;
+    while (query.next()) found.push_back(of(query));
     if (query.lastError().type() != QSqlError::NoError)
-        error_ = ReadError(path_, query.lastError());
+        return Failure(ReadError(path, query.lastError()));
     return found;
 }
 
-std::vector<ResultRecord> RecordStore::ResultsOf(qint64 drawNumber) {
-    std::vector<ResultRecord> found;
-    const Opened opened = OpenToRead();
-    if (!opened.connection || opened.version < 4) return found;
-    QSqlQuery query(opened.connection->Database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + ResultColumnList(opened.version) +
-                  QStringLiteral(" FROM results WHERE draw_number = ? ORDER BY number"));
-    query.addBindValue(drawNumber);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
-        return found;
+// The one row `query` gives, made by `of`; nothing where it gives none.
+template <typename Entry>
+Fallible<std::optional<Entry>> OneRow(QSqlQuery& query, const QString& path,
+                                      Entry (*of)(const QSqlQuery&)) {
+    if (!query.exec()) return Failure(ReadError(path, query.lastError()));
+    if (!query.next()) {
+        if (query.lastError().type() != QSqlError::NoError)
+            return Failure(ReadError(path, query.lastError()));
+        return std::optional<Entry>();
     }
-    while (query.next()) found.push_back(ResultRecordOf(query));
-    if (query.lastError().type() != QSqlError::NoError)
-        error_ = ReadError(path_, query.lastError());
-    return found;
+    return std::optional<Entry>(of(query));
 }
 
-std::optional<DrawRecord> RecordStore::Fetch(qint64 number) {
-    const Opened opened = OpenToRead();
-    if (!opened.connection) return std::nullopt;
-    QSqlQuery query(opened.connection->Database());
-    query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
-                  QStringLiteral(" FROM draws WHERE number = ?"));
-    query.addBindValue(number);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
-        return std::nullopt;
-    }
-    if (!query.next()) return std::nullopt;
-    return DrawRecordOf(query);
+}  // namespace
+
+Fallible<std::vector<ResultRecord>> RecordStore::ResultsOf(qint64 drawNumber) const {
+    using Found = std::vector<ResultRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 4) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + ResultColumnList(opened.version) +
+                      QStringLiteral(" FROM results WHERE draw_number = ? ORDER BY number"));
+        query.addBindValue(drawNumber);
+        return AllRows(query, path_, ResultRecordOf);
+    });
 }
 
-std::optional<DecisionRecord> RecordStore::DecisionAt(qint64 number) {
-    const Opened opened = OpenToRead();
-    if (!opened.connection || opened.version < 5) return std::nullopt;
-    QSqlQuery query(opened.connection->Database());
-    query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
-                  QStringLiteral(" FROM decisions WHERE number = ?"));
-    query.addBindValue(number);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
-        return std::nullopt;
-    }
-    if (!query.next()) return std::nullopt;
-    return DecisionRecordOf(query);
+Fallible<std::optional<DrawRecord>> RecordStore::Fetch(qint64 number) const {
+    using Found = std::optional<DrawRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        QSqlQuery query(opened.connection->Database());
+        query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
+                      QStringLiteral(" FROM draws WHERE number = ?"));
+        query.addBindValue(number);
+        return OneRow(query, path_, DrawRecordOf);
+    });
 }
 
-std::vector<DecisionRecord> RecordStore::Decisions(const QString& item) {
-    std::vector<DecisionRecord> found;
-    const Opened opened = OpenToRead();
-    if (!opened.connection || opened.version < 5) return found;
-    QSqlQuery query(opened.connection->Database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
-                  QStringLiteral(" FROM decisions") +
-                  (item.isEmpty() ? QString() : QStringLiteral(" WHERE item = ?")) +
-                  QStringLiteral(" ORDER BY number DESC"));
-    if (!item.isEmpty()) query.addBindValue(item);
-    if (!query.exec()) {
-        error_ = ReadError(path_, query.lastError());
-        return found;
-    }
-    while (query.next()) found.push_back(DecisionRecordOf(query));
-    return found;
+Fallible<std::optional<DecisionRecord>> RecordStore::DecisionAt(qint64 number) const {
+    using Found = std::optional<DecisionRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 5) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
+                      QStringLiteral(" FROM decisions WHERE number = ?"));
+        query.addBindValue(number);
+        return OneRow(query, path_, DecisionRecordOf);
+    });
 }
 
-qint64 RecordStore::Count(const LotFilter& filter) {
-    const Opened opened = OpenToRead();
-    if (!opened.connection) return 0;
-    QSqlQuery query(opened.connection->Database());
-    QVariantList values;
-    // Unfiltered, the count reads the smallest index alone.
-    query.prepare(filter.IsEmpty()
-                      ? QStringLiteral("SELECT count(*) FROM draws")
-                      : QStringLiteral("SELECT count(*) FROM (") + LotsQuery(opened.version) +
-                            Where(filter, opened.version, values) + QStringLiteral(")"));
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec() || !query.next()) {
-        error_ = ReadError(path_, query.lastError());
-        return 0;
-    }
-    return query.value(0).toLongLong();
+Fallible<std::vector<DecisionRecord>> RecordStore::Decisions(const QString& item) const {
+    using Found = std::vector<DecisionRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 5) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
+                      QStringLiteral(" FROM decisions") +
+                      (item.isEmpty() ? QString() : QStringLiteral(" WHERE item = ?")) +
+                      QStringLiteral(" ORDER BY number DESC"));
+        if (!item.isEmpty()) query.addBindValue(item);
+        return AllRows(query, path_, DecisionRecordOf);
+    });
 }
 
-QStringList RecordStore::EarlierStores() {
-    const Opened opened = OpenToRead();
-    return opened.connection ? EarlierStoresIn(opened) : QStringList();
+Fallible<qint64> RecordStore::Count(const LotFilter& filter) const {
+    return Read<qint64>([&](const Opened& opened) -> Fallible<qint64> {
+        QSqlQuery query(opened.connection->Database());
+        QVariantList values;
+        // Unfiltered, the count reads the smallest index alone.
+        query.prepare(filter.IsEmpty()
+                          ? QStringLiteral("SELECT count(*) FROM draws")
+                          : QStringLiteral("SELECT count(*) FROM (") + LotsQuery(opened.version) +
+                                Where(filter, opened.version, values) + QStringLiteral(")"));
+        for (const QVariant& value : values) query.addBindValue(value);
+        if (!query.exec() || !query.next()) return Failure(ReadError(path_, query.lastError()));
+        return query.value(0).toLongLong();
+    });
 }
 
-QStringList RecordStore::EarlierStoresIn(const Opened& opened) {
+Fallible<QStringList> RecordStore::EarlierStores() const {
+    return Read<QStringList>([&](const Opened& opened) { return EarlierStoresIn(opened); });
+}
+
+Fallible<QStringList> RecordStore::EarlierStoresIn(const Opened& opened) const {
     QStringList earlier;
     if (opened.version < 3) return earlier;
     QSqlQuery query(opened.connection->Database());
     if (!query.exec(
             QStringLiteral("SELECT moved_at, moved_to FROM earlier_stores ORDER BY rowid"))) {
-        error_ = ReadError(path_, query.lastError());
-        return earlier;
+        return Failure(ReadError(path_, query.lastError()));
     }
     while (query.next()) {
         earlier << QStringLiteral("以前の記録ファイルは壊れていたため %1 に移しました（%2）")
@@ -808,40 +714,44 @@ QStringList RecordStore::EarlierStoresIn(const Opened& opened) {
     return earlier;
 }
 
-std::vector<ChainEntry> RecordStore::EntriesAfter(qint64 after, int count) {
-    std::vector<ChainEntry> entries;
-    const Opened opened = OpenToRead();
-    if (!opened.connection) return entries;
-    EntryRows rows(opened.connection->Database(), EntriesQuery(opened.version, count));
-    rows.Start(after);
-    while (rows.Next()) {
-        const StoredRow row = CheckedRow(rows.Row());
-        entries.push_back({row.number, row.kind, row.text, row.hash});
-    }
-    if (rows.Error().isValid()) error_ = ReadError(path_, rows.Error());
-    return entries;
+Fallible<std::vector<ChainEntry>> RecordStore::EntriesAfter(qint64 after, int count) const {
+    using Found = std::vector<ChainEntry>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        EntryRows rows(opened.connection->Database(), EntriesQuery(opened.version, count));
+        rows.Start(after);
+        Found entries;
+        while (rows.Next()) {
+            const StoredRow row = CheckedRow(rows.Row());
+            entries.push_back({row.number, row.kind, row.text, row.hash});
+        }
+        if (rows.Error().isValid()) return Failure(ReadError(path_, rows.Error()));
+        return entries;
+    });
 }
 
-qint64 RecordStore::NewestNumber() {
-    const Opened opened = OpenToRead();
-    if (!opened.connection) return 0;
-    QSqlQuery query(opened.connection->Database());
-    if (!query.exec(NewestEntry(opened.version))) {
-        error_ = ReadError(path_, query.lastError());
-        return 0;
-    }
-    return query.next() ? query.value(0).toLongLong() : 0;
+Fallible<qint64> RecordStore::NewestNumber() const {
+    return Read<qint64>([&](const Opened& opened) -> Fallible<qint64> {
+        QSqlQuery query(opened.connection->Database());
+        if (!query.exec(NewestEntry(opened.version)))
+            return Failure(ReadError(path_, query.lastError()));
+        return query.next() ? query.value(0).toLongLong() : 0;
+    });
 }
 
-Verification RecordStore::Verify(const std::function<bool()>& stop) {
+Verification RecordStore::Verify(const std::function<bool()>& stop) const {
     Verification verification;
-    const Opened opened = OpenToRead();
-    if (!opened.connection) {
-        verification.error = error_;
+    const core::Expected<Opened, Failed> opened = OpenToRead();
+    if (!opened) {
+        verification.error = opened.error().text;
         return verification;
     }
-    verification.earlierStores = EarlierStoresIn(opened);
-    QSqlQuery query(opened.connection->Database());
+    if (!opened->connection) return verification;
+    const Fallible<QStringList> earlier = EarlierStoresIn(*opened);
+    if (!earlier) {
+        verification.error = earlier.error();
+        return verification;
+    }
+    QSqlQuery query(opened->connection->Database());
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
         verification.error = ReadError(path_, query.lastError());
         return verification;
@@ -850,9 +760,9 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
         verification.error = Damaged(path_, query.value(0).toString());
         return verification;
     }
-    ChainCheck check(opened.head, HeadFile(path_).Path());
+    ChainCheck check(opened->head, HeadFile(path_).Path());
     // A chunk at a time, each its own read, so that appends get in between.
-    EntryRows rows(opened.connection->Database(), EntriesQuery(opened.version, kChunk));
+    EntryRows rows(opened->connection->Database(), EntriesQuery(opened->version, kChunk));
     qint64 after = std::numeric_limits<qint64>::min();
     for (bool going = true; going;) {
         if (stop()) return check.Finish(false);
@@ -871,11 +781,11 @@ Verification RecordStore::Verify(const std::function<bool()>& stop) {
         going = going && read == kChunk;
     }
     Verification checked = check.Finish(true);
-    checked.earlierStores = verification.earlierStores;
+    checked.earlierStores = *earlier;
     return checked;
 }
 
-std::optional<Head> RecordStore::Backup(const QString& target) {
+Fallible<Head> RecordStore::Backup(const QString& target) const {
     // Written beside the target and renamed onto it, so the copy is whole or not there at all;
     // a target that is not a regular file (a device, a pipe) is written into instead.
     const QFileInfo targetInfo(target);
@@ -885,16 +795,13 @@ std::optional<Head> RecordStore::Backup(const QString& target) {
         intoDevice ? scratch.filePath(QStringLiteral("copy.sqlite3"))
                    : target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
     bool made = false;
-    const auto failed = [&](const QString& why) -> std::optional<Head> {
+    const auto failed = [&](const QString& why) {
         if (made) QFile::remove(copy);
-        error_ = QStringLiteral("%1 にバックアップを書けません（%2）").arg(target, why);
-        return std::nullopt;
+        return Failure(QStringLiteral("%1 にバックアップを書けません（%2）").arg(target, why));
     };
-    const Opened opened = OpenToRead();
-    if (!opened.connection) {
-        if (error_.isEmpty()) error_ = QStringLiteral("記録はまだありません");
-        return std::nullopt;
-    }
+    const core::Expected<Opened, Failed> opened = OpenToRead();
+    if (!opened) return Failure(opened.error().text);
+    if (!opened->connection) return Failure(QStringLiteral("記録はまだありません"));
     if (intoDevice && !scratch.isValid()) return failed(scratch.errorString());
     QFile file(copy);  // made here, so that the copy is the user's alone from the start
     if (!file.open(QIODevice::NewOnly)) return failed(file.errorString());
@@ -903,15 +810,13 @@ std::optional<Head> RecordStore::Backup(const QString& target) {
     file.close();
     Head head;
     {
-        QSqlQuery query(opened.connection->Database());
+        QSqlQuery query(opened->connection->Database());
         query.prepare(QStringLiteral("VACUUM INTO ?"));
         query.addBindValue(copy);
         if (!query.exec()) return failed(Detail(query.lastError()));
         const Connection copied(copy, false);
         QSqlQuery newest(copied.Database());
-        if (!newest.exec(NewestEntry(opened.version))) {
-            return failed(Detail(newest.lastError()));
-        }
+        if (!newest.exec(NewestEntry(opened->version))) return failed(Detail(newest.lastError()));
         if (newest.next())
             head = Head{newest.value(0).toLongLong(), newest.value(1).toString(), {}};
     }

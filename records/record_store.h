@@ -27,6 +27,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QSqlQuery;
 #include <functional>
@@ -36,26 +37,25 @@ class QSqlQuery;
 
 #include "records/chain_check.h"
 #include "records/draw_record.h"
+#include "records/fallible.h"
 #include "records/lot_series.h"
+#include "records/plain/append_entry.h"
+#include "records/store_files.h"
 
 namespace records {
 
-struct Appended {
-    std::optional<DrawRecord> record;  // nothing when the draw was not recorded
-    QString error;                     // why not
-    QString movedAside;                // where a damaged file went, when one was moved
-    QString notice;                    // what else the user must hear, though the draw is recorded
-    bool refused = false;              // its series is discontinued: nothing may be drawn for it
-};
-
-// A result or a decision, which refers to what the store holds and may not fit it.
+// What became of an entry given to the store: recorded, or not and why, and what else the user
+// must hear either way.
 template <typename Entry>
 struct EntryAppended {
     std::optional<Entry> record;  // nothing when the entry was not recorded
     QString error;                // why not
-    bool refused = false;  // the entry itself was wrong (no such draw, d > n, ...), not the store
-    QString notice;
+    // The entry itself was wrong, not the store: no such draw, d > n, a discontinued series.
+    bool refused = false;
+    QString notice;      // what else the user must hear, though the entry is recorded
+    QString movedAside;  // where a damaged file went, when a draw's store replaced one
 };
+using Appended = EntryAppended<DrawRecord>;
 using ResultAppended = EntryAppended<ResultRecord>;
 using DecisionAppended = EntryAppended<DecisionRecord>;
 
@@ -100,70 +100,76 @@ public:
 
     // Rolls back what a writer stopped inside its transaction left (SQLite's hot journal), under
     // the write lock, so that what a writer reads before it writes finds the store whole; readers
-    // only say they found it. Each Append does it first. False, with Error(), where the store may
-    // not be written.
-    bool MendInterruptedWrite();
+    // only say they found it. Each Append does it first. Fails where the store may not be written.
+    Fallible<> MendInterruptedWrite() const;
     // A draw; refused while its series is discontinued.
-    Appended Append(const Draw& draw);
+    Appended Append(const Draw& draw) const;
     // A result of a draw already recorded; refused when it does not fit the draw (ResultRefusal).
-    ResultAppended Append(const Result& result);
+    ResultAppended Append(const Result& result) const;
     // A decision on a series; refused when it does not apply to the series as it stands: as
     // `shared` says, where a ledger the stations share holds the series, else as this store
     // holds it.
     DecisionAppended Append(const SchemeDecision& decision,
-                            const std::optional<core::SchemeStatus>& shared = std::nullopt);
-    // The lots and decisions of a series, with its state; nothing when the store cannot be read.
-    std::optional<Series> SeriesOf(const SeriesKey& key);
+                            const std::optional<core::SchemeStatus>& shared = std::nullopt) const;
+
+    // Each read fails only where the store cannot be read; a store not begun yet holds nothing.
+    // The lots and decisions of a series, with its state.
+    Fallible<Series> SeriesOf(const SeriesKey& key) const;
     // The draws, newest first; offset 0 is the newest.
-    std::vector<DrawRecord> Newest(qint64 offset, qint64 count);
+    Fallible<std::vector<DrawRecord>> Newest(qint64 offset, qint64 count) const;
     // The same for lots, with their newest results, of those `filter` lets through.
-    std::vector<InspectedDraw> Lots(qint64 offset, qint64 count, const LotFilter& filter = {});
-    std::optional<DrawRecord> Fetch(qint64 number);
+    Fallible<std::vector<InspectedDraw>> Lots(qint64 offset, qint64 count,
+                                              const LotFilter& filter = {}) const;
+    Fallible<std::optional<DrawRecord>> Fetch(qint64 number) const;
     // The decision numbered `number`, where the entry of that number is one.
-    std::optional<DecisionRecord> DecisionAt(qint64 number);
+    Fallible<std::optional<DecisionRecord>> DecisionAt(qint64 number) const;
     // Every decision, newest first; of the series of one 品目 where `item` is given.
-    std::vector<DecisionRecord> Decisions(const QString& item = {});
+    Fallible<std::vector<DecisionRecord>> Decisions(const QString& item = {}) const;
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
-    std::vector<ResultRecord> ResultsOf(qint64 drawNumber);
+    Fallible<std::vector<ResultRecord>> ResultsOf(qint64 drawNumber) const;
     // How many draws there are, counted, whatever their numbers say; of those `filter` lets
     // through.
-    qint64 Count(const LotFilter& filter = {});
+    Fallible<qint64> Count(const LotFilter& filter = {}) const;
     // The entries numbered after `after`, in number order, at most `count`.
-    std::vector<ChainEntry> EntriesAfter(qint64 after, int count);
+    Fallible<std::vector<ChainEntry>> EntriesAfter(qint64 after, int count) const;
     // The newest entry's number, of any kind; 0 for none.
-    qint64 NewestNumber();
+    Fallible<qint64> NewestNumber() const;
     // Walks the whole chain; `stop`, asked now and then, ends the walk early (count is then short).
-    Verification Verify(const std::function<bool()>& stop = [] { return false; });
+    Verification Verify(const std::function<bool()>& stop = [] { return false; }) const;
     // Where damaged stores went that this one replaced, with when.
-    QStringList EarlierStores();
-    // A consistent copy of the store in `target`, synced; the head it copied, or nothing and why.
-    std::optional<Head> Backup(const QString& target);
-    // Why the last operation failed; empty when it simply found no records.
-    const QString& Error() const { return error_; }
+    Fallible<QStringList> EarlierStores() const;
+    // A consistent copy of the store in `target`, synced; the head it copied.
+    Fallible<Head> Backup(const QString& target) const;
 
 private:
     class Connection;
     struct Opened;
-    Opened OpenToRead();
-    QStringList EarlierStoresIn(const Opened& opened);
-    // Writes one entry given its number and the hash before it; sets its hash, or says why not.
-    using Writer = std::function<bool(QSqlQuery& query, qint64 number, const QString& previous,
-                                      QString& hash)>;
-    struct Written {
-        Head entry;
-        bool committed = false;  // false: the COMMIT failed, yet the entry may be in the file
+    struct Failed;
+    // The store opened to read; without a connection where there is no store yet.
+    core::Expected<Opened, Failed> OpenToRead() const;
+    // What a read found, or why it failed, in the store's words.
+    // What `read` finds in the store opened, or T{} where there is no store yet.
+    template <typename T, typename Reader>
+    Fallible<T> Read(const Reader& read) const;
+    Fallible<QStringList> EarlierStoresIn(const Opened& opened) const;
+    struct RowToWrite {
+        plain::Table table;
+        QVariantList values;  // as ValuesOf (stored_row.h) gives them
     };
-    std::optional<Written> TryAppend(const Writer& write, const QString& replaced, bool& damaged);
-    bool Confirmed(const Written& written);
-    bool Settled(const std::optional<Written>& written, QString& error, QString& notice);
+    // Makes the entry numbered `number` after `previous` (a hash), reading what it must check
+    // with `query`, inside the transaction.
+    using Writer = std::function<core::Expected<RowToWrite, plain::NotWritten>(
+        QSqlQuery& query, qint64 number, const QString& previous)>;
+    core::Expected<plain::Written, Failed> TryAppend(const Writer& write,
+                                                     const QString& replaced) const;
+    template <typename Entry>
+    EntryAppended<Entry> Settle(const core::Expected<plain::Written, Failed>& written,
+                                const Entry& record) const;
     // Writes an entry that is never a store's first: a damaged store is left for the next draw.
     template <typename Entry>
-    EntryAppended<Entry> AppendAfterDraws(const Writer& write, const Entry& record);
-    bool Refuse(const QString& why);  // the entry does not fit the record; false
+    EntryAppended<Entry> AppendAfterDraws(const Writer& write, const Entry& record) const;
 
     QString path_;
-    QString error_;
-    bool refused_ = false;  // the last entry written did not fit the record
 };
 
 }  // namespace records

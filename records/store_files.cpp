@@ -25,11 +25,13 @@ QString SystemError() {
 
 }  // namespace
 
-QString UnsafeStoreReason(const QString& path, Use use) {
-    return QString::fromStdString(plain::UnsafeStoreReason(Native(path).toStdString(), use));
+Fallible<> SafeToUse(const QString& path, Use use) {
+    if (const auto safe = plain::SafeToUse(Native(path).toStdString(), use); !safe)
+        return Failure(QString::fromStdString(safe.error()));
+    return {};
 }
 
-bool CreateStoreFile(const QString& path, QString& error) {
+Fallible<> CreateStoreFile(const QString& path) {
     const QString folder = QFileInfo(path).path();
     // The data folders above it as a desktop makes them, the store's own the user's alone; the
     // first that cannot be made is named with its own reason (a read-only home, say).
@@ -41,40 +43,36 @@ bool CreateStoreFile(const QString& path, QString& error) {
     for (const QString& each : missing) {
         if (::mkdir(Native(each).constData(), each == folder ? 0700 : 0777) != 0 &&
             errno != EEXIST) {
-            error = QStringLiteral("フォルダー %1 を作れません（%2）").arg(each, SystemError());
-            return false;
+            return Failure(
+                QStringLiteral("フォルダー %1 を作れません（%2）").arg(each, SystemError()));
         }
     }
     const int fd = ::open(Native(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {  // EEXIST: another process made it meanwhile
-        error = QStringLiteral("%1 を作れません（%2）").arg(path, SystemError());
-        return false;
+        return Failure(QStringLiteral("%1 を作れません（%2）").arg(path, SystemError()));
     }
     if (fd >= 0) ::close(fd);
-    error = UnsafeStoreReason(path, Use::kWrite);
-    return error.isEmpty();
+    return SafeToUse(path, Use::kWrite);
 }
 
-QString MoveAside(const QString& path, QString& error) {
+Fallible<QString> MoveAside(const QString& path) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n) {
         aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     }
     if (::rename(Native(path).constData(), Native(aside).constData()) != 0) {
-        error = QStringLiteral("記録ファイル %1 が壊れていて、移すこともできません（%2）")
-                    .arg(path, SystemError());
-        return {};
+        return Failure(QStringLiteral("記録ファイル %1 が壊れていて、移すこともできません（%2）")
+                           .arg(path, SystemError()));
     }
     // A hot journal belongs with its file, and the head with the records it names.
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"),
                                   QStringLiteral("-shm"), QStringLiteral(".head")}) {
         if (QFileInfo::exists(path + suffix) &&
             ::rename(Native(path + suffix).constData(), Native(aside + suffix).constData()) != 0) {
-            error = QStringLiteral("%1 を %2 に移せません（%3）")
-                        .arg(path + suffix, aside + suffix, SystemError());
-            return {};
+            return Failure(QStringLiteral("%1 を %2 に移せません（%3）")
+                               .arg(path + suffix, aside + suffix, SystemError()));
         }
     }
     return aside;
@@ -90,19 +88,12 @@ QString HeadFile::Path() const {
     return QFile::decodeName(file_.Path().c_str());
 }
 
-std::optional<Head> HeadFile::Read(QString& error) const {
-    std::string why;
-    const std::optional<plain::Head> head = file_.Read(why);
-    if (!why.empty()) error = QString::fromStdString(why);
-    if (!head) return std::nullopt;
-    return Head{head->number, QString::fromStdString(head->hash), head->stamp};
-}
-
-bool HeadFile::Advance(const Head& head, QString& error) const {
-    std::string why;
-    if (file_.Advance({head.number, head.hash.toStdString(), head.stamp}, why)) return true;
-    error = QString::fromStdString(why);
-    return false;
+Fallible<std::optional<Head>> HeadFile::Read() const {
+    const auto head = file_.Read();
+    if (!head) return Failure(QString::fromStdString(head.error()));
+    if (!*head) return std::optional<Head>();
+    return std::optional<Head>(
+        Head{(*head)->number, QString::fromStdString((*head)->hash), (*head)->stamp});
 }
 
 }  // namespace records

@@ -6,19 +6,19 @@
 #include <QString>
 #include <optional>
 
+#include "records/fallible.h"
 #include "records/plain/store_guard.h"
 
 namespace records {
 
 using plain::Use;
-QString UnsafeStoreReason(const QString& path, Use use);
+Fallible<> SafeToUse(const QString& path, Use use);
 
 // Makes the folder (the user's alone) and an empty file (the user's alone) where missing.
-bool CreateStoreFile(const QString& path, QString& error);
+Fallible<> CreateStoreFile(const QString& path);
 
-// Moves the store and every file beside it to `path.damaged-DATE-TIME`; that name, or empty and
-// the reason in `error`.
-QString MoveAside(const QString& path, QString& error);
+// Moves the store and every file beside it to `path.damaged-DATE-TIME`, and gives that name.
+Fallible<QString> MoveAside(const QString& path);
 
 struct Head {
     qint64 number = 0;
@@ -33,8 +33,7 @@ public:
     explicit HeadFile(const QString& storePath);
     QString Path() const;
 
-    std::optional<Head> Read(QString& error) const;
-    bool Advance(const Head& head, QString& error) const;
+    Fallible<std::optional<Head>> Read() const;
 
 private:
     plain::HeadFile file_;

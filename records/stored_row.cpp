@@ -7,6 +7,7 @@
 #include <array>
 
 #include "records/plain/columns.h"
+#include "records/plain/schema.h"
 
 namespace records {
 
@@ -154,14 +155,7 @@ QString Nulls(int count) {
 }  // namespace
 
 QString ColumnList(int schemaVersion) {
-    const QString plan = schemaVersion >= 2
-                             ? QStringLiteral("plan_level, plan_aql, plan_letter, plan_ac, plan_re")
-                             : Nulls(5);
-    const QString lot = schemaVersion >= 4 ? QStringLiteral("item, lot, inspector") : Nulls(3);
-    const QString scheme =
-        schemaVersion >= 5 ? QStringLiteral("plan_severity, resubmitted") : Nulls(2);
-    return QStringLiteral("number, drawn_at, lot_size, sample_count, sample, origin, version, ") +
-           plan + QStringLiteral(", previous_hash, hash, ") + lot + QStringLiteral(", ") + scheme;
+    return QString::fromStdString(plain::ColumnList(plain::Table::kDraws, schemaVersion));
 }
 
 QVariantList ValuesOf(const DrawRecord& record) {
@@ -175,17 +169,12 @@ QVariantList ValuesOf(const DrawRecord& record) {
 }
 
 QString ResultColumnList(int schemaVersion) {
-    return QStringLiteral(
-               "number, draw_number, judged_at, nonconforming, marked, verdict, plan_level, "
-               "plan_aql, plan_letter, plan_ac, plan_re, item, lot, inspector, reason, remark, "
-               "version, previous_hash, hash, ") +
-           (schemaVersion >= 5 ? QStringLiteral("plan_severity") : Nulls(1));
+    return QString::fromStdString(plain::ColumnList(plain::Table::kResults, schemaVersion));
 }
 
 QString DecisionColumnList() {
-    return QStringLiteral(
-        "number, decided_at, item, level, aql, decision, inspector, reason, version, "
-        "previous_hash, hash");
+    return QString::fromStdString(
+        plain::ColumnList(plain::Table::kDecisions, plain::kSchemaVersion));
 }
 
 QVariantList ValuesOf(const DecisionRecord& record) {
@@ -239,21 +228,16 @@ QString EntriesQuery(int schemaVersion, int limit) {
 }
 
 QString LotsQuery(int schemaVersion) {
-    const auto prefixed = [](const QString& columns, const QString& table) {
-        QStringList names = columns.split(QStringLiteral(", "));
-        for (QString& name : names) {
-            if (name != QLatin1String("NULL")) name.prepend(table);
-        }
-        return names.join(QStringLiteral(", "));
-    };
-    const QString draws = prefixed(ColumnList(schemaVersion), QStringLiteral("d."));
+    const QString draws =
+        QString::fromStdString(plain::ColumnList(plain::Table::kDraws, schemaVersion, "d."));
     if (schemaVersion < 4) {
         return QStringLiteral("SELECT %1, %2 FROM draws d").arg(draws, Nulls(kResultColumns));
     }
     return QStringLiteral(
                "SELECT %1, %2 FROM draws d LEFT JOIN results r ON r.number = "
                "(SELECT max(number) FROM results WHERE draw_number = d.number)")
-        .arg(draws, prefixed(ResultColumnList(schemaVersion), QStringLiteral("r.")));
+        .arg(draws, QString::fromStdString(
+                        plain::ColumnList(plain::Table::kResults, schemaVersion, "r.")));
 }
 
 QString ItemsDraws() {

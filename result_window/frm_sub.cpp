@@ -239,7 +239,9 @@ void FrmSub::MenuSave_Click() {
 
 records::InspectedDraw FrmSub::Inspected() {
     std::vector<records::ResultRecord> results;
-    if (record_.number > 0) results = platform_.store.ResultsOf(record_.number);
+    if (record_.number > 0)
+        results = platform_.store.ResultsOf(record_.number)
+                      .value_or(std::vector<records::ResultRecord>{});
     return {record_, results.empty() ? std::nullopt : std::optional(results.back())};
 }
 

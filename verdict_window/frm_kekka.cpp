@@ -138,9 +138,11 @@ void FrmKekka::Form_Load() {
                        .arg(draw.sampleCount));
     FGkensa->Fill(core::GridFill(draw.sample));
     // The window is there to write: what a writer stopped inside its transaction is rolled back
-    // first, so that the results read are the store's.
-    platform_.store.MendInterruptedWrite();
-    earlier_ = platform_.store.ResultsOf(draw_.number);
+    // first, so that the results read are the store's. A store that cannot be mended or read
+    // says so when the result is recorded.
+    static_cast<void>(platform_.store.MendInterruptedWrite());
+    earlier_ =
+        platform_.store.ResultsOf(draw_.number).value_or(std::vector<records::ResultRecord>{});
     const records::InspectedDraw lot{
         draw_, earlier_.empty() ? std::nullopt : std::optional(earlier_.back())};
     // A correction starts from the result it corrects.

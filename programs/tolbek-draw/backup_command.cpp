@@ -4,10 +4,10 @@
 
 namespace tolbek_draw {
 
-int BackupCommand(const Request& request, records::RecordStore& store) {
+int BackupCommand(const Request& request, const records::RecordStore& store) {
     const QString target = QString::fromStdString(request.file);
-    const std::optional<records::Head> head = store.Backup(target);
-    if (!head) return Fail(kRefused, store.Error());
+    const records::Fallible<records::Head> head = store.Backup(target);
+    if (!head) return Fail(kRefused, head.error());
     Out() << head->number << '\t' << head->hash << '\n';
     Tell(QStringLiteral("記録 %1 件を %2 にバックアップしました").arg(head->number).arg(target));
     return kDone;

@@ -5,7 +5,7 @@
 
 namespace tolbek_draw {
 
-int DecideCommand(const Request& request, records::RecordStore& store) {
+int DecideCommand(const Request& request, const records::RecordStore& store) {
     const std::optional<records::SeriesKey> key =
         SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
     if (!key) return kUsage;
@@ -20,13 +20,13 @@ int DecideCommand(const Request& request, records::RecordStore& store) {
     decision.decision = *core::DecisionNamed(request.decision);  // the command line checked it
     decision.inspector = *inspector;
     decision.reason = *reason;
-    if (!store.MendInterruptedWrite())
-        return Fail(kNotRecorded, QStringLiteral("判断は記録されませんでした: ") + store.Error());
+    if (const auto mended = store.MendInterruptedWrite(); !mended)
+        return Fail(kNotRecorded, QStringLiteral("判断は記録されませんでした: ") + mended.error());
     // Where the stations share a ledger, the series is theirs.
     std::optional<core::SchemeStatus> shared;
     if (ledger::ConfiguredLedger()) {
         QString notice;
-        const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+        const records::Fallible<records::Series> series = ledger::SharedSeries(*key, store, notice);
         if (!notice.isEmpty()) Tell(notice);
         if (series && notice.isEmpty()) shared = series->status;
     }

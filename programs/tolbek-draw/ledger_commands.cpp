@@ -25,7 +25,7 @@ int LedgerSchemaCommand() {
     return kDone;
 }
 
-int PushCommand(records::RecordStore& store) {
+int PushCommand(const records::RecordStore& store) {
     std::optional<ledger::Ledger> ledger = ConfiguredOrSayNone();
     if (!ledger) return kRefused;
     const ledger::PushOutcome outcome = ledger->Push(store);
@@ -40,10 +40,13 @@ int PushCommand(records::RecordStore& store) {
     return kDone;
 }
 
-int LedgerStatusCommand(records::RecordStore& store) {
+int LedgerStatusCommand(const records::RecordStore& store) {
     std::optional<ledger::Ledger> ledger = ConfiguredOrSayNone();
     if (!ledger) return kRefused;
-    const ledger::LedgerStatus status = ledger->Status(store);
+    const records::Fallible<ledger::LedgerStatus> read = ledger->Status(store);
+    // What the station knows itself is told even where the ledger cannot be read.
+    const ledger::LedgerStatus status =
+        read ? *read : ledger::LocalStatus(store).value_or(ledger::LedgerStatus{});
     const QString lastPush =
         status.lastPush.isValid() ? records::MomentText(status.lastPush.toLocalTime()) : QString();
     Out() << ledger->Settings().station << '\t' << status.unsent << '\t' << status.fromStation
@@ -53,11 +56,11 @@ int LedgerStatusCommand(records::RecordStore& store) {
             .arg(ledger->Settings().station)
             .arg(status.unsent)
             .arg(lastPush.isEmpty() ? QString() : QStringLiteral("、最後の送信 %1").arg(lastPush)));
-    if (!status.error.isEmpty()) return Fail(kRefused, status.error);
+    if (!read) return Fail(kRefused, read.error());
     return kDone;
 }
 
-int VerifyLedgerCommand(records::RecordStore& store) {
+int VerifyLedgerCommand(const records::RecordStore& store) {
     std::optional<ledger::Ledger> ledger = ConfiguredOrSayNone();
     if (!ledger) return kRefused;
     const ledger::LedgerVerification verification = ledger->Verify(store, [](qint64 read) {

@@ -30,21 +30,22 @@ namespace {
 // Every station's lots, from the shared ledger, a station's name before each; false when the
 // ledger could not be read, after saying so.
 bool ListFromLedger(const ledger::LedgerSettings& settings, const Request& request,
-                    records::RecordStore& store) {
+                    const records::RecordStore& store) {
     ledger::Ledger shared(settings);
-    QString error;
     // The newest page only: what is listed is read, never the whole ledger.
-    const std::optional<ledger::SharedPage> page =
-        shared.Newest(store, 0, request.newest.value_or(-1), {}, false, error);
+    const records::Fallible<ledger::SharedPage> page =
+        shared.Newest(store, 0, request.newest.value_or(-1), {}, false);
     if (!page) {
-        Tell(error + QStringLiteral("。このステーションの記録だけを一覧にします"));
+        Tell(page.error() + QStringLiteral("。このステーションの記録だけを一覧にします"));
         return false;
     }
     for (const ledger::SharedRow& row : page->rows) {
         Out() << row.station << '\t' << LotLine(std::get<records::InspectedDraw>(row.entry))
               << '\n';
     }
-    const ledger::LedgerStatus status = shared.Status(store);
+    const records::Fallible<ledger::LedgerStatus> read = shared.Status(store);
+    const ledger::LedgerStatus status =
+        read ? *read : ledger::LocalStatus(store).value_or(ledger::LedgerStatus{});
     Tell(QStringLiteral("未送信 %1 件%2")
              .arg(status.unsent)
              .arg(status.lastPush.isValid()
@@ -56,19 +57,21 @@ bool ListFromLedger(const ledger::LedgerSettings& settings, const Request& reque
 
 }  // namespace
 
-int ListCommand(const Request& request, records::RecordStore& store) {
+int ListCommand(const Request& request, const records::RecordStore& store) {
     if (const auto settings = ledger::ConfiguredLedger(); settings && !request.csv) {
         if (ListFromLedger(*settings, request, store)) return kDone;
     }
-    const std::vector<records::InspectedDraw> lots = store.Lots(0, request.newest.value_or(-1));
+    const auto lots = store.Lots(0, request.newest.value_or(-1));
+    if (!lots) return Fail(kRefused, lots.error());
     if (request.csv) {
-        const QByteArray text = records::LotListCsv(lots);
+        const QByteArray text = records::LotListCsv(*lots);
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
     } else {
-        for (const records::InspectedDraw& lot : lots) Out() << LotLine(lot) << '\n';
+        for (const records::InspectedDraw& lot : *lots) Out() << LotLine(lot) << '\n';
     }
-    if (!store.Error().isEmpty()) return Fail(kRefused, store.Error());
-    for (const QString& earlier : store.EarlierStores()) Tell(earlier);
+    const auto earlier = store.EarlierStores();
+    if (!earlier) return Fail(kRefused, earlier.error());
+    for (const QString& store : *earlier) Tell(store);
     return kDone;
 }
 

@@ -8,17 +8,17 @@
 namespace tolbek_draw {
 
 int RecordDraw(const Request& request, const TolbekDrawnSample& drawn);
-int ListCommand(const Request& request, records::RecordStore& store);
-int ShowCommand(const Request& request, records::RecordStore& store);
-int VerifyCommand(records::RecordStore& store);
-int BackupCommand(const Request& request, records::RecordStore& store);
-int ResultCommand(const Request& request, records::RecordStore& store);
+int ListCommand(const Request& request, const records::RecordStore& store);
+int ShowCommand(const Request& request, const records::RecordStore& store);
+int VerifyCommand(const records::RecordStore& store);
+int BackupCommand(const Request& request, const records::RecordStore& store);
+int ResultCommand(const Request& request, const records::RecordStore& store);
 int LedgerSchemaCommand();
-int PushCommand(records::RecordStore& store);
-int LedgerStatusCommand(records::RecordStore& store);
-int VerifyLedgerCommand(records::RecordStore& store);
-int SchemeCommand(const Request& request, records::RecordStore& store);
-int DecideCommand(const Request& request, records::RecordStore& store);
+int PushCommand(const records::RecordStore& store);
+int LedgerStatusCommand(const records::RecordStore& store);
+int VerifyLedgerCommand(const records::RecordStore& store);
+int SchemeCommand(const Request& request, const records::RecordStore& store);
+int DecideCommand(const Request& request, const records::RecordStore& store);
 // The severity of the next lot of a draw's series, as TolbekSeriesSeverity answers.
 int SeriesSeverity(const Request& request);
 
@@ -30,7 +30,8 @@ std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
                                                        const std::string& aql);
 
 // The draw of record `number`, or nothing after saying why there is none.
-std::optional<records::DrawRecord> DrawOrSayWhyNot(records::RecordStore& store, long long number);
+std::optional<records::DrawRecord> DrawOrSayWhyNot(const records::RecordStore& store,
+                                                   long long number);
 
 // One lot on a line: number, time, N, n, origin, item, lot and verdict, tab-separated.
 QString LotLine(const records::InspectedDraw& lot);

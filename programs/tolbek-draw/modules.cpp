@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -31,10 +32,17 @@ const TolbekModuleTable* Table(Module module) {
         std::string folder(self, static_cast<std::size_t>(length));
         folder.erase(folder.rfind('/') + 1);
         for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
-            void* loaded = dlopen((place + name).c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (loaded == nullptr) {
-                why = dlerror();
+            const std::string path = place + name;
+            if (access(path.c_str(), F_OK) != 0) {
+                why = path + ": " + std::strerror(errno);
                 continue;
+            }
+            // A module that is there and cannot be loaded is named with its reason, quick or not.
+            void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (loaded == nullptr) {
+                Tell("部品 " + name + " を読み込めません / cannot load module " + name + ": " +
+                     dlerror());
+                return nullptr;
             }
             const auto entry = reinterpret_cast<TolbekModuleEntry>(dlsym(loaded, kTolbekModule));
             const TolbekModuleTable* table = entry != nullptr ? entry() : nullptr;

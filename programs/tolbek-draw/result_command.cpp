@@ -28,10 +28,10 @@ std::optional<std::vector<long long>> Numbers(const std::string& list) {
 
 }  // namespace
 
-int ResultCommand(const Request& request, records::RecordStore& store) {
-    if (!store.MendInterruptedWrite())
+int ResultCommand(const Request& request, const records::RecordStore& store) {
+    if (const auto mended = store.MendInterruptedWrite(); !mended)
         return Fail(kNotRecorded,
-                    QStringLiteral("検査結果は記録されませんでした: ") + store.Error());
+                    QStringLiteral("検査結果は記録されませんでした: ") + mended.error());
     const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
     records::Result result;

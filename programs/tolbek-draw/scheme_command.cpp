@@ -13,15 +13,15 @@ QString StateName(core::SchemeState state) {
 
 }  // namespace
 
-int SchemeCommand(const Request& request, records::RecordStore& store) {
+int SchemeCommand(const Request& request, const records::RecordStore& store) {
     const std::vector<std::string>& arguments = request.arguments;
     const std::optional<records::SeriesKey> key =
         SeriesKeyOrSayWhyNot(arguments[0], arguments[1], arguments[2]);
     if (!key) return kUsage;
     QString notice;
-    const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+    const records::Fallible<records::Series> series = ledger::SharedSeries(*key, store, notice);
     if (!notice.isEmpty()) Tell(notice);
-    if (!series) return Fail(kRefused, store.Error());
+    if (!series) return Fail(kRefused, series.error());
     const core::SchemeStatus& status = series->status;
     Out() << StateName(status.state) << '\t' << status.score << '\t' << status.lotsCounted << '\t'
           << QString::fromStdString(status.reason) << '\n';
@@ -48,15 +48,17 @@ int SeriesSeverity(const Request& request) {
     if (!key) return -1;
     records::RecordStore store(records::RecordStore::DefaultPath());
     // A draw to record reads its series as the writer it is.
-    if (request.record && !store.MendInterruptedWrite()) {
-        Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + store.Error());
-        return -1;
+    if (request.record) {
+        if (const auto mended = store.MendInterruptedWrite(); !mended) {
+            Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + mended.error());
+            return -1;
+        }
     }
     QString notice;
-    const std::optional<records::Series> series = ledger::SharedSeries(*key, store, notice);
+    const records::Fallible<records::Series> series = ledger::SharedSeries(*key, store, notice);
     if (!notice.isEmpty()) Tell(notice);
     if (!series) {
-        Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + store.Error());
+        Tell(QStringLiteral("系列の状態を読めないため抜き取りません: ") + series.error());
         return -1;
     }
     const std::optional<core::Severity> severity = core::SeverityOf(series->status.state);

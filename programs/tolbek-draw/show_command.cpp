@@ -10,14 +10,15 @@
 
 namespace tolbek_draw {
 
-std::optional<records::DrawRecord> DrawOrSayWhyNot(records::RecordStore& store, long long number) {
-    std::optional<records::DrawRecord> record = store.Fetch(number);
+std::optional<records::DrawRecord> DrawOrSayWhyNot(const records::RecordStore& store,
+                                                   long long number) {
+    records::Fallible<std::optional<records::DrawRecord>> record = store.Fetch(number);
     if (!record) {
-        Tell(store.Error().isEmpty()
-                 ? QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(number)
-                 : store.Error());
+        Tell(record.error());
+        return std::nullopt;
     }
-    return record;
+    if (!*record) Tell(QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(number));
+    return *std::move(record);
 }
 
 namespace {
@@ -36,13 +37,17 @@ int ShowDecision(const records::DecisionRecord& entry) {
 
 }  // namespace
 
-int ShowCommand(const Request& request, records::RecordStore& store) {
+int ShowCommand(const Request& request, const records::RecordStore& store) {
     if (!request.csv && request.file.empty()) {
-        if (const auto decision = store.DecisionAt(request.number)) return ShowDecision(*decision);
+        const auto decision = store.DecisionAt(request.number);
+        if (!decision) return Fail(kRefused, decision.error());
+        if (*decision) return ShowDecision(**decision);
     }
     const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
-    const std::vector<records::ResultRecord> results = store.ResultsOf(request.number);
+    const auto read = store.ResultsOf(request.number);
+    if (!read) return Fail(kRefused, read.error());
+    const std::vector<records::ResultRecord>& results = *read;
     const records::InspectedDraw lot{
         *record, results.empty() ? std::nullopt : std::optional(results.back())};
     if (!request.file.empty()) {

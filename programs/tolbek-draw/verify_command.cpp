@@ -4,7 +4,7 @@
 
 namespace tolbek_draw {
 
-int VerifyCommand(records::RecordStore& store) {
+int VerifyCommand(const records::RecordStore& store) {
     const records::Verification verification = store.Verify();
     if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
     for (const QString& line : verification.earlierStores + verification.warnings) Tell(line);

@@ -5,10 +5,10 @@
 //
 // Only the ordinary case: a store of the newest schema, as the record store (records/
 // record_store.h) leaves every store, and a draw of no series, which need not be checked against
-// its series. The transaction is the record store's: the same checks of the files, synced commit,
-// read-back and head. Anything else (no store yet, a store to upgrade, damaged, unsafe, in WAL
-// mode, or with records missing from its end) is handed over before anything is written, and the
-// record store then does what it always does: writes, moves aside, refuses or explains.
+// its series. The transaction is the record store's own (append_entry.h). Anything else (no store
+// yet, a store to upgrade, damaged, unsafe, in WAL mode, or with records missing from its end) is
+// handed over before anything is written, and the record store then does what it always does:
+// writes, moves aside, refuses or explains.
 
 #include <cstdint>
 #include <optional>
@@ -56,17 +56,5 @@ std::optional<std::string> CommandLineStorePath();
 // "2026-12-20T09:32:02+09:00": local time with its offset, to the second, as the store writes
 // every moment; an offset with seconds keeps them: "+09:18:59".
 std::string LocalMomentText(std::int64_t secondsSinceEpoch);
-
-// Whether the entry numbered `number` with `hash` is in the store at `path`, read back from the
-// file under its name; nothing where that cannot be told. A hot journal an interrupted writer
-// left is rolled back to tell, so it is for writers only.
-std::optional<bool> EntryIsThere(const std::string& path, std::int64_t number,
-                                 const std::string& hash);
-
-// What the record store says of an entry it wrote and cannot find, of one it cannot tell, and
-// of a head it could not move on.
-std::string NotFoundWhereWritten(std::int64_t number, const std::string& path);
-std::string NotConfirmed(std::int64_t number, const std::string& path);
-std::string HeadNotAdvanced(std::int64_t number, const std::string& why);
 
 }  // namespace records::plain

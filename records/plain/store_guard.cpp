@@ -96,7 +96,7 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-std::string UnsafeStoreReason(const std::string& path, Use use) {
+core::Expected<void> SafeToUse(const std::string& path, Use use) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
@@ -107,26 +107,29 @@ std::string UnsafeStoreReason(const std::string& path, Use use) {
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0) {
             if (errno == ENOENT) return {};
-            return name + " を調べられません（" + SystemError() + "）";
+            return core::Unexpected{name + " を調べられません（" + SystemError() + "）"};
         }
         if (S_ISLNK(info.st_mode)) {
-            return name +
-                   " はシンボリックリンクです。記録はリンクの先を読み書きしません。リンクを実際の" +
-                   kind + "に置き換えてください";
+            return core::Unexpected{
+                name +
+                " はシンボリックリンクです。記録はリンクの先を読み書きしません。リンクを実際の" +
+                kind + "に置き換えてください"};
         }
         if (isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
-            return name + " は" + kind + "ではありません";
+            return core::Unexpected{name + " は" + kind + "ではありません"};
         if (info.st_uid != ::geteuid()) {
-            return name + " は別のユーザー（uid " + std::to_string(info.st_uid) +
-                   "）のものです。他人の記録には読み書きしません";
+            return core::Unexpected{name + " は別のユーザー（uid " + std::to_string(info.st_uid) +
+                                    "）のものです。他人の記録には読み書きしません"};
         }
         if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-            return name + " は他のユーザーも書き込めるため使いません（chmod go-w " + name +
-                   " で直せます）";
+            return core::Unexpected{name +
+                                    " は他のユーザーも書き込めるため使いません（chmod go-w " +
+                                    name + " で直せます）"};
         }
         if (!isFolder && use == Use::kWrite && (info.st_mode & 077) != 0) {
-            return name + " は他のユーザーも読めるため、記録を書き足しません（chmod 600 " + name +
-                   " で直せます）";
+            return core::Unexpected{
+                name + " は他のユーザーも読めるため、記録を書き足しません（chmod 600 " + name +
+                " で直せます）"};
         }
     }
     // SQLite and the ledger open these by their names, and would wait for ever on a pipe.
@@ -135,10 +138,11 @@ std::string UnsafeStoreReason(const std::string& path, Use use) {
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0) {
             if (errno == ENOENT) continue;
-            return name + " を調べられません（" + SystemError() + "）";
+            return core::Unexpected{name + " を調べられません（" + SystemError() + "）"};
         }
         if (!S_ISREG(info.st_mode))
-            return name + " は通常のファイルではないため、記録ファイルを使いません";
+            return core::Unexpected{name +
+                                    " は通常のファイルではないため、記録ファイルを使いません"};
     }
     return {};
 }
@@ -150,44 +154,37 @@ std::string FileStamp(const std::string& path) {
            std::to_string(info.st_ctim.tv_sec) + ':' + std::to_string(info.st_ctim.tv_nsec);
 }
 
-std::optional<Head> HeadFile::Read(std::string& error) const {
+core::Expected<std::optional<Head>> HeadFile::Read() const {
     const Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
-        if (errno != ENOENT) error = path_ + " を読めません（" + SystemError() + "）";
-        return std::nullopt;
+        if (errno != ENOENT)
+            return core::Unexpected{path_ + " を読めません（" + SystemError() + "）"};
+        return std::optional<Head>();
     }
-    if (!IsRegular(fd.get())) {
-        error = path_ + " は通常のファイルではありません";
-        return std::nullopt;
-    }
+    if (!IsRegular(fd.get())) return core::Unexpected{path_ + " は通常のファイルではありません"};
     // Under the lock its writer takes, so that no half of a head is read.
-    if (::flock(fd.get(), LOCK_SH) != 0) {
-        error = path_ + " を読めません（" + SystemError() + "）";
-        return std::nullopt;
-    }
+    if (::flock(fd.get(), LOCK_SH) != 0)
+        return core::Unexpected{path_ + " を読めません（" + SystemError() + "）"};
     const std::string text = ReadAll(fd.get());
     // Empty: made by a first commit that has not written it yet, or stopped before it did.
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) return std::optional<Head>();
     std::optional<Head> head = HeadOf(text);
-    if (!head) error = path_ + " は先頭ファイルの形をしていません";
+    if (!head) return core::Unexpected{path_ + " は先頭ファイルの形をしていません"};
     return head;
 }
 
-bool HeadFile::Advance(const Head& head, std::string& error) const {
+core::Expected<void> HeadFile::Advance(const Head& head) const {
     const Descriptor fd(
         ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-    const auto failed = [&] {
-        error = path_ + " に書き込めません（" + SystemError() + "）";
-        return false;
+    const auto failed = [&]() -> core::Expected<void> {
+        return core::Unexpected{path_ + " に書き込めません（" + SystemError() + "）"};
     };
-    if (fd.get() >= 0 && !IsRegular(fd.get())) {
-        error = path_ + " は通常のファイルではありません";
-        return false;
-    }
+    if (fd.get() >= 0 && !IsRegular(fd.get()))
+        return core::Unexpected{path_ + " は通常のファイルではありません"};
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) return failed();
     if (const std::optional<Head> kept = HeadOf(ReadAll(fd.get()));
         kept && kept->number >= head.number) {
-        return true;
+        return {};
     }
     // In place, under the lock, which readers take too, so that none sees half of it. Not synced: a
     // head that a power loss leaves behind its store names a record that is still there, which a
@@ -197,7 +194,7 @@ bool HeadFile::Advance(const Head& head, std::string& error) const {
         ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) {
         return failed();
     }
-    return true;
+    return {};
 }
 
 }  // namespace records::plain

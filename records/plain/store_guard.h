@@ -14,13 +14,15 @@
 #include <optional>
 #include <string>
 
+#include "core/expected.h"
+
 namespace records::plain {
 
-// Why the store at `path` may not be used, or empty: its folder or file is a symbolic link, not
+// Nothing, or why the store at `path` may not be used: its folder or file is a symbolic link, not
 // a folder or a regular file, another user's, or writable by others; to be written, a file that
 // others can read as well (an archive handed on may be, and is still read). Missing ones are fine.
 enum class Use { kRead, kWrite };
-std::string UnsafeStoreReason(const std::string& path, Use use);
+core::Expected<void> SafeToUse(const std::string& path, Use use);
 
 struct Head {
     std::int64_t number = 0;
@@ -40,11 +42,11 @@ public:
     explicit HeadFile(const std::string& storePath) : path_(storePath + ".head") {}
     const std::string& Path() const { return path_; }
 
-    // Nothing without a head file; `error` says why one could not be read.
-    std::optional<Head> Read(std::string& error) const;
+    // Nothing without a head file, or why one could not be read.
+    core::Expected<std::optional<Head>> Read() const;
     // Writes the head, unless it already names this record or a later one: writers that commit
     // in one order may come here in the other.
-    bool Advance(const Head& head, std::string& error) const;
+    core::Expected<void> Advance(const Head& head) const;
 
 private:
     std::string path_;

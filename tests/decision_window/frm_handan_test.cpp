@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
     std::vector<records::DecisionRecord> Recorded() const {
-        return records::RecordStore(StorePath()).Decisions();
+        return records::RecordStore(StorePath()).Decisions().value();
     }
     QString StorePath() const { return folder_.filePath(QStringLiteral("records.sqlite3")); }
 

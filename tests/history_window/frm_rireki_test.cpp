@@ -75,7 +75,7 @@ protected:
 // with what they corrected; Ctrl+E records one, and the list shows it.
 TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     AppendThree();
-    records::Draw lot = platform_.store.Fetch(1)->draw;
+    records::Draw lot = platform_.store.Fetch(1).value()->draw;
     lot.lot = records::Lot{QStringLiteral("A-100"), QStringLiteral("L-17"), QStringLiteral("佐藤")};
     lot.plan =
         records::Plan{QStringLiteral("II"),      QStringLiteral("1.0"), QStringLiteral("B"), 0, 1,
@@ -155,8 +155,8 @@ TEST_F(FrmRirekiTest, ListsDecisionsInTheirPlacesAmongTheLots) {
         QStringLiteral("II"),           QStringLiteral("1.0"),
         core::Decision::kTighten,       QStringLiteral("品質課 田中"),
         QStringLiteral("新しい供給者"), QStringLiteral(TOLBEK_VERSION)};
-    ASSERT_TRUE(platform_.store.Append(decision).record);                        // 4
-    ASSERT_TRUE(platform_.store.Append(platform_.store.Fetch(1)->draw).record);  // 5
+    ASSERT_TRUE(platform_.store.Append(decision).record);                                // 4
+    ASSERT_TRUE(platform_.store.Append(platform_.store.Fetch(1).value()->draw).record);  // 5
     Open();
     const QAbstractItemModel* list = window_->GridRireki->model();
     const auto numbers = [&] {
@@ -303,7 +303,7 @@ TEST_F(FrmRirekiTest, TakesInRecordsDrawnWhileItIsOpen) {
     Open();
     Press(Qt::Key_Down);                                     // record 2 chosen
     records::RecordStore elsewhere(platform_.store.Path());  // as tolbek-draw would
-    records::Draw draw = elsewhere.Fetch(1)->draw;
+    records::Draw draw = elsewhere.Fetch(1).value()->draw;
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(elsewhere.Append(draw).record);
     const QAbstractItemModel* list = window_->GridRireki->model();
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 5; }));

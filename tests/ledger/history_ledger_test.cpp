@@ -125,7 +125,7 @@ TEST(PlanWindowWithALedger, DecidesOnTheSharedSeries) {
     });
     window.CmdHandan->click();
     const std::vector<records::DecisionRecord> decisions =
-        records::RecordStore(path).Decisions(QStringLiteral("C-300"));
+        records::RecordStore(path).Decisions(QStringLiteral("C-300")).value();
     ASSERT_EQ(decisions.size(), 1u);
     EXPECT_EQ(decisions[0].decision.decision, core::Decision::kResume);
 }

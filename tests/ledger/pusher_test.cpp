@@ -52,8 +52,8 @@ TEST(Pusher, SendsAtStartAndAfterEachCommit) {
     ASSERT_TRUE(records::RecordStore(path).Append(SomeDraw()).record);
     outcome = next();
     EXPECT_EQ(outcome.sent, 1);
-    EXPECT_EQ(ledger::LocalStatus(store).unsent, 0);
-    EXPECT_TRUE(ledger::LocalStatus(store).lastPush.isValid());
+    EXPECT_EQ(ledger::LocalStatus(store)->unsent, 0);
+    EXPECT_TRUE(ledger::LocalStatus(store)->lastPush.isValid());
     // Its own mark of what is sent is no commit: after the pushes that find nothing (as many as
     // the commit's touches of the folder came apart), it rests.
     bool rested = false;

@@ -451,7 +451,8 @@ TEST_F(RunTest, EachDrawIsRecordedBeforeItsResultWindowPrintsIt) {
                           // another process would have, reads it.
                           QTest::keyClick(result.windowHandle(), Qt::Key_P, Qt::ControlModifier);
                           records::RecordStore reader(platform_.store.Path());
-                          const std::vector<records::DrawRecord> newest = reader.Newest(0, 1);
+                          const std::vector<records::DrawRecord> newest =
+                              reader.Newest(0, 1).value();
                           ASSERT_EQ(newest.size(), 1u);
                           EXPECT_EQ(newest[0].number, round);
                           EXPECT_EQ(newest[0].draw.lotSize, 500);
@@ -489,11 +490,11 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     // One more Enter runs the draw, and its record carries the plan and the lot.
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
     records::RecordStore reader(platform_.store.Path());
-    ASSERT_EQ(reader.Newest(0, 1).size(), 1u);
+    ASSERT_EQ(reader.Newest(0, 1)->size(), 1u);
     EXPECT_EQ(
-        reader.Newest(0, 1)[0].draw.plan,
+        reader.Newest(0, 1).value()[0].draw.plan,
         (records::Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 1, 2}));
-    EXPECT_EQ(reader.Newest(0, 1)[0].draw.lot.lot, QStringLiteral("L-7"));
+    EXPECT_EQ(reader.Newest(0, 1).value()[0].draw.lot.lot, QStringLiteral("L-7"));
 
     // A sample count changed by hand is the user's own: no plan goes into the record.
     Find<QLineEdit>("TxtKensa")->setFocus();
@@ -502,9 +503,9 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     Press(Qt::Key_P, Qt::AltModifier);
     Find<QLineEdit>("TxtNukitori")->setText(QStringLiteral("49"));
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
-    EXPECT_EQ(reader.Newest(0, 1)[0].number, 2);
-    EXPECT_FALSE(reader.Newest(0, 1)[0].draw.plan);
-    EXPECT_TRUE(reader.Newest(0, 1)[0].draw.lot.IsEmpty());
+    EXPECT_EQ(reader.Newest(0, 1).value()[0].number, 2);
+    EXPECT_FALSE(reader.Newest(0, 1).value()[0].draw.plan);
+    EXPECT_TRUE(reader.Newest(0, 1).value()[0].draw.lot.IsEmpty());
 }
 
 // The store is given a path it cannot use, or a damaged file: the result window opens all the

@@ -117,7 +117,7 @@ TEST_P(InterruptedWriteTest, TheNextWriterRollsBackWhatACrashedWriterLeft) {
     EXPECT_EQ(written.number, 4) << written.error;
     EXPECT_FALSE(QFileInfo::exists(Path() + QStringLiteral("-journal")));
     EXPECT_EQ(Entries(), 4);
-    EXPECT_EQ(RecordStore(Path()).Fetch(1)->draw.sample, PlannedDraw().sample);
+    EXPECT_EQ(RecordStore(Path()).Fetch(1).value()->draw.sample, PlannedDraw().sample);
 }
 
 // SQLite's own file layer, with one change: once armed, removing a journal reports a failure
@@ -234,7 +234,7 @@ TEST(CorrectionTest, NeedsItsReasonWhateverTheWriterReadBefore) {
     EXPECT_TRUE(second.refused);
     EXPECT_TRUE(second.error.contains(QStringLiteral("訂正理由"))) << second.error;
     EXPECT_TRUE(store.Append(ResultOf(1, 2, QStringLiteral("測り直し"))).record);
-    EXPECT_EQ(store.ResultsOf(1).size(), 2u);
+    EXPECT_EQ(store.ResultsOf(1)->size(), 2u);
 }
 
 }  // namespace

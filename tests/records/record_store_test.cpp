@@ -99,7 +99,7 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     RecordStore store(Path());
     EXPECT_EQ(store.Count(), 0);
     EXPECT_TRUE(store.Verify().Holds());
-    EXPECT_TRUE(store.Error().isEmpty()) << store.Error();
+    EXPECT_TRUE(store.Newest(0, 10)) << "a store not begun yet read as a failure";
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(Path()).path())) << "reading created the folder";
 
     Draw planned = MakeDraw(500, {12, 250, 499}, Origin::kCommandLine);
@@ -114,7 +114,7 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
 
     RecordStore reader(Path());  // a second connection, as another process would have
     EXPECT_EQ(reader.Count(), 2);
-    const std::vector<DrawRecord> newest = reader.Newest(0, 10);
+    const std::vector<DrawRecord> newest = reader.Newest(0, 10).value();
     ASSERT_EQ(newest.size(), 2u);
     EXPECT_EQ(newest[0].number, 2);
     EXPECT_EQ(newest[0].draw.sample, (std::vector<std::int16_t>{12, 250, 499}));
@@ -123,9 +123,9 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     EXPECT_EQ(MomentText(newest[0].draw.drawnAt), QStringLiteral("2026-12-20T09:32:02+09:00"));
     EXPECT_EQ(newest[0].hash, second.record->hash);
     EXPECT_FALSE(newest[1].draw.plan);
-    ASSERT_TRUE(reader.Fetch(1));
-    EXPECT_EQ(reader.Fetch(1)->draw.sample, (std::vector<std::int16_t>{5, 17, 93}));
-    EXPECT_FALSE(reader.Fetch(3));
+    ASSERT_TRUE(reader.Fetch(1).value());
+    EXPECT_EQ(reader.Fetch(1).value()->draw.sample, (std::vector<std::int16_t>{5, 17, 93}));
+    EXPECT_FALSE(reader.Fetch(3).value());
     EXPECT_TRUE(reader.Verify().Holds());
     EXPECT_EQ(reader.Verify().count, 2);
     // Nothing but the file and its head: no journal or WAL holds a record after its commit.
@@ -329,7 +329,7 @@ TEST_F(ResultChainTest, RefusesAResultThatDoesNotFitItsDraw) {
     own.nonconforming = 1;
     own.judgedBy.reset();
     own.verdict = Verdict::kAccept;
-    EXPECT_TRUE(store.Append(own).record) << store.Error();
+    EXPECT_TRUE(store.Append(own).record);
     const Verification verification = store.Verify();
     EXPECT_TRUE(verification.Holds());
     EXPECT_EQ(verification.count, 6);
@@ -350,14 +350,14 @@ TEST_F(ResultChainTest, KeepsEveryResultAndListsTheNewest) {
     late.verdict = Verdict::kAccept;
     late.reason = QStringLiteral("再判定");
     ASSERT_TRUE(other.Append(late).record);
-    const std::vector<ResultRecord> results = one.ResultsOf(1);
+    const std::vector<ResultRecord> results = one.ResultsOf(1).value();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].number, 6);
     EXPECT_EQ(results[1].result.verdict, Verdict::kAccept);
-    EXPECT_EQ(one.ResultsOf(2).size(), 2u);
-    EXPECT_TRUE(one.ResultsOf(3).empty());
+    EXPECT_EQ(one.ResultsOf(2)->size(), 2u);
+    EXPECT_TRUE(one.ResultsOf(3)->empty());
 
-    const std::vector<InspectedDraw> lots = one.Lots(0, 10);
+    const std::vector<InspectedDraw> lots = one.Lots(0, 10).value();
     ASSERT_EQ(lots.size(), 3u);
     EXPECT_EQ(lots[0].record.number, 3);
     EXPECT_FALSE(lots[0].newestResult);
@@ -367,7 +367,8 @@ TEST_F(ResultChainTest, KeepsEveryResultAndListsTheNewest) {
 
     const auto numbers = [&](const LotFilter& filter) {
         std::vector<qint64> found;
-        for (const InspectedDraw& lot : one.Lots(0, 10, filter)) found.push_back(lot.record.number);
+        for (const InspectedDraw& lot : one.Lots(0, 10, filter).value())
+            found.push_back(lot.record.number);
         EXPECT_EQ(one.Count(filter), static_cast<qint64>(found.size()));
         return found;
     };
@@ -385,7 +386,7 @@ TEST_F(ResultChainTest, KeepsEveryResultAndListsTheNewest) {
 // Rewritten with a hash computed anew: the record holds, its link to the next does not.
 TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
     AppendThreeWithAPlan();
-    DrawRecord second = *RecordStore(Path()).Fetch(2);
+    DrawRecord second = RecordStore(Path()).Fetch(2).value().value();
     second.draw.sample = {12, 250, 498};
     Sql(QStringLiteral("UPDATE draws SET sample = '12 250 498', hash = '%1' WHERE number = 2")
             .arg(HashOf(2, second.draw, second.previousHash)));
@@ -399,7 +400,7 @@ TEST_F(ChainTest, NamesTheLinkAfterARecordRewrittenWithItsHash) {
 // The newest record rewritten whole, hash and all: only the head file still knows its hash.
 TEST_F(ChainTest, FindsTheNewestRecordRewrittenWithItsHash) {
     AppendThreeWithAPlan();
-    DrawRecord third = *RecordStore(Path()).Fetch(3);
+    DrawRecord third = RecordStore(Path()).Fetch(3).value().value();
     third.draw.sample = {2, 5};
     Sql(QStringLiteral("UPDATE draws SET sample = '2 5', hash = '%1' WHERE number = 3")
             .arg(HashOf(3, third.draw, third.previousHash)));
@@ -480,7 +481,7 @@ TEST(CanonicalText, IsWhatEarlierVersionsHashed) {
 // with the column, though its hash holds.
 TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
     AppendThreeWithAPlan();
-    const DrawRecord second = *RecordStore(Path()).Fetch(2);
+    const DrawRecord second = RecordStore(Path()).Fetch(2).value().value();
     const auto rewrite = [this](const DrawRecord& record) {
         Rewrite(QStringLiteral("draws"), ColumnList(5), ValuesOf(record), record.number);
     };
@@ -536,7 +537,7 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
 // A result forged with its hash made anew is named by the column that no writer would write: one
 // that names itself as its draw, or whose verdict its plan's Ac and Re contradict.
 TEST_F(ResultChainTest, NamesTheColumnOfAResultForgedWithItsHash) {
-    const ResultRecord first = RecordStore(Path()).ResultsOf(2).front();
+    const ResultRecord first = RecordStore(Path()).ResultsOf(2)->front();
     ASSERT_EQ(first.number, 4);
     const auto rewrite = [this](const ResultRecord& record) {
         Rewrite(QStringLiteral("results"), ResultColumnList(5), ValuesOf(record), record.number);
@@ -653,15 +654,15 @@ TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     EXPECT_EQ(appended.record->number, 2);
     EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
     EXPECT_TRUE(store.Verify().Holds());
-    EXPECT_EQ(store.Fetch(1)->draw.sample, old.sample);
+    EXPECT_EQ(store.Fetch(1).value()->draw.sample, old.sample);
     // The old draw takes a result in the one chain.
     Result result;
     result.drawNumber = 1;
     result.judgedAt = old.drawnAt;
     result.verdict = Verdict::kAccept;
-    ASSERT_TRUE(store.Append(result).record) << store.Error();
+    ASSERT_TRUE(store.Append(result).record);
     EXPECT_EQ(store.Verify().count, 3);
-    EXPECT_EQ(store.Lots(0, 1, {{}, LotFilter::Judged::kAll, {}}).at(0).newestResult, std::nullopt)
+    EXPECT_EQ(store.Lots(0, 1, {{}, LotFilter::Judged::kAll, {}})->at(0).newestResult, std::nullopt)
         << "the newest draw has no result";
 }
 
@@ -715,10 +716,8 @@ TEST_P(DamageTest, IsReportedByReadersAndMovedAsideWholeOnlyByADraw) {
     const Verification verification = store.Verify();
     EXPECT_FALSE(verification.Holds());
     EXPECT_TRUE(verification.error.contains(Path())) << verification.error;
-    EXPECT_EQ(store.Count(), 0);
-    EXPECT_FALSE(store.Error().isEmpty()) << "a damaged store read as an empty one";
-    store.Newest(0, 10);
-    EXPECT_FALSE(store.Error().isEmpty());
+    EXPECT_FALSE(store.Count()) << "a damaged store read as an empty one";
+    EXPECT_FALSE(store.Newest(0, 10));
     EXPECT_EQ(Folder(), before) << "reading changed the folder";
 
     const Appended appended = store.Append(MakeDraw(10, {1, 2}));
@@ -918,7 +917,7 @@ TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
     DrawRecord fourth;
     fourth.number = 4;
     fourth.draw = MakeDraw(10, {5, 6});
-    fourth.previousHash = RecordStore(Path()).Fetch(3)->hash;
+    fourth.previousHash = RecordStore(Path()).Fetch(3).value()->hash;
     fourth.hash = HashOf(4, fourth.draw, fourth.previousHash);
     QStringList values;
     for (const QVariant& value : ValuesOf(fourth)) {
@@ -962,7 +961,7 @@ TEST_F(RecordStoreTest, AReadOnlyArchiveVerifiesAndIsNotWritten) {
     const Verification verification = store.Verify();
     EXPECT_TRUE(verification.Holds()) << verification.error;
     EXPECT_EQ(verification.count, 3);
-    EXPECT_EQ(store.Newest(0, 10).size(), 3u);
+    EXPECT_EQ(store.Newest(0, 10)->size(), 3u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     EXPECT_EQ(QFileInfo(Path()).lastModified(), modified);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

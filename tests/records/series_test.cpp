@@ -71,8 +71,8 @@ protected:
             QStringLiteral("品質課 田中"), QStringLiteral("是正処置を確認")});
     }
     core::SchemeStatus Status() {
-        const std::optional<Series> series = store_.SeriesOf(Key());
-        EXPECT_TRUE(series) << store_.Error().toStdString();
+        const Fallible<Series> series = store_.SeriesOf(Key());
+        EXPECT_TRUE(series) << (series ? QString() : series.error()).toStdString();
         return series ? series->status : core::SchemeStatus{};
     }
 
@@ -156,7 +156,7 @@ TEST_F(SeriesTest, SaysWhenACorrectionTookAwayWhatADecisionRestedOn) {
     for (int i = 0; i < 14; ++i) AddLot('A');
     ASSERT_TRUE(Decide(core::Decision::kReduce).record);
     Judge(first, 2, LotDraw().plan, QStringLiteral("再検査で不適合"));
-    const std::optional<Series> series = store_.SeriesOf(Key());
+    const Fallible<Series> series = store_.SeriesOf(Key());
     ASSERT_TRUE(series);
     EXPECT_EQ(series->status.state, core::SchemeState::kNormal);
     const QStringList setAside = SetAsideSentences(*series);

@@ -82,7 +82,7 @@ TEST_F(FrmKekkaTest, MarksToggleAndTheVerdictFollowsThePlan) {
     EXPECT_EQ(result.verdict, records::Verdict::kAccept);
     EXPECT_EQ(result.lot.inspector, QStringLiteral("佐藤"));
     EXPECT_EQ(result.lot.item, QStringLiteral("A-100"));
-    EXPECT_EQ(platform_.store.ResultsOf(1).size(), 1u);
+    EXPECT_EQ(platform_.store.ResultsOf(1)->size(), 1u);
 }
 
 // The count is the marks' while there are marks; when the last goes, it is what was typed before
@@ -190,7 +190,8 @@ TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
     window_->TxtTeisei->setText(QStringLiteral("数え直し"));
     window_->CmdKiroku->click();
     ASSERT_TRUE(window_->Recorded());
-    const std::vector<records::ResultRecord> results = platform_.store.ResultsOf(draw.number);
+    const std::vector<records::ResultRecord> results =
+        platform_.store.ResultsOf(draw.number).value();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[1].result.reason, QStringLiteral("数え直し"));
     EXPECT_EQ(results[0].result.nonconforming, 3) << "the corrected result is kept as it was";

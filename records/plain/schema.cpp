@@ -1,0 +1,138 @@
+#include "records/plain/schema.h"
+
+#include <array>
+#include <iterator>
+
+#include "records/plain/columns.h"
+
+namespace records::plain {
+
+namespace {
+
+// Version 1 kept draws; version 2 added the sampling plan; version 3 where replaced stores went,
+// and the smallest of indexes, which counting the records reads instead of every record;
+// version 4 the lot's texts and the inspection results, numbered with the draws in one chain;
+// version 5 the severity a lot was inspected under, resubmitted lots, and the decisions on a
+// series only a person makes, numbered in the same chain.
+constexpr const char* kVersion1[] = {
+    "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
+    "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
+    "TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)"};
+constexpr const char* kVersion2[] = {
+    "ALTER TABLE draws ADD COLUMN plan_level TEXT", "ALTER TABLE draws ADD COLUMN plan_aql TEXT",
+    "ALTER TABLE draws ADD COLUMN plan_letter TEXT", "ALTER TABLE draws ADD COLUMN plan_ac INTEGER",
+    "ALTER TABLE draws ADD COLUMN plan_re INTEGER"};
+constexpr const char* kVersion3[] = {
+    "CREATE TABLE earlier_stores (moved_at TEXT NOT NULL, moved_to TEXT NOT NULL)",
+    "CREATE INDEX draws_counted ON draws (sample_count)"};
+constexpr const char* kVersion4[] = {
+    "ALTER TABLE draws ADD COLUMN item TEXT", "ALTER TABLE draws ADD COLUMN lot TEXT",
+    "ALTER TABLE draws ADD COLUMN inspector TEXT",
+    "CREATE TABLE results (number INTEGER PRIMARY KEY, draw_number INTEGER NOT NULL, judged_at "
+    "TEXT NOT NULL, nonconforming INTEGER NOT NULL, marked TEXT NOT NULL, verdict TEXT NOT NULL, "
+    "plan_level TEXT, plan_aql TEXT, plan_letter TEXT, plan_ac INTEGER, plan_re INTEGER, item "
+    "TEXT, lot TEXT, inspector TEXT, reason TEXT, remark TEXT, version TEXT NOT NULL, "
+    "previous_hash TEXT NOT NULL, hash TEXT NOT NULL)",
+    "CREATE INDEX results_of_draw ON results (draw_number, number)"};
+constexpr const char* kVersion5[] = {
+    "ALTER TABLE draws ADD COLUMN plan_severity TEXT",
+    "ALTER TABLE draws ADD COLUMN resubmitted INTEGER",
+    "ALTER TABLE results ADD COLUMN plan_severity TEXT",
+    "CREATE TABLE decisions (number INTEGER PRIMARY KEY, decided_at TEXT NOT NULL, item TEXT NOT "
+    "NULL, level TEXT NOT NULL, aql TEXT NOT NULL, decision TEXT NOT NULL, inspector TEXT NOT "
+    "NULL, reason TEXT NOT NULL, version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT "
+    "NOT NULL)",
+    "CREATE INDEX draws_of_item ON draws (item)"};
+constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
+                                                   kVersion5};
+static_assert(std::size(kSteps) == kSchemaVersion);
+
+constexpr Column kDraws[] = {
+    {"number", 1},  {"drawn_at", 1},  {"lot_size", 1},      {"sample_count", 1}, {"sample", 1},
+    {"origin", 1},  {"version", 1},   {"plan_level", 2},    {"plan_aql", 2},     {"plan_letter", 2},
+    {"plan_ac", 2}, {"plan_re", 2},   {"previous_hash", 1}, {"hash", 1},         {"item", 4},
+    {"lot", 4},     {"inspector", 4}, {"plan_severity", 5}, {"resubmitted", 5}};
+static_assert(std::size(kDraws) == columns::kDrawColumns);
+
+constexpr Column kResults[] = {
+    {"number", 4},      {"draw_number", 4},   {"judged_at", 4},  {"nonconforming", 4},
+    {"marked", 4},      {"verdict", 4},       {"plan_level", 4}, {"plan_aql", 4},
+    {"plan_letter", 4}, {"plan_ac", 4},       {"plan_re", 4},    {"item", 4},
+    {"lot", 4},         {"inspector", 4},     {"reason", 4},     {"remark", 4},
+    {"version", 4},     {"previous_hash", 4}, {"hash", 4},       {"plan_severity", 5}};
+static_assert(std::size(kResults) == columns::kResultColumns);
+
+constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item", 5},
+                                 {"level", 5},         {"aql", 5},        {"decision", 5},
+                                 {"inspector", 5},     {"reason", 5},     {"version", 5},
+                                 {"previous_hash", 5}, {"hash", 5}};
+static_assert(std::size(kDecisions) == columns::kDecisionColumns);
+
+struct TableSpec {
+    std::string_view name;
+    int since;
+    std::span<const Column> columns;
+    int hash;
+};
+
+constexpr TableSpec kTables[] = {{"draws", 1, kDraws, columns::kHash},
+                                 {"results", 4, kResults, columns::kResultHash},
+                                 {"decisions", 5, kDecisions, columns::kDecisionHash}};
+
+const TableSpec& Spec(Table table) {
+    return kTables[static_cast<int>(table)];
+}
+
+}  // namespace
+
+std::span<const char* const> MigrationStep(int step) {
+    return kSteps[step];
+}
+
+std::string_view TableName(Table table) {
+    return Spec(table).name;
+}
+
+int TableSince(Table table) {
+    return Spec(table).since;
+}
+
+std::span<const Column> Columns(Table table) {
+    return Spec(table).columns;
+}
+
+int HashColumn(Table table) {
+    return Spec(table).hash;
+}
+
+std::string ColumnList(Table table, int schemaVersion, std::string_view prefix) {
+    std::string list;
+    for (const Column& column : Columns(table)) {
+        if (!list.empty()) list += ", ";
+        if (column.since > schemaVersion) {
+            list += "NULL";
+        } else {
+            list.append(prefix).append(column.name);
+        }
+    }
+    return list;
+}
+
+std::string EntryQuery(int schemaVersion, std::string_view where) {
+    std::string query;
+    for (const Table table : {Table::kDraws, Table::kResults, Table::kDecisions}) {
+        if (TableSince(table) > schemaVersion) continue;
+        if (!query.empty()) query += " UNION ALL ";
+        query.append("SELECT number, hash FROM ").append(TableName(table)).append(where);
+    }
+    return query;
+}
+
+std::string InsertStatement(Table table) {
+    std::string places;
+    for (std::size_t i = 0; i < Columns(table).size(); ++i) places += i == 0 ? "?" : ", ?";
+    return "INSERT INTO " + std::string(TableName(table)) + " (" +
+           ColumnList(table, kSchemaVersion) + ") VALUES (" + places + ")";
+}
+
+}  // namespace records::plain
