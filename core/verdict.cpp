@@ -6,6 +6,17 @@
 
 namespace core {
 
+std::string_view VerdictName(Verdict verdict) {
+    return verdict == Verdict::kAccept ? "accept" : "reject";
+}
+
+std::optional<Verdict> VerdictNamed(std::string_view name) {
+    for (const Verdict verdict : kVerdicts) {
+        if (VerdictName(verdict) == name) return verdict;
+    }
+    return std::nullopt;
+}
+
 std::optional<Verdict> VerdictOf(int nonconforming, int acceptance, int rejection) {
     if (nonconforming <= acceptance) return Verdict::kAccept;
     if (nonconforming >= rejection) return Verdict::kReject;

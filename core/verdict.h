@@ -10,6 +10,9 @@
 namespace core {
 
 enum class Verdict { kAccept, kReject };
+inline constexpr Verdict kVerdicts[] = {Verdict::kAccept, Verdict::kReject};
+std::string_view VerdictName(Verdict verdict);  // "accept", "reject"
+std::optional<Verdict> VerdictNamed(std::string_view name);
 
 // Accept with at most Ac nonconforming items, reject from Re on; nothing between the two, which a
 // single sampling plan (Re = Ac + 1) never leaves.

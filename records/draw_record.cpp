@@ -147,7 +147,9 @@ std::vector<std::int16_t> SampleOf(const QString& text) {
 }
 
 QString VerdictText(Verdict verdict) {
-    return verdict == Verdict::kAccept ? QStringLiteral("accept") : QStringLiteral("reject");
+    const std::string_view name = core::VerdictName(
+        verdict == Verdict::kAccept ? core::Verdict::kAccept : core::Verdict::kReject);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString VerdictLabel(Verdict verdict) {

@@ -138,25 +138,29 @@ int DrawCommand(const Request& asked) {
         Tell("この抽出は記録しない指定のため、番号はどこにも残っていません");
         return kNotPrinted;
     }
-    const auto& plan = size->plan;
-    const TolbekDrawnSample drawn{entries->lotSize,
-                                  entries->sampleCount,
-                                  sample.data(),
-                                  sample.size(),
-                                  static_cast<long long>(drawnAt),
-                                  printed ? 1 : 0,
-                                  plan ? core::LevelText(*size->level).data() : nullptr,
-                                  plan ? core::AqlText(*size->aql).data() : nullptr,
-                                  plan ? plan->letterUsed : '\0',
-                                  plan ? plan->acceptance.value_or(-1) : -1,
-                                  plan ? plan->rejection.value_or(-1) : -1,
-                                  static_cast<int>(size->severity)};
+    records::plain::CommandLineDraw drawn{static_cast<std::int64_t>(drawnAt),
+                                          entries->lotSize,
+                                          entries->sampleCount,
+                                          sample,
+                                          std::nullopt,
+                                          request->item,
+                                          request->lot,
+                                          request->inspector,
+                                          request->resubmitted};
+    if (const auto& plan = size->plan) {
+        drawn.plan = records::plain::CommandLineDraw::Plan{core::LevelText(*size->level),
+                                                           core::AqlText(*size->aql),
+                                                           plan->letterUsed,
+                                                           plan->acceptance,
+                                                           plan->rejection,
+                                                           size->severity};
+    }
     if (const TolbekQuickRecord quick = QuickRecordEntry()) {
-        if (const int status = quick(&*request, &drawn); status != kTolbekHandedOver) return status;
+        if (const int status = quick(&drawn, printed); status != kTolbekHandedOver) return status;
     }
     const TolbekRecordsRun record = RecordsEntry(Module::kRecords);
     if (record == nullptr) return DrawNotRecorded(printed, "記録の部品を読み込めません");
-    return record(&*request, &drawn);
+    return record(&*request, &drawn, printed);
 }
 
 }  // namespace tolbek_draw

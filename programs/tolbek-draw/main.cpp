@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
             const TolbekRecordsRun run = RecordsEntry(
                 request.file.empty() || request.command != Command::kShow ? Module::kRecords
                                                                           : Module::kPdf);
-            return run == nullptr ? kRefused : run(&request, nullptr);
+            return run == nullptr ? kRefused : run(&request, nullptr, false);
         }
     }
 }

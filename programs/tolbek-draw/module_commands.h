@@ -7,7 +7,7 @@
 
 namespace tolbek_draw {
 
-int RecordDraw(const Request& request, const TolbekDrawnSample& drawn);
+int RecordDraw(const records::plain::CommandLineDraw& drawn, bool printed);
 int ListCommand(const Request& request, const records::RecordStore& store);
 int ShowCommand(const Request& request, const records::RecordStore& store);
 int VerifyCommand(const records::RecordStore& store);

@@ -12,37 +12,22 @@
 namespace tolbek_draw {
 namespace {
 
-std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample& drawn) {
+std::optional<int> RecordQuickly(const records::plain::CommandLineDraw& draw, bool printed) {
     using records::plain::DrawAppended;
-    const bool plan = drawn.planLevel != nullptr;
     // A lot of a series is checked against its series, which the record store reads; a plan
     // without Ac and Re is no plan of the command line's, and left to it too.
-    if (plan && (!request.item.empty() || drawn.acceptance < 0)) return std::nullopt;
+    if (draw.plan && (!draw.item.empty() || !draw.plan->acceptance)) return std::nullopt;
     const std::optional<std::string> path = records::plain::CommandLineStorePath();
     if (!path) return std::nullopt;
-    records::plain::CommandLineDraw draw{drawn.drawnAtSecondsSinceEpoch,
-                                         drawn.lotSize,
-                                         drawn.sampleCount,
-                                         {drawn.sample, drawn.size},
-                                         std::nullopt,
-                                         request.item,
-                                         request.lot,
-                                         request.inspector,
-                                         request.resubmitted};
-    if (plan) {
-        draw.plan = records::plain::CommandLineDraw::Plan{
-            drawn.planLevel,  drawn.planAql,   drawn.planLetter,
-            drawn.acceptance, drawn.rejection, static_cast<core::Severity>(drawn.severity)};
-    }
     const DrawAppended appended = records::plain::AppendCommandLineDraw(*path, draw);
     switch (appended.outcome) {
         case DrawAppended::Outcome::kHandedOver:
             return std::nullopt;
         case DrawAppended::Outcome::kNotConfirmed:
-            return DrawNotRecorded(drawn.printed != 0, appended.message);
+            return DrawNotRecorded(printed, appended.message);
         case DrawAppended::Outcome::kRecorded:
             if (!appended.message.empty()) Tell(appended.message);
-            return DrawRecorded(drawn.printed != 0, appended.number);
+            return DrawRecorded(printed, appended.number);
     }
     return std::nullopt;
 }
@@ -52,8 +37,8 @@ std::optional<int> RecordQuickly(const Request& request, const TolbekDrawnSample
 
 namespace {
 
-int QuickRecord(const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
-    return tolbek_draw::RecordQuickly(*request, *drawn).value_or(kTolbekHandedOver);
+int QuickRecord(const records::plain::CommandLineDraw* drawn, bool printed) {
+    return tolbek_draw::RecordQuickly(*drawn, printed).value_or(kTolbekHandedOver);
 }
 
 }  // namespace

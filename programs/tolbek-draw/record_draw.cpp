@@ -4,38 +4,38 @@
 
 namespace tolbek_draw {
 
-int RecordDraw(const Request& request, const TolbekDrawnSample& drawn) {
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+int RecordDraw(const records::plain::CommandLineDraw& drawn, bool printed) {
     records::Draw draw;
-    draw.drawnAt = QDateTime::fromSecsSinceEpoch(drawn.drawnAtSecondsSinceEpoch);
+    draw.drawnAt = QDateTime::fromSecsSinceEpoch(drawn.drawnAt);
     draw.lotSize = drawn.lotSize;
     draw.sampleCount = drawn.sampleCount;
-    draw.sample.assign(drawn.sample, drawn.sample + drawn.size);
+    draw.sample.assign(drawn.sample.begin(), drawn.sample.end());
     draw.origin = records::Origin::kCommandLine;
-    if (drawn.planLevel != nullptr) {
-        const auto optional = [](int value) {
-            return value < 0 ? std::nullopt : std::optional<int>(value);
-        };
-        draw.plan = records::Plan{QString::fromLatin1(drawn.planLevel),
-                                  QString::fromLatin1(drawn.planAql),
-                                  QString(QLatin1Char(drawn.planLetter)),
-                                  optional(drawn.acceptance),
-                                  optional(drawn.rejection),
-                                  static_cast<core::Severity>(drawn.severity)};
+    if (const auto& plan = drawn.plan) {
+        draw.plan =
+            records::Plan{Utf8(plan->level), Utf8(plan->aql), QString(QLatin1Char(plan->letter)),
+                          plan->acceptance,  plan->rejection, plan->severity};
     }
-    draw.lot =
-        records::Lot{QString::fromStdString(request.item), QString::fromStdString(request.lot),
-                     QString::fromStdString(request.inspector)};
-    draw.resubmitted = request.resubmitted;
-    records::RecordStore store(records::RecordStore::DefaultPath());
-    const records::Appended appended = store.Append(draw);
+    draw.lot = records::Lot{Utf8(drawn.item), Utf8(drawn.lot), Utf8(drawn.inspector)};
+    draw.resubmitted = drawn.resubmitted;
+    const records::Appended appended =
+        records::RecordStore(records::RecordStore::DefaultPath()).Append(draw);
     if (!appended.movedAside.isEmpty()) {
         Tell(QStringLiteral("壊れた記録ファイルを %1 に移し、新しい記録ファイルを始めました")
                  .arg(appended.movedAside));
     }
     if (!appended.notice.isEmpty()) Tell(appended.notice);
     if (!appended.record)
-        return DrawNotRecorded(drawn.printed != 0, appended.error.toStdString(), appended.refused);
-    return DrawRecorded(drawn.printed != 0, appended.record->number);
+        return DrawNotRecorded(printed, appended.error.toStdString(), appended.refused);
+    return DrawRecorded(printed, appended.record->number);
 }
 
 }  // namespace tolbek_draw

@@ -28,9 +28,9 @@ void NameTheApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLBEK_VERSION));
 }
 
-int Run(const Request& request, const TolbekDrawnSample* drawn) {
+int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bool printed) {
     NameTheApplication();
-    if (drawn != nullptr) return RecordDraw(request, *drawn);
+    if (drawn != nullptr) return RecordDraw(*drawn, printed);
 
     int argc = 1;
     char name[] = "tolbek-draw";
@@ -77,8 +77,9 @@ int Run(const Request& request, const TolbekDrawnSample* drawn) {
 
 namespace {
 
-int RecordsRun(const tolbek_draw::Request* request, const TolbekDrawnSample* drawn) {
-    return tolbek_draw::Finished(tolbek_draw::Run(*request, drawn));
+int RecordsRun(const tolbek_draw::Request* request, const records::plain::CommandLineDraw* drawn,
+               bool printed) {
+    return tolbek_draw::Finished(tolbek_draw::Run(*request, drawn, printed));
 }
 
 int SeriesSeverity(const tolbek_draw::Request* request) {

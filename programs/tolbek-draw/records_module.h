@@ -10,31 +10,16 @@
 #include <cstdint>
 
 #include "programs/tolbek-draw/request.h"
+#include "records/plain/draw_append.h"
 
 extern "C" {
 
-struct TolbekDrawnSample {
-    int lotSize;
-    int sampleCount;
-    const std::int16_t* sample;
-    std::size_t size;
-    long long drawnAtSecondsSinceEpoch;
-    int printed;  // 0 when the numbers could not be written to standard output
-    // The plan n came from: its level and AQL as the table writes them, or null without one.
-    const char* planLevel;
-    const char* planAql;
-    char planLetter;
-    int acceptance;
-    int rejection;
-    int severity;  // a core::Severity
-};
-
 // Carries out `request`, and returns its exit status. For a draw, `drawn` is the draw once it
-// has been printed, or failed to be, and `request` holds its lot's texts already checked and
-// trimmed: the module records it and tells on standard error what went
-// wrong, and where an unprinted draw can be found again. Otherwise `drawn` is null.
+// has been printed (`printed`), or failed to be, its lot's texts already checked and trimmed:
+// the module records it and tells on standard error what went wrong, and where an unprinted
+// draw can be found again. Otherwise `drawn` is null.
 using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
-                                 const TolbekDrawnSample* drawn);
+                                 const records::plain::CommandLineDraw* drawn, bool printed);
 
 // The severity (a core::Severity) the next lot of the series of `request`'s --item, --level and
 // --aql is inspected under; kTolbekDiscontinued, or -1 when the store cannot be read, after
@@ -43,8 +28,7 @@ using TolbekSeriesSeverity = int (*)(const tolbek_draw::Request* request);
 
 // The quick module's: records the draw as TolbekRecordsRun does, and returns its exit status, or
 // kTolbekHandedOver, having written nothing, where the records module is to record it.
-using TolbekQuickRecord = int (*)(const tolbek_draw::Request* request,
-                                  const TolbekDrawnSample* drawn);
+using TolbekQuickRecord = int (*)(const records::plain::CommandLineDraw* drawn, bool printed);
 
 // What a module offers; each function is null where the module has none.
 struct TolbekModuleTable {

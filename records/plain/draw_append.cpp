@@ -51,10 +51,10 @@ public:
         if (draw.plan) {
             letter_ = draw.plan->letter;
             Text(kPlanLevel, draw.plan->level);
-            Text(kPlanAql, draw.plan->aql);
+            if (!draw.plan->aql.empty()) Text(kPlanAql, draw.plan->aql);
             Text(kPlanLetter, std::string_view(&letter_, 1));
-            Integer(kPlanAc, draw.plan->acceptance);
-            Integer(kPlanRe, draw.plan->rejection);
+            if (draw.plan->acceptance) Integer(kPlanAc, *draw.plan->acceptance);
+            if (draw.plan->rejection) Integer(kPlanRe, *draw.plan->rejection);
             if (draw.plan->severity != core::Severity::kNormal)
                 Text(kPlanSeverity, core::SeverityName(draw.plan->severity));
         }

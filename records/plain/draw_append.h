@@ -1,6 +1,7 @@
 #pragma once
 
-// A command-line draw appended to the record store with SQLite alone, so that tolbek-draw records
+// A draw as tolbek-draw makes it, from its command line to the store, and appended to the record
+// store with SQLite alone, so that tolbek-draw records
 // a draw without loading Qt, which alone takes longer than the rest of a recorded draw.
 //
 // Only the ordinary case: a store of the newest schema, as the record store (records/
@@ -28,8 +29,8 @@ struct CommandLineDraw {
         std::string_view level;  // as the table writes them
         std::string_view aql;
         char letter = 'A';
-        int acceptance = 0;
-        int rejection = 1;
+        std::optional<int> acceptance;  // with an AQL only
+        std::optional<int> rejection;
         core::Severity severity = core::Severity::kNormal;
     };
     std::optional<Plan> plan{};

@@ -1,0 +1,124 @@
+#include "programs/tolbek-draw/command_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <initializer_list>
+
+#include "core/names.h"
+#include "core/sampling_plan.h"
+#include "programs/tolbek-draw/messages.h"
+
+namespace tolbek_draw {
+
+namespace {
+
+CLI::Option* Text(CLI::App& app, const char* name, std::string& into, const char* english,
+                  const char* japanese) {
+    return app.add_option(name, into, Both(english, japanese))->option_text("TEXT");
+}
+
+}  // namespace
+
+std::string Both(std::string_view english, std::string_view japanese) {
+    return std::string(english) + '\n' + std::string(japanese);
+}
+
+std::optional<long long> PlainNumberBetween(std::string_view text, long long least,
+                                            long long most) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+SharedOptions::SharedOptions(CLI::App& app, Request& request)
+    : level(app.add_option("--level", request.level,
+                           Both("With --aql: draw the plan's sample size from a lot of N, and "
+                                "record the plan.",
+                                "--aql と: ロット N から抜取方式のサンプルの大きさを抜き取り、"
+                                "方式を記録します。"))
+                ->option_text("LEVEL")),
+      aql(app.add_option("--aql", request.aql, Both("The AQL of --level.", "--level の AQL。"))
+              ->option_text("AQL")),
+      severity(app.add_option("--severity", request.severity,
+                              Both("With --plan, --oc or a draw by --level: the plan of normal,\n"
+                                   "tightened or reduced inspection (a draw of an --item: its "
+                                   "series' own).",
+                                   "--plan、--oc、--level の抽出と: なみ・きつい・ゆるい検査の"
+                                   "方式（--item の抽出は系列の状態から）。"))
+                   ->check(CLI::IsMember(core::Names(core::kSeverities, core::SeverityName)))
+                   ->option_text(core::Words(core::kSeverities, core::SeverityName, "|"))),
+      item(Text(app, "--item", request.item, "With a draw, --result or --decide: the lot's item.",
+                "抽出、--result または --decide と: 品目。")),
+      lot(Text(app, "--lot", request.lot, "With a draw or --result: the lot number.",
+               "抽出または --result と: ロット番号。")),
+      inspector(Text(app, "--inspector", request.inspector,
+                     "With a draw, --result or --decide: the inspector.",
+                     "抽出、--result または --decide と: 検査者。")),
+      reason(Text(app, "--reason", request.reason,
+                  "With --result: why it corrects an earlier result; with --decide: why.",
+                  "--result と: 訂正理由。--decide と: 理由。")),
+      csv(app.add_flag("--csv")->description(
+          Both("With --show: the record as CSV; with --list: one row a lot.",
+               "--show と: 記録を CSV で。--list と: ロットの一覧を CSV で。"))) {}
+
+bool SharedOptions::Fit(Command command) const {
+    using enum Command;
+    const auto with = [command](const CLI::Option* option, std::initializer_list<Command> commands,
+                                std::string_view which) {
+        if (option->count() == 0 ||
+            std::find(commands.begin(), commands.end(), command) != commands.end())
+            return true;
+        const std::string name = option->get_name();
+        Usage(name + " は " + std::string(which) + " と使います",
+              name + " goes with " + std::string(which));
+        return false;
+    };
+    return with(level, {kDraw, kDecide}, "a draw or --decide") &&
+           with(aql, {kDraw, kDecide}, "a draw or --decide") &&
+           with(severity, {kDraw, kPlan, kOc}, "--plan, --oc or a draw") &&
+           with(item, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
+           with(lot, {kDraw, kResult}, "a draw or --result") &&
+           with(inspector, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
+           with(reason, {kResult, kDecide}, "--result or --decide") &&
+           with(csv, {kShow, kList}, "--show or --list");
+}
+
+const CLI::Option* CommandOptions::Stray() const {
+    const auto given = std::find_if(own_.begin(), own_.end(),
+                                    [](const CLI::Option* option) { return option->count() != 0; });
+    return given == own_.end() ? nullptr : *given;
+}
+
+CLI::Option* CommandOptions::Own(CLI::Option* option) {
+    own_.push_back(option);
+    return option;
+}
+
+CLI::Option* CommandOptions::Flag(const std::string& name, const std::string& description) {
+    return app_.add_flag(name)->description(description);
+}
+
+bool CommandOptions::NoEntries(Request& request, const std::vector<std::string>& own) const {
+    if (request.arguments.size() == own.size()) return true;
+    const std::string& extra = request.arguments.back();
+    Usage(name_ + " に余分な引数があります: " + extra,
+          "unexpected argument for " + name_ + ": " + extra);
+    return false;
+}
+
+ArgumentsCommand::ArgumentsCommand(CLI::App& app, Command command, const std::string& name,
+                                   const std::string& description, int least, int most,
+                                   const std::string& form)
+    : CommandOptions(app, command, name) {
+    Asking(app.add_option(name, arguments_, description)->expected(least, most)->option_text(form));
+}
+
+bool ArgumentsCommand::Check(Request& request, const SharedOptions&) {
+    request.arguments.insert(request.arguments.begin(), arguments_.begin(), arguments_.end());
+    return NoEntries(request, arguments_);
+}
+
+}  // namespace tolbek_draw

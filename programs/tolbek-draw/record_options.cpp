@@ -1,0 +1,116 @@
+// --list, --show, --verify and --backup: the commands that read the store.
+
+#include <limits>
+
+#include "programs/tolbek-draw/command_options.h"
+#include "programs/tolbek-draw/messages.h"
+
+namespace tolbek_draw {
+namespace {
+
+constexpr long long kMostNumber = std::numeric_limits<long long>::max();
+
+class ListOptions final : public CommandOptions {
+public:
+    explicit ListOptions(CLI::App& app) : CommandOptions(app, Command::kList, "--list") {
+        Asking(app.add_option("--list", countText_,
+                              Both("List the records, newest first (the newest COUNT).",
+                                   "記録を新しい順に一覧にします（COUNT 件）。"))
+                   ->expected(0, 1)
+                   ->option_text("[COUNT]"));
+    }
+
+    bool Check(Request& request, const SharedOptions& shared) override {
+        request.csv = shared.csv->count() != 0;
+        if (!countText_.empty()) {
+            request.newest = PlainNumberBetween(countText_, 1, kMostNumber);
+            if (!request.newest) {
+                Usage("--list の件数 COUNT は 1 以上の整数です", "COUNT is a whole number from 1");
+                return false;
+            }
+        }
+        return NoEntries(request);
+    }
+
+private:
+    std::string countText_;
+};
+
+class ShowOptions final : public CommandOptions {
+public:
+    ShowOptions(CLI::App& app, Request& request) : CommandOptions(app, Command::kShow, "--show") {
+        Asking(app.add_option("--show", numberText_,
+                              Both("Print one record.", "記録を一つ表示します。"))
+                   ->option_text("NUMBER"));
+        pdf_ = Own(app.add_option("--pdf", request.file,
+                                  Both("With --show: write its pages to FILE as PDF.",
+                                       "--show と: 印刷するページを PDF で FILE に書きます。"))
+                       ->option_text("FILE"));
+    }
+
+    bool Check(Request& request, const SharedOptions& shared) override {
+        request.csv = shared.csv->count() != 0;
+        if (request.csv && pdf_->count() != 0) {
+            Usage("--csv と --pdf は一度にどちらか一つです", "give --csv or --pdf, not both");
+            return false;
+        }
+        const auto number = PlainNumberBetween(numberText_, 1, kMostNumber);
+        if (!number) {
+            Usage("--show には記録番号（1 以上の整数）を指定してください",
+                  "--show takes a record NUMBER");
+            return false;
+        }
+        request.number = *number;
+        return NoEntries(request);
+    }
+
+private:
+    std::string numberText_;
+    CLI::Option* pdf_;
+};
+
+class VerifyOptions final : public CommandOptions {
+public:
+    explicit VerifyOptions(CLI::App& app) : CommandOptions(app, Command::kVerify, "--verify") {
+        Asking(Flag("--verify", Both("Check that no record was changed, deleted or reordered.",
+                                     "記録の変更・削除・入れ替えがないことを確かめます。")));
+        ledger_ = Own(Flag("--ledger", Both("With --verify: check the ledger's chain and this "
+                                            "station's entries in it.",
+                                            "--verify と: 台帳の連なりと、このステーションの"
+                                            "記録との一致を確かめます。")));
+    }
+
+    bool Check(Request& request, const SharedOptions&) override {
+        request.ledger = ledger_->count() != 0;
+        return NoEntries(request);
+    }
+
+private:
+    CLI::Option* ledger_;
+};
+
+class BackupOptions final : public CommandOptions {
+public:
+    BackupOptions(CLI::App& app, Request& request)
+        : CommandOptions(app, Command::kBackup, "--backup") {
+        Asking(app.add_option("--backup", request.file,
+                              Both("Write a consistent copy of the store to FILE, and print the\n"
+                                   "newest record's number and hash.",
+                                   "記録ファイルの一貫した写しを FILE に書き、最新の記録の番号と"
+                                   "ハッシュを出力します。"))
+                   ->option_text("FILE"));
+    }
+
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
+}  // namespace
+
+void AddRecordOptions(CLI::App& app, Request& request, Commands& commands) {
+    commands.push_back(std::make_unique<ListOptions>(app));
+    commands.push_back(std::make_unique<ShowOptions>(app, request));
+    commands.push_back(std::make_unique<VerifyOptions>(app));
+    commands.push_back(std::make_unique<BackupOptions>(app, request));
+}
+
+}  // namespace tolbek_draw
