@@ -28,6 +28,11 @@
 
 namespace {
 
+// The result window's grid, as a person sees it.
+FlexGrid* Grid(const FrmSub& window) {
+    return window.findChild<FlexGrid*>(QStringLiteral("FGkekka"));
+}
+
 // F11 runs the draw in the fields, as the button does; F12 opens the kept result window, loaded
 // and empty, which is what a run shows at the least. Either whichever widget has the focus.
 class BenchKeys final : public QObject {
@@ -73,7 +78,7 @@ int main(int argc, char* argv[]) {
     // empty screen is until a result window shows; the same in the second cell, which changes
     // once a Right key has made it the current one.
     const QPoint probe = kept.pos() + QPoint(4, 4);
-    const QPoint nextCell = probe + QPoint(kept.FGkekka->width() / core::kGridColumns, 0);
+    const QPoint nextCell = probe + QPoint(Grid(kept)->width() / core::kGridColumns, 0);
 
     struct Figures {
         std::vector<double> shown;  // from the key that opens the window to its pixels

@@ -427,7 +427,7 @@ void FrmMain::CmdRnd_Click() {
     });
     Attempt([&] {
         FrmSub& frmSub = LoadedFrmSub();
-        frmSub.FGkekka->Fill(core::GridFill(sample));
+        frmSub.ShowSample(sample);
     });
     Attempt([&] { AdvanceProgress(7); });
     Attempt([&] { LeaveBusyState(); });

@@ -5,25 +5,28 @@
 // reordered record is found by Verify, and a head file beside it (see store_files.h) for the
 // records at its end.
 //
-// What it promises, and where each is kept:
+// What it promises, and where each is kept (debug builds assert the cheap ones there):
 // - A committed draw is in the database file itself when Append returns: a rollback journal
 //   that lives only for the commit, synced (synchronous=EXTRA, the folder too), so no side file
 //   holds records and none is left behind; nothing is mapped into memory that another process
-//   could truncate. TryAppend sets the journal and the syncs; Confirmed reads the entry back.
+//   could truncate. plain::AppendEntry (append_entry.h) sets the journal and the syncs;
+//   plain::Settle reads the entry back.
 // - Each operation opens the file by its path and closes it at its end, so a file that was
 //   removed or replaced meanwhile is never written through an old descriptor; after each commit
 //   the record is read back from the file under its name. OpenToRead and TryAppend each open a
-//   connection of their own; Settled and Confirmed read back.
+//   connection of their own; plain::Settle reads back on one of its own.
 // - Appends from several processes at once are serialised by SQLite (BEGIN IMMEDIATE, waiting up
-//   to a busy timeout), so numbers stay unique and the chain whole: TryAppend.
+//   to a busy timeout), so numbers stay unique and the chain whole: plain::AppendEntry, which
+//   writes each entry with the number after the newest and the newest's hash (EntryInsert).
 // - Reading never writes: it opens read-only, creates nothing, moves nothing and follows no
 //   symbolic link. A store that is damaged, another user's or open to others is reported as such:
-//   OpenToRead, after UnsafeStoreReason (store_files.h).
+//   OpenToRead, after SafeToUse (store_files.h).
 // - Only an Append moves a damaged file aside, under a new name, never deleting it; the new store
 //   keeps where it went (Append(const Draw&), through MoveAside in store_files.h). A store of a
-//   newer schema is left alone and nothing is recorded in it (TryAppend).
+//   newer schema is left alone and nothing is recorded in it (plain::AppendEntry).
+// - The head only moves forward, to an entry read back: plain::Settle, through HeadFile::Advance.
 //
-// Errors come back as Japanese text for the user.
+// Each call that can fail gives its value or why not (Fallible), as Japanese text for the user.
 
 #include <QString>
 #include <QStringList>

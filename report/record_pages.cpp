@@ -361,38 +361,36 @@ bool WrittenInto(const QString& path) {
 
 // A regular file is replaced whole or not at all; anything else (a device, a pipe,
 // /dev/stdout) is written into and stays what it is.
-bool WriteWhole(const QString& path, const std::function<void(QIODevice&)>& write, QString& error) {
+records::Fallible<> WriteWhole(const QString& path, const std::function<void(QIODevice&)>& write) {
     if (WrittenInto(path)) {
         QFile device(path);
         // Appended: what the shell opened for appending is not cut short.
         if (device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             write(device);
-            if (device.error() == QFileDevice::NoError) return true;
+            if (device.error() == QFileDevice::NoError) return {};
         }
-        error = QStringLiteral("%1 に保存できません（%2）").arg(path, device.errorString());
-        return false;
+        return records::Failure(
+            QStringLiteral("%1 に保存できません（%2）").arg(path, device.errorString()));
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         write(file);
-        if (file.commit()) return true;
+        if (file.commit()) return {};
     }
-    error = QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString());
-    return false;
+    return records::Failure(
+        QStringLiteral("%1 に保存できません（%2）").arg(path, file.errorString()));
 }
 
 }  // namespace
 
-bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
-                QString& error) {
-    return WriteWhole(
-        path, [&](QIODevice& device) { WriteRecord(device, lot, format); }, error);
+records::Fallible<> SaveRecord(const QString& path, const records::InspectedDraw& lot,
+                               Format format) {
+    return WriteWhole(path, [&](QIODevice& device) { WriteRecord(device, lot, format); });
 }
 
-bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>& lots,
-                 QString& error) {
-    return WriteWhole(
-        path, [&](QIODevice& device) { device.write(records::LotListCsv(lots)); }, error);
+records::Fallible<> SaveLotList(const QString& path,
+                                const std::vector<records::InspectedDraw>& lots) {
+    return WriteWhole(path, [&](QIODevice& device) { device.write(records::LotListCsv(lots)); });
 }
 
 QString SuggestedFileName(const records::DrawRecord& record) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "records/draw_record.h"
+#include "records/fallible.h"
 
 class QPagedPaintDevice;
 
@@ -27,13 +28,13 @@ struct SaveTarget {
     Format format;
 };
 SaveTarget SaveTargetOf(const QString& typed, Format chosen);
-// Writes the file whole or not at all; false with the reason, in Japanese, when it cannot.
-bool SaveRecord(const QString& path, const records::InspectedDraw& lot, Format format,
-                QString& error);
+// Writes the file whole or not at all; fails with the reason, in Japanese.
+records::Fallible<> SaveRecord(const QString& path, const records::InspectedDraw& lot,
+                               Format format);
 
 // Lots, one row each, as CSV (records::LotListCsv), written as SaveRecord writes.
-bool SaveLotList(const QString& path, const std::vector<records::InspectedDraw>& lots,
-                 QString& error);
+records::Fallible<> SaveLotList(const QString& path,
+                                const std::vector<records::InspectedDraw>& lots);
 
 // "tolbek_記録000123_2026-12-20": a file name without its extension, for a dialog to suggest.
 QString SuggestedFileName(const records::DrawRecord& record);

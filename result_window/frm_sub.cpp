@@ -69,6 +69,10 @@ FrmSub::FrmSub(const ui::Platform& platform, QWidget* parent)
     Load();
 }
 
+void FrmSub::ShowSample(const std::vector<std::int16_t>& sample) {
+    FGkekka->Fill(core::GridFill(sample));
+}
+
 void FrmSub::Load() {
     unloaded_ = false;
     record_ = {};

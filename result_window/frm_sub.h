@@ -36,7 +36,8 @@ public:
     FrmSub(const FrmSub&) = delete;
     FrmSub& operator=(const FrmSub&) = delete;
 
-    FlexGrid* FGkekka;
+    // The sample shown, ten to a row.
+    void ShowSample(const std::vector<std::int16_t>& sample);
     // The draw the grid shows, for printing and saving; numbered 0 when it was not recorded.
     void SetRecord(records::DrawRecord record) { record_ = std::move(record); }
     // Its record, appended by `append` once the window's first paint has gone to the display,
@@ -68,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    FlexGrid* FGkekka;
     void Form_Load();
     void Form_Unload(int& cancel);
     void FGkekka_LeaveCell();

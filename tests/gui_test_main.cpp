@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "tests/fakes/scratch_settings.h"
@@ -53,5 +54,8 @@ int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     // Owned by GoogleTest's listeners from here on.
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWatchdog);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What a window closed by a test still reads in the background ends before the application.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/fallible.h"
 #include "ui/x11_lock_states.h"
 
 #ifdef Q_OS_WIN
@@ -149,27 +150,25 @@ namespace {
 #ifdef Q_OS_UNIX
 // The folder of the user's records: made private when new, and refused when it is a link,
 // another user's, or writable by others, since then another user could hold or plant the lock.
-QString RecordsFolder(QString& error) {
+records::Fallible<QString> RecordsFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(QFileInfo(folder).path());  // the data folder above it, as a desktop makes it
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        error = QStringLiteral("フォルダー %1 を作れません（%2）")
-                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
+        return records::Failure(QStringLiteral("フォルダー %1 を作れません（%2）")
+                                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     }
     struct stat info {};
     if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 022) != 0) {
-        error = info.st_uid != getuid()
-                    ? QStringLiteral("フォルダー %1 は別のユーザー（uid %2）が先に作ったものです")
-                          .arg(folder)
-                          .arg(info.st_uid)
-                    : QStringLiteral(
-                          "フォルダー %1 はこのユーザーだけのフォルダーではありません"
-                          "（リンクか、他のユーザーも使えるフォルダー）")
-                          .arg(folder);
-        return {};
+        return records::Failure(
+            info.st_uid != getuid()
+                ? QStringLiteral("フォルダー %1 は別のユーザー（uid %2）が先に作ったものです")
+                      .arg(folder)
+                      .arg(info.st_uid)
+                : QStringLiteral("フォルダー %1 はこのユーザーだけのフォルダーではありません"
+                                 "（リンクか、他のユーザーも使えるフォルダー）")
+                      .arg(folder));
     }
     return folder;
 }
@@ -197,9 +196,12 @@ bool IsUnreadableLeftover(const QString& path) {
 // whatever else their environments say (a runtime folder of each, or none).
 InstanceGuard::Status LockFileGuard::Claim() {
 #ifdef Q_OS_UNIX
-    const QString folder = RecordsFolder(error_);
-    if (folder.isEmpty()) return Status::kFailed;
-    const QString path = folder + QStringLiteral("/tolbek.lock");
+    const records::Fallible<QString> folder = RecordsFolder();
+    if (!folder) {
+        error_ = folder.error();
+        return Status::kFailed;
+    }
+    const QString path = *folder + QStringLiteral("/tolbek.lock");
     // The folder is the user's alone: a link there was never made by this program.
     if (IsLink(path)) QFile::remove(path);
     // The file locked must still be the one of that name: a copy that was ending may have removed

@@ -25,20 +25,18 @@ void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& l
 }
 
 void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lot) {
-    SaveThroughDialog(parent, report::SuggestedFileName(lot.record), true,
-                      [&](const QString& path, bool csv, QString& error) {
-                          return report::SaveRecord(
-                              path, lot, csv ? report::Format::kCsv : report::Format::kPdf, error);
-                      });
+    SaveThroughDialog(
+        parent, report::SuggestedFileName(lot.record), true, [&](const QString& path, bool csv) {
+            return report::SaveRecord(path, lot, csv ? report::Format::kCsv : report::Format::kPdf);
+        });
 }
 
 void DesktopRecordOutput::SaveLots(QWidget* parent,
                                    const std::vector<records::InspectedDraw>& lots) {
     const QString name = QStringLiteral("tolbek_ロット一覧_%1")
                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    SaveThroughDialog(parent, name, false, [&](const QString& path, bool, QString& error) {
-        return report::SaveLotList(path, lots, error);
-    });
+    SaveThroughDialog(parent, name, false,
+                      [&](const QString& path, bool) { return report::SaveLotList(path, lots); });
 }
 
 void DesktopRecordOutput::SaveThroughDialog(QWidget* parent, const QString& name, bool pdfToo,
@@ -75,9 +73,9 @@ void DesktopRecordOutput::SaveThroughDialog(QWidget* parent, const QString& name
             chosenFilter = target.format == report::Format::kCsv ? csv : pdf;
             continue;
         }
-        QString error;
-        if (!write(target.path, target.format == report::Format::kCsv, error)) {
-            messageBoxes_.Critical(parent, error, QStringLiteral("保存"));
+        if (const auto written = write(target.path, target.format == report::Format::kCsv);
+            !written) {
+            messageBoxes_.Critical(parent, written.error(), QStringLiteral("保存"));
             return;
         }
         settings->setValue(QStringLiteral("save/folder"), QFileInfo(target.path).absolutePath());

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "records/fallible.h"
 #include "ui/platform.h"
 
 namespace ui {
@@ -17,9 +18,9 @@ public:
     void SaveLots(QWidget* parent, const std::vector<records::InspectedDraw>& lots) override;
 
 private:
-    // The save dialog, asked until it names a file to write, which `write` then writes (false
-    // with the reason); the folder is remembered for the next time.
-    using Writer = std::function<bool(const QString& path, bool csv, QString& error)>;
+    // The save dialog, asked until it names a file to write, which `write` then writes; the
+    // folder is remembered for the next time.
+    using Writer = std::function<records::Fallible<>(const QString& path, bool csv)>;
     void SaveThroughDialog(QWidget* parent, const QString& name, bool pdfToo, const Writer& write);
 
     MessageBoxes& messageBoxes_;

@@ -52,11 +52,9 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
         *record, results.empty() ? std::nullopt : std::optional(results.back())};
     if (!request.file.empty()) {
 #ifdef TOLBEK_DRAW_PDF
-        QString error;
-        return report::SaveRecord(QString::fromStdString(request.file), lot, report::Format::kPdf,
-                                  error)
-                   ? kDone
-                   : Fail(kRefused, error);
+        const auto saved =
+            report::SaveRecord(QString::fromStdString(request.file), lot, report::Format::kPdf);
+        return saved ? kDone : Fail(kRefused, saved.error());
 #else
         return Fail(kUsage, QStringLiteral("--pdf needs the PDF module"));
 #endif

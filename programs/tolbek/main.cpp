@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,5 +58,9 @@ int main(int argc, char* argv[]) {
     FrmMain frmMain(platform);
     if (!frmMain.Load()) return 0;
     frmMain.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // What a closed window still reads in the background (a page of the ledger, its check) ends
+    // before the application it reads with.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

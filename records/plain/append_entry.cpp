@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
+#include "records/plain/columns.h"
 #include "records/plain/connection.h"
 
 namespace records::plain {
@@ -136,6 +138,10 @@ core::Expected<void, NotWritten> EntryInsert::operator()(Table table, std::span<
     }
     if (insert.Step() != SQLITE_DONE) return core::Unexpected{SqlFailure(db_)};
     hash_ = std::string(row[static_cast<std::size_t>(HashColumn(table))].text);
+    // The entry takes the number the transaction found free, and a hash of its own.
+    assert(row[columns::kNumber].type == Cell::Type::kInteger &&
+           row[columns::kNumber].integer == number_);
+    assert(hash_.size() == 64);
     return {};
 }
 
@@ -196,6 +202,7 @@ core::Expected<Written, NotWritten> AppendEntry(sqlite3* db, const std::string& 
 }
 
 Settled Settle(const std::string& path, const Written& written) {
+    assert(written.entry.number >= 1 && written.entry.hash.size() == 64);
     // Read-only first, as a reader would; where that cannot tell, a connection that may write
     // rolls back what an interrupted writer left, and waits its turn behind the others.
     std::optional<bool> there = Holds(path, written.entry, SQLITE_OPEN_READONLY);

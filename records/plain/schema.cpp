@@ -1,6 +1,7 @@
 #include "records/plain/schema.h"
 
 #include <array>
+#include <cassert>
 #include <iterator>
 
 #include "records/plain/columns.h"
@@ -86,6 +87,7 @@ const TableSpec& Spec(Table table) {
 }  // namespace
 
 std::span<const char* const> MigrationStep(int step) {
+    assert(step >= 0 && step < kSchemaVersion);
     return kSteps[step];
 }
 

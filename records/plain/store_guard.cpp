@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -174,6 +175,7 @@ core::Expected<std::optional<Head>> HeadFile::Read() const {
 }
 
 core::Expected<void> HeadFile::Advance(const Head& head) const {
+    assert(head.number >= 1 && head.hash.size() == 64);
     const Descriptor fd(
         ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
     const auto failed = [&]() -> core::Expected<void> {

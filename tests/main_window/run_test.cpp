@@ -26,6 +26,11 @@
 
 namespace {
 
+// The result window's grid, as a person sees it.
+FlexGrid* Grid(const FrmSub& window) {
+    return window.findChild<FlexGrid*>(QStringLiteral("FGkekka"));
+}
+
 class RunTest : public MainWindowFixture {
 protected:
     void EnterBoth(const QString& lotSize, const QString& sampleCount) const {
@@ -82,12 +87,12 @@ TEST_F(RunTest, ButtonRunShowsTheSortedSampleAndClosingClearsTheMainWindow) {
                       QStringLiteral("結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目"));
             int previous = 0;
             for (int column = 0; column < 10; ++column) {
-                const int number = result.FGkekka->TextMatrix(0, column).toInt();
+                const int number = Grid(result)->TextMatrix(0, column).toInt();
                 EXPECT_GT(number, previous);
                 EXPECT_LE(number, 100);
                 previous = number;
             }
-            EXPECT_TRUE(result.FGkekka->TextMatrix(1, 0).isEmpty());
+            EXPECT_TRUE(Grid(result)->TextMatrix(1, 0).isEmpty());
             // While the result window is open the main window is back to normal, fields kept.
             ExpectNormalState();
             EXPECT_EQ(Find<QLineEdit>("TxtKensa")->text(), QStringLiteral("100"));
@@ -108,7 +113,7 @@ TEST_F(RunTest, EnterRunsWithFullWidthDigits) {
                 QStringLiteral("結果表示　最大数 ＝ 32736　抜き取り数 ＝ 1000　抜き取り 1 個目"));
             int previous = 0;
             for (int k = 0; k < 1000; ++k) {
-                const int number = result.FGkekka->TextMatrix(k / 10, k % 10).toInt();
+                const int number = Grid(result)->TextMatrix(k / 10, k % 10).toInt();
                 ASSERT_GT(number, previous);
                 previous = number;
             }
@@ -238,7 +243,7 @@ TEST_F(RunTest, KeysTypedDuringTheRunReachTheResultWindowInOrder) {
                       EXPECT_TRUE(QTest::qWaitFor([&] {
                           return result.windowTitle().endsWith(QStringLiteral("抜き取り 4 個目"));
                       })) << result.windowTitle();
-                      fourth = result.FGkekka->Text();
+                      fourth = Grid(result)->Text();
                   });
     EXPECT_TRUE(typed);
     EXPECT_EQ(QApplication::clipboard()->text().trimmed(), fourth);
@@ -397,7 +402,7 @@ TEST_F(RunTest, TheInputWindowIsPaintedAgainOnceTheResultWindowHasPainted) {
 std::vector<std::int16_t> Shown(const FrmSub& result) {
     std::vector<std::int16_t> numbers;
     for (int k = 0; k < 1000; ++k) {
-        const QString text = result.FGkekka->TextMatrix(k / 10, k % 10);
+        const QString text = Grid(result)->TextMatrix(k / 10, k % 10);
         if (text.isEmpty()) break;
         numbers.push_back(text.toShort());
     }
@@ -422,14 +427,14 @@ TEST_F(RunTest, EachRunSeesAFreshlyLoadedResultWindow) {
         [&](FrmSub& result) {
             EXPECT_EQ(result.windowTitle(),
                       QStringLiteral("結果表示　最大数 ＝ 50　抜き取り数 ＝ 5　抜き取り 1 個目"));
-            EXPECT_EQ(result.FGkekka->Row(), 0);
-            EXPECT_EQ(result.FGkekka->Col(), 0);
-            EXPECT_EQ(result.FGkekka->verticalScrollBar()->value(), 0);
-            EXPECT_EQ(result.FGkekka->selectionModel()->selectedIndexes().size(), 1);
+            EXPECT_EQ(Grid(result)->Row(), 0);
+            EXPECT_EQ(Grid(result)->Col(), 0);
+            EXPECT_EQ(Grid(result)->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(Grid(result)->selectionModel()->selectedIndexes().size(), 1);
             EXPECT_EQ(Shown(result).size(), 5u);
             for (int row = 0; row < 100; ++row) {
                 for (int column = 0; column < 10; ++column) {
-                    const QModelIndex cell = result.FGkekka->model()->index(row, column);
+                    const QModelIndex cell = Grid(result)->model()->index(row, column);
                     const bool marked =
                         cell.data(Qt::FontRole).value<QFont>().bold() ||
                         cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);

@@ -50,8 +50,8 @@ protected:
     // The text of `page` (0: all of them), as pdftotext reads it.
     QString Text(const records::InspectedDraw& lot, int page = 0) {
         const QString pdf = folder_.filePath(QStringLiteral("sheet.pdf"));
-        QString error;
-        EXPECT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+        const auto saved = report::SaveRecord(pdf, lot, report::Format::kPdf);
+        EXPECT_TRUE(saved) << (saved ? QString() : saved.error()).toStdString();
         QStringList arguments{QStringLiteral("-raw")};
         if (page > 0) arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
         QProcess pdftotext;
@@ -149,8 +149,8 @@ TEST_F(SheetTest, TheResultBlockNeverRunsIntoTheFooter) {
         result.result.remark = QString(90, QChar(0x50B7));  // 傷
         lot.newestResult = result;
         const QString pdf = folder_.filePath(QStringLiteral("block.pdf"));
-        QString error;
-        ASSERT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+        const auto saved = report::SaveRecord(pdf, lot, report::Format::kPdf);
+        ASSERT_TRUE(saved) << (saved ? QString() : saved.error()).toStdString();
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
@@ -188,8 +188,8 @@ TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
     records::InspectedDraw lot = Lot(23);  // 32, 64, ..., 736
     lot.newestResult = Rejected(lot, {64, 320});
     const QString pdf = folder_.filePath(QStringLiteral("ticked.pdf"));
-    QString error;
-    ASSERT_TRUE(report::SaveRecord(pdf, lot, report::Format::kPdf, error)) << error;
+    const auto saved = report::SaveRecord(pdf, lot, report::Format::kPdf);
+    ASSERT_TRUE(saved) << (saved ? QString() : saved.error()).toStdString();
     const auto run = [](const QString& program, const QStringList& arguments) {
         QProcess process;
         process.start(program, arguments);

@@ -38,7 +38,7 @@ protected:
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
-    FlexGrid* grid() const { return window_->FGkekka; }
+    FlexGrid* grid() const { return window_->findChild<FlexGrid*>(QStringLiteral("FGkekka")); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         QTest::keyClick(window_->windowHandle(), key, modifiers);
     }
