@@ -477,6 +477,12 @@ core::Expected<plain::Written, RecordStore::Failed> RecordStore::TryAppend(
     const Connection connection(path_, true);
     if (!connection.IsOpen())
         return core::Unexpected{Failed{CannotOpen(path_, connection.OpenError())}};
+    sqlite3* const handle = connection.Handle();
+    if (handle == nullptr) {  // a driver not on SQLite's C interface: nothing to write through
+        return core::Unexpected{
+            Failed{QStringLiteral("記録ファイル %1 に書き込めません（SQLite の接続を得られません）")
+                       .arg(path_)}};
+    }
     QSqlQuery query(connection.Database());
     std::optional<plain::Head> plainHead;
     if (head) plainHead = plain::Head{head->number, head->hash.toStdString(), head->stamp};
@@ -485,7 +491,7 @@ core::Expected<plain::Written, RecordStore::Failed> RecordStore::TryAppend(
                                        ? std::string()
                                        : MomentText(QDateTime::currentDateTime()).toStdString()};
     const auto written = plain::AppendEntry(
-        connection.Handle(), QFile::encodeName(path_).toStdString(), plainHead, rules,
+        handle, QFile::encodeName(path_).toStdString(), plainHead, rules,
         [&](std::int64_t number, const std::string& previous,
             plain::EntryInsert& insert) -> core::Expected<void, plain::NotWritten> {
             auto row = write(query, number, QString::fromStdString(previous));
