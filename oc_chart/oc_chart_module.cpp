@@ -1,79 +1,81 @@
+#include <qcustomplot.h>
+
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsScene>
-#include <QLineSeries>
+#include <QPicture>
 #include <QVBoxLayout>
-#include <QValueAxis>
+#include <memory>
 
 #include "core/operating_characteristic.h"
 #include "oc_chart/oc_chart_view.h"
 
 namespace {
 
+// Told apart by colour as well as by weight; the plan in use is drawn boldest.
+const QColor kCurveColours[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
+                                QColor(148, 103, 189), QColor(140, 86, 75)};
+
 // The curves and the AQL's mark, on axes from 0 to the figure's reach.
-void Fill(QChart* chart, const OcFigure& figure) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    auto* x = new QValueAxis;
-    x->setRange(0, figure.maxPercent);
-    x->applyNiceNumbers();  // round ticks: 0, 2, 4, ... rather than 0, 2.01, 4.01
-    x->setTitleText(QStringLiteral("不適合品率（%）"));
-    x->setLabelFormat(QStringLiteral("%.3g"));
-    auto* y = new QValueAxis;
-    y->setRange(0, 1);
-    y->setTitleText(QStringLiteral("合格の確率 Pa"));
-    y->setLabelFormat(QStringLiteral("%.1f"));
-    y->setTickCount(6);  // 0, 0.2, ... 1.0
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    const auto add = [&](QLineSeries* series) {
-        chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-    };
+void Fill(QCustomPlot& plot, const OcFigure& figure) {
+    plot.clearGraphs();
+    plot.xAxis->setRange(0, figure.maxPercent);
+    plot.xAxis->setLabel(QStringLiteral("不適合品率（%）"));
+    plot.xAxis->setNumberFormat(QStringLiteral("g"));
+    plot.xAxis->setNumberPrecision(3);
+    auto ticks = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticks->setTickStep(0.2);  // 0, 0.2, ... 1.0
+    plot.yAxis->setTicker(ticks);
+    plot.yAxis->setRange(0, 1);
+    plot.yAxis->setLabel(QStringLiteral("合格の確率 Pa"));
+    plot.yAxis->setNumberFormat(QStringLiteral("f"));
+    plot.yAxis->setNumberPrecision(1);
+    std::size_t colour = 0;
     for (const OcCurveLine& curve : figure.curves) {
-        auto* series = new QLineSeries;
-        series->setName(curve.label);
+        QCPGraph* graph = plot.addGraph();
+        graph->setName(curve.label);
+        QVector<double> percents;
+        QVector<double> accepted;
         for (const core::OcPoint& point :
-             core::OcCurve(curve.sampleSize, curve.acceptance, x->max(), 200)) {
-            series->append(point.percent, point.accepted);
+             core::OcCurve(curve.sampleSize, curve.acceptance, figure.maxPercent, 200)) {
+            percents << point.percent;
+            accepted << point.accepted;
         }
-        QPen pen = series->pen();
-        pen.setWidthF(curve.inUse ? 2.5 : 1.0);
-        series->setPen(pen);
-        add(series);
+        graph->setData(percents, accepted, true);
+        graph->setPen(
+            QPen(kCurveColours[colour++ % std::size(kCurveColours)], curve.inUse ? 2.5 : 1.0));
     }
     if (figure.aqlPercent) {
-        auto* mark = new QLineSeries;
+        QCPGraph* mark = plot.addGraph();
         mark->setName(QStringLiteral("AQL"));
-        mark->append(*figure.aqlPercent, 0);
-        mark->append(*figure.aqlPercent, 1);
+        mark->setData({*figure.aqlPercent, *figure.aqlPercent}, {0, 1}, true);
         mark->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
-        add(mark);
     }
+    plot.legend->setVisible(true);
+}
+
+// A plot with its legend in the upper right, where the curves have fallen away from Pa = 1.
+std::unique_ptr<QCustomPlot> NewPlot(QWidget* parent) {
+    auto plot = std::make_unique<QCustomPlot>(parent);
+    plot->setObjectName(QStringLiteral("ChartOc"));
+    plot->setAntialiasedElements(QCP::aeAll);
+    return plot;
 }
 
 class ChartView final : public OcChartView {
 public:
-    explicit ChartView(QWidget* parent) : OcChartView(parent), chart_(new QChart) {
-        auto* view = new QChartView(chart_, this);  // the view owns the chart
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setObjectName(QStringLiteral("ChartOc"));
-        chart_->legend()->setAlignment(Qt::AlignBottom);
-        chart_->setMargins(QMargins(2, 2, 2, 2));
+    explicit ChartView(QWidget* parent) : OcChartView(parent) {
+        plot_ = NewPlot(this).release();  // owned by this view
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
+        layout->addWidget(plot_);
     }
 
-    void Show(const OcFigure& figure) override { Fill(chart_, figure); }
+    void Show(const OcFigure& figure) override {
+        Fill(*plot_, figure);
+        plot_->replot();
+    }
 
 private:
-    QChart* chart_;
+    QCustomPlot* plot_;
 };
 
 }  // namespace
@@ -84,27 +86,36 @@ extern "C" Q_DECL_EXPORT OcChartView* tolbek_oc_chart_view(QWidget* parent) {
 
 extern "C" Q_DECL_EXPORT bool tolbek_oc_chart_paint(const OcFigure* figure, QPainter* painter,
                                                     const QRectF* target) {
-    // A chart is laid out by the widgets' style, which only a widgets application has.
+    // A plot is a widget, which only a widgets application has.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
-    QGraphicsScene scene;
-    auto* chart = new QChart;  // the scene owns it
-    scene.addItem(chart);
-    QFont small = chart->font();
-    small.setPointSizeF(6);
-    chart->setFont(small);
-    chart->legend()->setFont(small);
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setBackgroundVisible(false);
-    Fill(chart, *figure);
-    for (QAbstractAxis* axis : chart->axes()) {
-        axis->setLabelsFont(small);
-        axis->setTitleFont(small);
+    const std::unique_ptr<QCustomPlot> plot = NewPlot(nullptr);
+    // Sized in the figure's own units, which the recording keeps: a size in points would be taken
+    // at the page's resolution when played back, and then scaled once more.
+    QFont small = plot->font();
+    small.setPixelSize(7);
+    plot->legend->setFont(small);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        axis->setLabelFont(small);
+        axis->setTickLabelFont(small);
     }
-    // Laid out at the size of a small figure in points, then scaled to the target.
-    const QSizeF size(target->width() / target->height() * 180, 180);
-    chart->resize(size);
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
-    scene.render(painter, *target, scene.sceneRect());
+    plot->plotLayout()->setMargins(QMargins(0, 0, 0, 0));
+    Fill(*plot, *figure);
+    // Laid out at the size of a small figure in points, recorded as vectors (text stays text on
+    // the page), then scaled to the target.
+    const QSize size(qRound(target->width() / target->height() * 180), 180);
+    QPicture picture;
+    {
+        QCPPainter recorder(&picture);
+        plot->toPainter(&recorder, size.width(), size.height());
+    }
+    // A picture plays back scaled from its own resolution to the device's, which is undone here.
+    const QPaintDevice* device = painter->device();
+    painter->save();
+    painter->translate(target->topLeft());
+    painter->scale(
+        target->width() / size.width() * picture.logicalDpiX() / device->logicalDpiX(),
+        target->height() / size.height() * picture.logicalDpiY() / device->logicalDpiY());
+    painter->drawPicture(0, 0, picture);
+    painter->restore();
     return true;
 }

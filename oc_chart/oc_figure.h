@@ -1,6 +1,6 @@
 #pragma once
 
-// The operating-characteristic chart, drawn with Qt Charts in a module of its own that the plan
+// The operating-characteristic chart, drawn with QCustomPlot in a module of its own that the plan
 // window loads when it opens, and the inspection sheet when it is painted, so that starting the
 // tool loads nothing of it.
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(
-    cmake make g++ libcli11-dev qt6-base-dev qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libx11-dev libxcb1-dev
+    cmake make g++ libcli11-dev qt6-base-dev libqcustomplot-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libx11-dev libxcb1-dev
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils
 )
 test_packages=(

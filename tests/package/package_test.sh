@@ -13,7 +13,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work_dir/package" >"$work_dir/cpa
     { cat "$work_dir/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work_dir"/package/tolbek_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6charts6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
+for needed in libqt6widgets6 libqcustomplot2.1-qt6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
 done
