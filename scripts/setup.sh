@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs, if any are missing.
 #   scripts/setup.sh run    what building and running the tool needs
 #   scripts/setup.sh test   that and what the tests need
+#   scripts/setup.sh windows  what building for Windows and testing under Wine needs
 set -euo pipefail
 
 run_packages=(
@@ -15,8 +16,16 @@ test_packages=(
     postgresql-15 postgresql-client-15
 )
 
-packages=("${run_packages[@]}")
-if [[ "${1:-run}" == test ]]; then packages+=("${test_packages[@]}"); fi
+windows_packages=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis
+    dpkg-dev tcl googletest xz-utils
+)
+
+case "${1:-run}" in
+    windows) packages=("${windows_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) packages=("${run_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
