@@ -633,6 +633,18 @@ Fallible<std::optional<Entry>> OneRow(QSqlQuery& query, const QString& path,
     return std::optional<Entry>(of(query));
 }
 
+// The row numbered `number` of "COLUMNS FROM TABLE", made by `of`; nothing where there is none.
+template <typename Entry>
+Fallible<std::optional<Entry>> NumberedRow(const QSqlDatabase& db, const QString& path,
+                                           const QString& columnsFromTable, qint64 number,
+                                           Entry (*of)(const QSqlQuery&)) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT ") + columnsFromTable +
+                  QStringLiteral(" WHERE number = ?"));
+    query.addBindValue(number);
+    return OneRow(query, path, of);
+}
+
 }  // namespace
 
 Fallible<std::vector<ResultRecord>> RecordStore::ResultsOf(qint64 drawNumber) const {
@@ -649,13 +661,10 @@ Fallible<std::vector<ResultRecord>> RecordStore::ResultsOf(qint64 drawNumber) co
 }
 
 Fallible<std::optional<DrawRecord>> RecordStore::Fetch(qint64 number) const {
-    using Found = std::optional<DrawRecord>;
-    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
-        QSqlQuery query(opened.connection->Database());
-        query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
-                      QStringLiteral(" FROM draws WHERE number = ?"));
-        query.addBindValue(number);
-        return OneRow(query, path_, DrawRecordOf);
+    return Read<std::optional<DrawRecord>>([&](const Opened& opened) {
+        return NumberedRow(opened.connection->Database(), path_,
+                           ColumnList(opened.version) + QStringLiteral(" FROM draws"), number,
+                           DrawRecordOf);
     });
 }
 
@@ -663,11 +672,9 @@ Fallible<std::optional<DecisionRecord>> RecordStore::DecisionAt(qint64 number) c
     using Found = std::optional<DecisionRecord>;
     return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
         if (opened.version < 5) return Found{};
-        QSqlQuery query(opened.connection->Database());
-        query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
-                      QStringLiteral(" FROM decisions WHERE number = ?"));
-        query.addBindValue(number);
-        return OneRow(query, path_, DecisionRecordOf);
+        return NumberedRow(opened.connection->Database(), path_,
+                           DecisionColumnList() + QStringLiteral(" FROM decisions"), number,
+                           DecisionRecordOf);
     });
 }
 
