@@ -5,7 +5,7 @@
 # GoogleTest and Qt built from Debian's sources. The libraries are built once into a cache outside
 # the repository, each stamped with its version, and reused on the next run:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tolbek-windows/KEY/   (KEY: the toolchain's)
-# So far the core and its tests build and run; the rest of the tool follows.
+# So far the core and the store's ground floor build and pass their tests; the rest follows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=$(pwd)
@@ -117,10 +117,16 @@ library sqlite3 "$(version_of sqlite3)" 1
 library nettle "$(version_of nettle)" 1
 library googletest "$(dpkg-query -W -f='${Version}' googletest)" 1
 library qtbase "$(version_of qt6-base)" 1  # after SQLite, which it links
+
+# Wine renders a file's access list from its Unix mode, and an access list set through it opens
+# the mode up rather than closing it: under Wine the files are made private by the umask of the
+# Wine server, which creates them, as a private Windows folder would make them.
+umask 077
+wineserver -k >/dev/null 2>&1 || true
 wineboot -i >/dev/null 2>&1 || true
 
 build="$repository/build/windows"
-cmake -S . -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_CORE_ONLY=ON \
+cmake -S . -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_WITHOUT_QT=ON \
     >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

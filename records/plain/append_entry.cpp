@@ -1,7 +1,5 @@
 #include "records/plain/append_entry.h"
 
-#include <sys/stat.h>
-
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "records/plain/columns.h"
 #include "records/plain/connection.h"
+#include "records/plain/files.h"
 
 namespace records::plain {
 
@@ -101,8 +100,8 @@ core::Expected<void, NotWritten> RememberReplaced(sqlite3* db, const AppendRules
 // Whether the entry is in the file under its name, from a connection of its own; nothing when
 // that cannot be told.
 std::optional<bool> Holds(const std::string& path, const Head& written, int flags) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return false;  // moved or removed
+    const auto found = files::Look(path);
+    if (found && found->kind == files::Kind::kNone) return false;  // moved or removed
     const Connection reader(path, flags);
     if (!reader.IsOpen()) return std::nullopt;
     const Statement entry(reader.get(), EntryQuery(kSchemaVersion, " WHERE number = ?1").c_str());

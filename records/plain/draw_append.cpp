@@ -1,7 +1,6 @@
 #include "records/plain/draw_append.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "records/plain/append_entry.h"
 #include "records/plain/columns.h"
 #include "records/plain/connection.h"
+#include "records/plain/files.h"
 #include "records/plain/hashed_text.h"
 #include "records/plain/store_guard.h"
 
@@ -21,16 +21,6 @@ namespace records::plain {
 namespace {
 
 using namespace columns;
-
-// A clean absolute path, as Qt gives the folders from the environment; nothing else is trusted.
-bool IsPlainFolder(const char* path) {
-    if (path == nullptr || path[0] != '/') return false;
-    const std::string_view text(path);
-    return text.size() > 1 && !text.ends_with('/') && text.find("//") == std::string_view::npos &&
-           text.find("/./") == std::string_view::npos &&
-           text.find("/../") == std::string_view::npos && !text.ends_with("/.") &&
-           !text.ends_with("/..");
-}
 
 // The draw's row, in the draws table's column order, its hash left NULL.
 class DrawRow final {
@@ -88,11 +78,11 @@ private:
 // The store as the record store leaves it: a database of the newest schema with a rollback
 // journal that lives only for the commit, and no file beside it but its head.
 bool IsOrdinaryStore(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
-        return false;
+    const auto found = files::Look(path);
+    if (!found || found->kind != files::Kind::kFile || found->size == 0) return false;
     for (const char* beside : {"-journal", "-wal", "-shm"}) {
-        if (::lstat((path + beside).c_str(), &info) == 0 || errno != ENOENT) return false;
+        const auto side = files::Look(path + beside);
+        if (!side || side->kind != files::Kind::kNone) return false;
     }
     return SafeToUse(path, Use::kWrite).has_value();
 }
@@ -134,23 +124,14 @@ DrawAppended AppendCommandLineDraw(const std::string& path, const CommandLineDra
 }
 
 std::optional<std::string> CommandLineStorePath() {
-    std::string folder;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] != '\0') {
-        if (!IsPlainFolder(data)) return std::nullopt;
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!IsPlainFolder(home)) return std::nullopt;
-        folder = std::string(home) + "/.local/share";
-    }
-    return folder + "/tolbek/records.sqlite3";
+    const std::optional<std::string> folder = files::DataFolder();
+    if (!folder) return std::nullopt;
+    return *folder + "/tolbek/records.sqlite3";
 }
 
 std::string LocalMomentText(std::int64_t secondsSinceEpoch) {
-    const std::time_t moment = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm local{};
-    localtime_r(&moment, &local);
-    const long offset = local.tm_gmtoff;
+    long offset = 0;
+    const std::tm local = files::LocalTime(static_cast<std::time_t>(secondsSinceEpoch), offset);
     const long magnitude = std::labs(offset);
     char text[40];
     int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
