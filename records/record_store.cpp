@@ -1,8 +1,6 @@
 #include "records/record_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,13 +14,12 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "records/checked_row.h"
 #include "records/entry_rows.h"
 #include "records/plain/append_entry.h"
+#include "records/plain/files.h"
 #include "records/plain/schema.h"
 #include "records/store_files.h"
 #include "records/stored_row.h"
@@ -133,10 +130,7 @@ bool LooksLikeADatabase(const QString& path) {
 }
 
 bool SyncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    return synced;
+    return plain::files::Sync(PlainPath(path));
 }
 
 }  // namespace
@@ -440,7 +434,7 @@ EntryAppended<Entry> RecordStore::Settle(const core::Expected<plain::Written, Fa
         appended.refused = written.error().refused;
         return appended;
     }
-    const plain::Settled settled = plain::Settle(QFile::encodeName(path_).toStdString(), *written);
+    const plain::Settled settled = plain::Settle(PlainPath(path_), *written);
     const QString message = QString::fromStdString(settled.message);
     const QString commitFailure =
         written->commitFailed ? WriteFailure(path_, *written->commitFailed) : QString();
@@ -491,7 +485,7 @@ core::Expected<plain::Written, RecordStore::Failed> RecordStore::TryAppend(
                                        ? std::string()
                                        : MomentText(QDateTime::currentDateTime()).toStdString()};
     const auto written = plain::AppendEntry(
-        handle, QFile::encodeName(path_).toStdString(), plainHead, rules,
+        handle, PlainPath(path_), plainHead, rules,
         [&](std::int64_t number, const std::string& previous,
             plain::EntryInsert& insert) -> core::Expected<void, plain::NotWritten> {
             auto row = write(query, number, QString::fromStdString(previous));
@@ -842,10 +836,9 @@ Fallible<Head> RecordStore::Backup(const QString& target) const {
         QFile::remove(copy);
         return head;
     }
-    if (!SyncFile(copy) ||
-        ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    if (!SyncFile(copy)) return failed(QString::fromStdString(plain::files::LastError()));
+    if (const auto moved = plain::files::Rename(PlainPath(copy), PlainPath(target)); !moved)
+        return failed(QString::fromStdString(moved.error()));
     SyncFile(targetInfo.absolutePath());
     return head;
 }

@@ -1,33 +1,33 @@
 #include "records/store_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
+
+#include "records/plain/files.h"
 
 namespace records {
 
 namespace {
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-QString SystemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
 }  // namespace
 
+std::string PlainPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
 Fallible<> SafeToUse(const QString& path, Use use) {
-    if (const auto safe = plain::SafeToUse(Native(path).toStdString(), use); !safe)
-        return Failure(QString::fromStdString(safe.error()));
+    if (const auto safe = plain::SafeToUse(PlainPath(path), use); !safe)
+        return Failure(Text(safe.error()));
     return {};
 }
 
@@ -41,18 +41,11 @@ Fallible<> CreateStoreFile(const QString& path) {
         missing.prepend(above);
     }
     for (const QString& each : missing) {
-        if (::mkdir(Native(each).constData(), each == folder ? 0700 : 0777) != 0 &&
-            errno != EEXIST) {
-            return Failure(
-                QStringLiteral("フォルダー %1 を作れません（%2）").arg(each, SystemError()));
-        }
+        if (const auto made = plain::files::MakeFolder(PlainPath(each), each == folder); !made)
+            return Failure(Text(made.error()));
     }
-    const int fd = ::open(Native(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) {  // EEXIST: another process made it meanwhile
-        return Failure(QStringLiteral("%1 を作れません（%2）").arg(path, SystemError()));
-    }
-    if (fd >= 0) ::close(fd);
+    if (const auto made = plain::files::MakeFile(PlainPath(path)); !made)
+        return Failure(Text(made.error()));
     return SafeToUse(path, Use::kWrite);
 }
 
@@ -62,27 +55,29 @@ Fallible<QString> MoveAside(const QString& path) {
     for (int n = 2; QFileInfo::exists(aside); ++n) {
         aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     }
-    if (::rename(Native(path).constData(), Native(aside).constData()) != 0) {
+    if (const auto moved = plain::files::Rename(PlainPath(path), PlainPath(aside)); !moved) {
         return Failure(QStringLiteral("記録ファイル %1 が壊れていて、移すこともできません（%2）")
-                           .arg(path, SystemError()));
+                           .arg(path, Text(moved.error())));
     }
     // A hot journal belongs with its file, and the head with the records it names.
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"),
                                   QStringLiteral("-shm"), QStringLiteral(".head")}) {
-        if (QFileInfo::exists(path + suffix) &&
-            ::rename(Native(path + suffix).constData(), Native(aside + suffix).constData()) != 0) {
+        if (!QFileInfo::exists(path + suffix)) continue;
+        const auto moved =
+            plain::files::Rename(PlainPath(path + suffix), PlainPath(aside + suffix));
+        if (!moved) {
             return Failure(QStringLiteral("%1 を %2 に移せません（%3）")
-                               .arg(path + suffix, aside + suffix, SystemError()));
+                               .arg(path + suffix, aside + suffix, Text(moved.error())));
         }
     }
     return aside;
 }
 
 std::string FileStamp(const QString& path) {
-    return plain::FileStamp(Native(path).toStdString());
+    return plain::FileStamp(PlainPath(path));
 }
 
-HeadFile::HeadFile(const QString& storePath) : file_(Native(storePath).toStdString()) {}
+HeadFile::HeadFile(const QString& storePath) : file_(PlainPath(storePath)) {}
 
 QString HeadFile::Path() const {
     return QFile::decodeName(file_.Path().c_str());

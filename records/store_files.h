@@ -12,6 +12,10 @@
 namespace records {
 
 using plain::Use;
+
+// A path as records/plain takes it: the system's own bytes on POSIX, UTF-8 on Windows.
+std::string PlainPath(const QString& path);
+
 Fallible<> SafeToUse(const QString& path, Use use);
 
 // Makes the folder (the user's alone) and an empty file (the user's alone) where missing.

@@ -18,7 +18,7 @@ test_packages=(
 
 windows_packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis
-    dpkg-dev tcl m4 googletest xz-utils
+    dpkg-dev tcl m4 googletest libcli11-dev xz-utils
 )
 
 case "${1:-run}" in

@@ -113,10 +113,30 @@ build_qtbase() {
     cmake --install "$work/build" >/dev/null
 }
 
+# The OC chart's plotting widget, as Debian builds it: its patches (a CMake build, the Qt 6 fix of
+# its namespace's meta-object) applied, for Qt 6, as a DLL.
+build_qcustomplot() {
+    (cd "$work" && apt-get source --download-only -q qcustomplot >/dev/null 2>&1 &&
+        dpkg-source -x qcustomplot_*.dsc source >/dev/null)
+    cmake -S "$work/source" -B "$work/build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DUSE_QT_VERSION=6 \
+        -DBUILD_SHARED_LIBS=ON >"$cache/qcustomplot-build.log" 2>&1
+    cmake --build "$work/build" -j "$jobs" >>"$cache/qcustomplot-build.log" 2>&1
+    cmake --install "$work/build" >>"$cache/qcustomplot-build.log" 2>&1
+}
+
+# Header-only: Debian's own headers serve.
+build_cli11() {
+    cp -r /usr/include/CLI "$prefix/include/"
+}
+
 library sqlite3 "$(version_of sqlite3)" 1
+library cli11 "$(dpkg-query -W -f='${Version}' libcli11-dev)" 1
 library nettle "$(version_of nettle)" 1
 library googletest "$(dpkg-query -W -f='${Version}' googletest)" 1
 library qtbase "$(version_of qt6-base)" 1  # after SQLite, which it links
+library qcustomplot "$(version_of qcustomplot)" 1  # after Qt
 
 # Wine renders a file's access list from its Unix mode, and an access list set through it opens
 # the mode up rather than closing it: under Wine the files are made private by the umask of the

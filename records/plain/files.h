@@ -35,6 +35,16 @@ core::Expected<Found> Look(const std::string& path);
 // what a folder holds inherits as much.
 core::Expected<void> MakePrivate(const std::string& path);
 
+// A folder made where missing: the user's alone where `private`, else as the system makes one.
+core::Expected<void> MakeFolder(const std::string& path, bool isPrivate);
+// An empty file made where missing, the user's alone; one made meanwhile by another process
+// is left as it is.
+core::Expected<void> MakeFile(const std::string& path);
+// The file's (or a folder's) content and entries made durable.
+bool Sync(const std::string& path);
+// `from` renamed to `to`, replacing it, durably.
+core::Expected<void> Rename(const std::string& from, const std::string& to);
+
 // How a user makes a file or folder of theirs closed to others, for a message: "chmod go-w F".
 std::string CloseToOthersWriting(const std::string& path);
 std::string CloseToOthersReading(const std::string& path);

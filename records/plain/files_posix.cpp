@@ -75,6 +75,32 @@ core::Expected<void> MakePrivate(const std::string& path) {
     return {};
 }
 
+core::Expected<void> MakeFolder(const std::string& path, bool isPrivate) {
+    if (::mkdir(path.c_str(), isPrivate ? 0700 : 0777) != 0 && errno != EEXIST)
+        return core::Unexpected{"フォルダー " + path + " を作れません（" + LastError() + "）"};
+    return {};
+}
+
+core::Expected<void> MakeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)  // EEXIST: another process made it meanwhile
+        return core::Unexpected{path + " を作れません（" + LastError() + "）"};
+    if (fd >= 0) ::close(fd);
+    return {};
+}
+
+bool Sync(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return synced;
+}
+
+core::Expected<void> Rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return core::Unexpected{LastError()};
+    return {};
+}
+
 std::string CloseToOthersWriting(const std::string& path) {
     return "chmod go-w " + path;
 }

@@ -223,6 +223,44 @@ core::Expected<Found> Look(const std::string& path) {
     return found;
 }
 
+core::Expected<void> MakeFolder(const std::string& path, bool isPrivate) {
+    const PrivateDescriptor descriptor(true);
+    SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
+    if (!CreateDirectoryW(Wide(path).c_str(), isPrivate ? &security : nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        return core::Unexpected{"フォルダー " + path + " を作れません（" + LastError() + "）"};
+    return {};
+}
+
+core::Expected<void> MakeFile(const std::string& path) {
+    const PrivateDescriptor descriptor(false);
+    SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) return {};  // another process made it meanwhile
+        return core::Unexpected{path + " を作れません（" + LastError() + "）"};
+    }
+    CloseHandle(handle);
+    return {};
+}
+
+bool Sync(const std::string& path) {
+    // A folder's entries are the file system's journal's to keep; a file is flushed.
+    const HANDLE handle = OpenItself(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool synced = FlushFileBuffers(handle) != FALSE;
+    CloseHandle(handle);
+    return synced;
+}
+
+core::Expected<void> Rename(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return core::Unexpected{LastError()};
+    return {};
+}
+
 std::string CloseToOthersWriting(const std::string& path) {
     return "icacls \"" + path + "\" /inheritance:r /grant:r %USERNAME%:F";
 }
