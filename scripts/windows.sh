@@ -5,7 +5,8 @@
 # GoogleTest and Qt built from Debian's sources. The libraries are built once into a cache outside
 # the repository, each stamped with its version, and reused on the next run:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tolbek-windows/KEY/   (KEY: the toolchain's)
-# So far the core and the store's ground floor build and pass their tests; the rest follows.
+# So far: the core and the store's ground floor, with their tests under Wine, and the tool
+# itself (tolbek.exe); tolbek-draw and the installer follow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=$(pwd)
@@ -149,4 +150,10 @@ build="$repository/build/windows"
 cmake -S . -B "$build" "${cross[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_WITHOUT_QT=ON \
     >/dev/null
 cmake --build "$build" -j "$jobs"
+# The tool itself, which the installer will carry; tolbek-draw follows.
+tool="$repository/build/windows-tool"
+cmake -S . -B "$tool" "${cross[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+cmake --build "$tool" -j "$jobs" --target tolbek
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
