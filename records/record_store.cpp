@@ -39,9 +39,13 @@ int PrimaryCode(const QSqlError& error) {
     return error.nativeErrorCode().toInt() & 0xff;
 }
 
-// A file that is not a database, or is damaged.
+// A file that is not a database, or is damaged: by SQLite's result code, extended or not.
+bool IsDamage(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
 bool IsDamage(const QSqlError& error) {
-    return PrimaryCode(error) == SQLITE_CORRUPT || PrimaryCode(error) == SQLITE_NOTADB;
+    return IsDamage(PrimaryCode(error));
 }
 
 QString Detail(const QSqlError& error) {
@@ -516,9 +520,7 @@ core::Expected<plain::Written, RecordStore::Failed> RecordStore::TryAppend(
         case Why::kHandedOver:
             break;
     }
-    return core::Unexpected{
-        Failed{WriteFailure(path_, why),
-               (why.code & 0xff) == SQLITE_CORRUPT || (why.code & 0xff) == SQLITE_NOTADB}};
+    return core::Unexpected{Failed{WriteFailure(path_, why), IsDamage(why.code)}};
 }
 
 Fallible<std::vector<DrawRecord>> RecordStore::Newest(qint64 offset, qint64 count) const {

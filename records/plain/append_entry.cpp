@@ -1,7 +1,6 @@
 #include "records/plain/append_entry.h"
 
 #include <cassert>
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -87,12 +86,8 @@ core::Expected<void, NotWritten> Upgrade(sqlite3* db, int from) {
 core::Expected<void, NotWritten> RememberReplaced(sqlite3* db, const AppendRules& rules) {
     if (rules.replaced.empty()) return {};
     const Statement insert(db, "INSERT INTO earlier_stores VALUES (?, ?)");
-    if (insert.get() == nullptr ||
-        sqlite3_bind_text(insert.get(), 1, rules.movedAt.data(),
-                          static_cast<int>(rules.movedAt.size()), SQLITE_STATIC) != SQLITE_OK ||
-        sqlite3_bind_text(insert.get(), 2, rules.replaced.data(),
-                          static_cast<int>(rules.replaced.size()), SQLITE_STATIC) != SQLITE_OK ||
-        insert.Step() != SQLITE_DONE)
+    if (insert.get() == nullptr || !insert.BindText(1, rules.movedAt) ||
+        !insert.BindText(2, rules.replaced) || insert.Step() != SQLITE_DONE)
         return core::Unexpected{SqlFailure(db)};
     return {};
 }
@@ -105,8 +100,7 @@ std::optional<bool> Holds(const std::string& path, const Head& written, int flag
     const Connection reader(path, flags);
     if (!reader.IsOpen()) return std::nullopt;
     const Statement entry(reader.get(), EntryQuery(kSchemaVersion, " WHERE number = ?1").c_str());
-    if (entry.get() == nullptr || sqlite3_bind_int64(entry.get(), 1, written.number) != SQLITE_OK)
-        return std::nullopt;
+    if (entry.get() == nullptr || !entry.BindInteger(1, written.number)) return std::nullopt;
     const int step = entry.Step();
     if (step == SQLITE_DONE) return false;
     if (step != SQLITE_ROW) return std::nullopt;
@@ -127,13 +121,10 @@ core::Expected<void, NotWritten> EntryInsert::operator()(Table table, std::span<
     for (std::size_t column = 0; column < row.size(); ++column) {
         const Cell& cell = row[column];
         const int at = static_cast<int>(column) + 1;
-        const int bound = cell.type == Cell::Type::kInteger
-                              ? sqlite3_bind_int64(insert.get(), at, cell.integer)
-                          : cell.type == Cell::Type::kText
-                              ? sqlite3_bind_text(insert.get(), at, cell.text.data(),
-                                                  static_cast<int>(cell.text.size()), SQLITE_STATIC)
-                              : sqlite3_bind_null(insert.get(), at);
-        if (bound != SQLITE_OK) return core::Unexpected{SqlFailure(db_)};
+        const bool bound = cell.type == Cell::Type::kInteger ? insert.BindInteger(at, cell.integer)
+                           : cell.type == Cell::Type::kText  ? insert.BindText(at, cell.text)
+                                                             : insert.BindNull(at);
+        if (!bound) return core::Unexpected{SqlFailure(db_)};
     }
     if (insert.Step() != SQLITE_DONE) return core::Unexpected{SqlFailure(db_)};
     hash_ = std::string(row[static_cast<std::size_t>(HashColumn(table))].text);

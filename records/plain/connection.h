@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,15 @@ public:
                          text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
     std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    // Bound at `at` (from 1), kept by the caller until the statement has run.
+    bool BindText(int at, std::string_view text) const {
+        return sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_STATIC) == SQLITE_OK;
+    }
+    bool BindInteger(int at, std::int64_t value) const {
+        return sqlite3_bind_int64(statement_, at, value) == SQLITE_OK;
+    }
+    bool BindNull(int at) const { return sqlite3_bind_null(statement_, at) == SQLITE_OK; }
 
 private:
     sqlite3_stmt* statement_ = nullptr;

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -57,7 +56,6 @@ public:
         hash_ = Sha256Hex(DrawText(cells_));
         Text(kHash, hash_);
     }
-    const std::string& Hash() const { return hash_; }
     std::span<const Cell> Cells() const { return cells_; }
 
 private:

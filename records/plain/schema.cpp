@@ -69,18 +69,18 @@ constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item
                                  {"previous_hash", 5}, {"hash", 5}};
 static_assert(std::size(kDecisions) == columns::kDecisionColumns);
 
-struct TableSpec {
+struct TableLayout {
     std::string_view name;
     int since;
     std::span<const Column> columns;
     int hash;
 };
 
-constexpr TableSpec kTables[] = {{"draws", 1, kDraws, columns::kHash},
-                                 {"results", 4, kResults, columns::kResultHash},
-                                 {"decisions", 5, kDecisions, columns::kDecisionHash}};
+constexpr TableLayout kTables[] = {{"draws", 1, kDraws, columns::kHash},
+                                   {"results", 4, kResults, columns::kResultHash},
+                                   {"decisions", 5, kDecisions, columns::kDecisionHash}};
 
-const TableSpec& Spec(Table table) {
+const TableLayout& LayoutOf(Table table) {
     return kTables[static_cast<int>(table)];
 }
 
@@ -92,19 +92,19 @@ std::span<const char* const> MigrationStep(int step) {
 }
 
 std::string_view TableName(Table table) {
-    return Spec(table).name;
+    return LayoutOf(table).name;
 }
 
 int TableSince(Table table) {
-    return Spec(table).since;
+    return LayoutOf(table).since;
 }
 
 std::span<const Column> Columns(Table table) {
-    return Spec(table).columns;
+    return LayoutOf(table).columns;
 }
 
 int HashColumn(Table table) {
-    return Spec(table).hash;
+    return LayoutOf(table).hash;
 }
 
 std::string ColumnList(Table table, int schemaVersion, std::string_view prefix) {
