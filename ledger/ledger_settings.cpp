@@ -1,6 +1,5 @@
 #include "ledger/ledger_settings.h"
 
-#include <QSettings>
 #include <QSysInfo>
 
 #include "settings/settings_files.h"
@@ -12,12 +11,9 @@ std::optional<LedgerSettings> ConfiguredLedger() {
         qWarning("%s", qUtf8Printable(settings::PassedOver(unreadable)));
         return std::nullopt;
     }
-    // The user's file first, then the system-wide ones, as QSettings looks them up.
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                             QStringLiteral("tolbek"), QStringLiteral("tolbek"));
-    const QString connection = settings.value(QStringLiteral("ledger/connection")).toString();
+    const QString connection = settings::Setting(QStringLiteral("ledger/connection")).toString();
     if (connection.trimmed().isEmpty()) return std::nullopt;
-    QString station = settings.value(QStringLiteral("ledger/station")).toString().trimmed();
+    QString station = settings::Setting(QStringLiteral("ledger/station")).toString().trimmed();
     if (station.isEmpty()) station = QSysInfo::machineHostName();
     return LedgerSettings{connection, station};
 }

@@ -197,7 +197,8 @@ RecordStore::RecordStore(QString path) : path_(std::move(path)) {}
 RecordStore::~RecordStore() = default;
 
 QString RecordStore::DefaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+    // The local, not the roaming, folder on Windows: records stay on the station that made them.
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/records.sqlite3");
 }
 
@@ -319,14 +320,13 @@ Appended RecordStore::Append(const Draw& draw) const {
         return RowToWrite{plain::Table::kDraws, ValuesOf(record)};
     };
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
-    // every file beside it; damage found only while writing sends it aside then.
-    const core::Expected<Opened, Failed> before = OpenToRead();
-    if (!before && !before.error().damaged) {
-        appended.error = before.error().text;
-        return appended;
-    }
-    core::Expected<plain::Written, Failed> written =
-        before ? TryAppend(write, {}) : core::Unexpected{before.error()};
+    // every file beside it; damage found only while writing sends it aside then. The reader lets
+    // go of the file first: Windows moves no file that is open.
+    core::Expected<plain::Written, Failed> written = [&]() -> decltype(written) {
+        const core::Expected<Opened, Failed> before = OpenToRead();
+        if (!before) return core::Unexpected{before.error()};
+        return TryAppend(write, {});
+    }();
     if (!written && written.error().damaged) {
         const Fallible<QString> aside = MoveAside(path_);
         if (!aside) {

@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QThreadPool>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/fakes/scratch_settings.h"
+#include "tests/test_exit.h"
 #include "ui/appearance.h"
 
 namespace {
@@ -57,5 +60,5 @@ int main(int argc, char* argv[]) {
     const int status = RUN_ALL_TESTS();
     // What a window closed by a test still reads in the background ends before the application.
     QThreadPool::globalInstance()->waitForDone();
-    return status;
+    return tests::Finished(status);
 }

@@ -177,17 +177,6 @@ bool IsLink(const QString& path) {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
-#else
-// Unreadable and not just being written by a copy that is starting this moment.
-bool IsUnreadableLeftover(const QString& path) {
-    const QFileInfo file(path);
-    if (!file.exists()) return false;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (QLockFile(path).getLockInfo(&pid, &host, &application)) return false;
-    return std::abs(file.lastModified().secsTo(QDateTime::currentDateTime())) >= 2;
-}
 #endif
 
 }  // namespace
@@ -223,25 +212,25 @@ InstanceGuard::Status LockFileGuard::Claim() {
         }
     }
     const bool refused = lock_->error() == QFileDevice::PermissionsError;
-#else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/tolbek.lock");
-    if (IsUnreadableLeftover(path)) QFile::remove(path);
-    lock_ = std::make_unique<QLockFile>(path);
-    lock_->setStaleLockTime(0);  // a running copy holds it however long it runs
-    if (lock_->tryLock(0)) return Status::kOnlyCopy;
-    if (lock_->error() == QLockFile::LockFailedError) return Status::kAnotherCopyRunning;
-    const bool refused = lock_->error() == QLockFile::PermissionError;
-#endif
     error_ = refused ? QStringLiteral("ロックファイル %1 を作る権限がありません").arg(path)
                      : QStringLiteral("ロックファイル %1 を作れません").arg(path);
+#else
+    // A mutex named in the session's own namespace: Windows gives it to one copy and lets go of
+    // it when that copy ends, however it ends.
+    mutex_ = CreateMutexW(nullptr, FALSE, L"Local\\Tolbek-records");
+    if (mutex_ != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return Status::kOnlyCopy;
+    if (mutex_ != nullptr) return Status::kAnotherCopyRunning;
+    error_ = QStringLiteral("ほかに起動しているかどうかを確かめられません（エラー %1）")
+                 .arg(GetLastError());
+#endif
     return Status::kFailed;
 }
 
 LockFileGuard::~LockFileGuard() {
 #ifdef Q_OS_UNIX
     if (held_) QFile::remove(lock_->fileName());
+#else
+    if (mutex_ != nullptr) CloseHandle(mutex_);
 #endif
 }
 

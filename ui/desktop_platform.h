@@ -5,7 +5,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QFile>
-#include <QLockFile>
 #include <QObject>
 #include <memory>
 
@@ -43,9 +42,8 @@ public:
 // folders; used only while it is a real folder that the user owns and others cannot write. On Unix
 // the lock is an flock on that file, which the kernel gives to exactly one of two copies started at
 // once and lets go of whenever its copy ends, so none is ever stale and nothing is synced at start;
-// the file is removed while still locked, at the end. Elsewhere a QLockFile, whose lock left by a
-// crashed copy is taken over because its process is gone, and one that cannot be read counts as
-// stale.
+// the file is removed while still locked, at the end. On Windows a mutex named in the session's
+// namespace, which needs no file at all.
 class LockFileGuard final : public InstanceGuard {
 public:
     LockFileGuard() = default;
@@ -60,7 +58,7 @@ private:
     std::unique_ptr<QFile> lock_;  // open, and locked, while this copy runs
     bool held_ = false;
 #else
-    std::unique_ptr<QLockFile> lock_;
+    void* mutex_ = nullptr;  // a HANDLE, held while this copy runs
 #endif
     QString error_;
 };

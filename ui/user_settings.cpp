@@ -28,8 +28,9 @@ std::unique_ptr<QSettings> UserSettings() {
         qWarning("%s", qUtf8Printable(settings::PassedOver(unreadable)));
         return std::make_unique<ScratchSettings>();
     }
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("tolbek"), QStringLiteral("tolbek"));
+    const QStringList files = settings::SettingsFiles();
+    if (files.isEmpty()) return std::make_unique<ScratchSettings>();
+    return std::make_unique<QSettings>(files.first(), QSettings::IniFormat);
 }
 
 }  // namespace ui

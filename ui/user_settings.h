@@ -1,8 +1,7 @@
 #pragma once
 
-// The user's settings file: ~/.config/tolbek/tolbek.conf, or under XDG_CONFIG_HOME; where one of
-// the settings files is no regular file (settings/settings_files.h), settings that live only as
-// long as the object does.
+// The user's settings file, the first of settings/settings_files.h; where one of the settings
+// files is no regular file, settings that live only as long as the object does.
 
 #include <QSettings>
 #include <memory>

@@ -4,26 +4,29 @@
 // when the draw is recorded or the records are read, so that a draw starts as fast as a shell's
 // own tools. Exit statuses: messages.h.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "programs/tolbek-draw/command_line.h"
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/modules.h"
+#include "programs/tolbek-draw/platform.h"
 
 using namespace tolbek_draw;
 
 int main(int argc, char* argv[]) {
-    // A closed standard output would hand its descriptor to the next file opened, and a draw
-    // printed there would be lost: nothing is drawn.
-    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+    // A draw printed to a closed standard output would be lost: nothing is drawn.
+    if (!platform::PrepareStreams()) {
         Tell("標準出力が閉じているため、何もしません");
         return kNotPrinted;
     }
-    const auto read = ReadCommandLine(argc, argv);
+    std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const auto read = ReadCommandLine(static_cast<int>(arguments.size()), pointers.data());
     if (std::holds_alternative<WrongUsage>(read)) return kUsage;
     if (const auto* printout = std::get_if<Printout>(&read)) {
         std::fputs(printout->text.c_str(), stdout);

@@ -4,13 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
+
+#include "programs/tolbek-draw/platform.h"
 
 namespace tolbek_draw {
 
@@ -22,14 +17,14 @@ void Tell(std::string_view message) {
 }
 
 void Progress(std::string_view message) {
-    if (!isatty(fileno(stderr))) return;
+    if (!platform::IsTerminal(stderr)) return;
     std::string line = "\rtolbek-draw: ";
     line.append(message).append("\x1b[K");
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void ProgressDone() {
-    if (isatty(fileno(stderr))) std::fputs("\r\x1b[K", stderr);
+    if (platform::IsTerminal(stderr)) std::fputs("\r\x1b[K", stderr);
 }
 
 int Usage(std::string_view japanese, std::string_view english) {

@@ -1,62 +1,56 @@
 #include "programs/tolbek-draw/modules.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "programs/tolbek-draw/messages.h"
+#include "programs/tolbek-draw/platform.h"
 
 namespace tolbek_draw {
 
 namespace {
 
 const char* NameOf(Module module) {
-    return module == Module::kPdf     ? "tolbek-draw-pdf.so"
-           : module == Module::kQuick ? "tolbek-draw-quick.so"
-                                      : "tolbek-draw-records.so";
+    return module == Module::kPdf     ? "tolbek-draw-pdf"
+           : module == Module::kQuick ? "tolbek-draw-quick"
+                                      : "tolbek-draw-records";
 }
 
 // The table of `module`, of this program's own build; nothing after saying why not. A quick
 // module that is not there is passed over in silence: the records module records the draw.
 const TolbekModuleTable* Table(Module module) {
-    const std::string name = NameOf(module);
+    const std::string name = platform::ModuleFile(NameOf(module));
     // Beside the program in a build, or in its library folder when installed.
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string why = "/proc/self/exe";
-    if (length > 0) {
-        std::string folder(self, static_cast<std::size_t>(length));
-        folder.erase(folder.rfind('/') + 1);
-        for (const std::string& place : {folder, folder + TOLBEK_MODULE_FROM_BIN + "/"}) {
-            const std::string path = place + name;
-            if (access(path.c_str(), F_OK) != 0) {
-                why = path + ": " + std::strerror(errno);
-                continue;
-            }
-            // A module that is there and cannot be loaded is named with its reason, quick or not.
-            void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (loaded == nullptr) {
-                Tell("部品 " + name + " を読み込めません / cannot load module " + name + ": " +
-                     dlerror());
-                return nullptr;
-            }
-            const auto entry = reinterpret_cast<TolbekModuleEntry>(dlsym(loaded, kTolbekModule));
-            const TolbekModuleTable* table = entry != nullptr ? entry() : nullptr;
-            if (table == nullptr) {
-                Tell("部品 " + name + " に入口がありません / module " + name + " has no entry");
-                return nullptr;
-            }
-            if (std::strcmp(table->build, kTolbekBuild) != 0) {
-                Tell("部品 " + name + " は別のビルドのものです（" + table->build + "、本体は " +
-                     kTolbekBuild + "）/ module " + name + " is from another build");
-                return nullptr;
-            }
-            return table;
+    const auto folder = platform::ProgramFolder();
+    std::string why = folder ? std::string() : folder.error();
+    for (const std::string& place :
+         folder ? std::vector{*folder, *folder + TOLBEK_MODULE_FROM_BIN + "/"}
+                : std::vector<std::string>{}) {
+        const std::string path = place + name;
+        if (const auto present = platform::Present(path); !present) {
+            why = path + ": " + present.error();
+            continue;
         }
+        // A module that is there and cannot be loaded is named with its reason, quick or not.
+        const auto entry = platform::ModuleEntry(path, kTolbekModule);
+        if (!entry) {
+            Tell("部品 " + name + " を読み込めません / cannot load module " + name + ": " +
+                 entry.error());
+            return nullptr;
+        }
+        const TolbekModuleTable* table =
+            *entry != nullptr ? reinterpret_cast<TolbekModuleEntry>(*entry)() : nullptr;
+        if (table == nullptr) {
+            Tell("部品 " + name + " に入口がありません / module " + name + " has no entry");
+            return nullptr;
+        }
+        if (std::strcmp(table->build, kTolbekBuild) != 0) {
+            Tell("部品 " + name + " は別のビルドのものです（" + table->build + "、本体は " +
+                 kTolbekBuild + "）/ module " + name + " is from another build");
+            return nullptr;
+        }
+        return table;
     }
     if (module != Module::kQuick) {
         Tell("部品 " + name + " を読み込めません / cannot load module " + name + ": " + why);

@@ -69,8 +69,9 @@ constexpr DWORD kWriting =
     FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC | WRITE_OWNER;
 constexpr DWORD kReading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
 
-// The owner and who else the access list lets write or read.
-core::Expected<void> Examine(const std::string& path, Found& found) {
+// The owner and who else the access list lets write or read; false where the file is gone
+// meanwhile (a journal that its writer's commit deleted).
+core::Expected<bool> Examine(const std::string& path, Found& found) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -78,6 +79,7 @@ core::Expected<void> Examine(const std::string& path, Found& found) {
     const DWORD status = GetNamedSecurityInfoW(
         wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
         nullptr, &dacl, nullptr, &descriptor);
+    if (IsMissing(status)) return false;
     if (status != ERROR_SUCCESS) {
         SetLastError(status);
         return core::Unexpected{path + " のアクセス許可を調べられません（" + LastError() + "）"};
@@ -94,7 +96,7 @@ core::Expected<void> Examine(const std::string& path, Found& found) {
     }
     if (dacl == nullptr) {  // no list at all: everyone may do everything
         found.othersMayWrite = found.othersMayRead = true;
-        return {};
+        return true;
     }
     for (DWORD index = 0; index < dacl->AceCount; ++index) {
         void* entry = nullptr;
@@ -108,7 +110,7 @@ core::Expected<void> Examine(const std::string& path, Found& found) {
         found.othersMayWrite = found.othersMayWrite || (allowed->Mask & kWriting) != 0;
         found.othersMayRead = found.othersMayRead || (allowed->Mask & kReading) != 0;
     }
-    return {};
+    return true;
 }
 
 // Access for the user and the system alone, not inherited from above; a folder's entries pass
@@ -219,8 +221,9 @@ core::Expected<Found> Look(const std::string& path) {
                                                                         : Kind::kFile;
     found.size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     if (found.kind == Kind::kLink) return found;  // not looked through
-    if (auto examined = Examine(path, found); !examined) return core::Unexpected{examined.error()};
-    return found;
+    const auto examined = Examine(path, found);
+    if (!examined) return core::Unexpected{examined.error()};
+    return *examined ? found : Found{};
 }
 
 core::Expected<void> MakeFolder(const std::string& path, bool isPrivate) {

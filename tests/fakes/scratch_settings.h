@@ -10,7 +10,12 @@ namespace fakes {
 
 class ScratchSettings final {
 public:
-    ScratchSettings() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path())); }
+    // The variables the settings files are found by (settings/settings_files.h), Linux's and
+    // Windows'.
+    ScratchSettings() {
+        for (const char* variable : {"XDG_CONFIG_HOME", "APPDATA", "ProgramData"})
+            qputenv(variable, QFile::encodeName(folder_.path()));
+    }
 
 private:
     QTemporaryDir folder_;

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -16,6 +15,7 @@
 #include "history_window/record_list_model.h"
 #include "main_window/frm_main.h"
 #include "tests/fakes/fake_platform.h"
+#include "tests/fakes/sqlite_shell.h"
 #include "tests/qt_print.h"
 #include "ui/flex_grid.h"
 
@@ -45,10 +45,9 @@ protected:
         }
     }
     void Sql(const QString& statement) const {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {platform_.store.Path(), statement});
-        ASSERT_TRUE(sqlite.waitForFinished());
-        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        const fakes::ShellRun run = fakes::SqliteShell(platform_.store.Path(), statement);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     }
     void Open() {
         window_ = std::make_unique<FrmRireki>(platform_.Lend(), nullptr);
@@ -242,10 +241,7 @@ TEST_F(FrmRirekiTest, ListsNewestFirstAndShowsTheChosenSample) {
 
 TEST_F(FrmRirekiTest, SaysWhichRecordNoLongerHolds) {
     AppendThree();
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {platform_.store.Path(), QStringLiteral("DELETE FROM draws WHERE number = 2")});
-    ASSERT_TRUE(sqlite.waitForFinished());
+    Sql(QStringLiteral("DELETE FROM draws WHERE number = 2"));
     Open();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return window_->LabelKensyo->text().startsWith(QStringLiteral("記録 2 がありません"));

@@ -204,6 +204,7 @@ TEST_F(HelpTest, TellsWhenTheCurrentFolderHasNone) {
     EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("File not Found"));
 }
 
+#ifndef _WIN32  // a pipe in the file system is POSIX's
 // A pipe or a folder named Help.txt is there but holds no text: said so, and never opened.
 TEST_F(HelpTest, TellsWhenHelpIsNoRegularFile) {
     const QString pipe = current_.filePath(QStringLiteral("Help.txt"));
@@ -215,6 +216,7 @@ TEST_F(HelpTest, TellsWhenHelpIsNoRegularFile) {
         << platform_.messageBoxes.shown[0].text;
     EXPECT_EQ(platform_.messageBoxes.shown[0].title, QStringLiteral("ヘルプ"));
 }
+#endif
 
 TEST_F(HelpTest, ShowsTheTextItselfWhenNoViewerCan) {
     QFile file(current_.filePath(QStringLiteral("Help.txt")));

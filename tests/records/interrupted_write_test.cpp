@@ -202,6 +202,7 @@ TEST_P(InterruptedWriteTest, APageOverwrittenInsideIsFoundByTheNextWrite) {
 INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWriteTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32  // a pipe in the file system is POSIX's
 // A pipe planted beside the store, where SQLite, the head or the ledger's mark would be opened,
 // is refused at once by readers and writers alike, never waited on.
 TEST_P(InterruptedWriteTest, APipeBesideTheStoreIsRefusedNotWaitedOn) {
@@ -221,6 +222,7 @@ TEST_P(InterruptedWriteTest, APipeBesideTheStoreIsRefusedNotWaitedOn) {
         QFile::remove(pipe);
     }
 }
+#endif
 
 // The reason a correction needs is asked for where the write is made: a window that read no
 // result before another was recorded cannot record a second one without it.

@@ -190,43 +190,44 @@ TEST_P(HandOverTest, WritesNothingAndLeavesItToTheRecordStore) {
     EXPECT_EQ(Contents(Path() + ".head"), head);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, HandOverTest,
-    ::testing::Values(
-        Unusual{"NoStoreYet",
-                [](const QString& path) { QDir(QFileInfo(path).path()).removeRecursively(); }},
-        Unusual{"AnEmptyFile", [](const QString& path) { Write(path, {}); }},
-        Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
-        Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
-        Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=6"); }},
-        Unusual{"NoEntries",
-                [](const QString& path) {
-                    Sql(path, "DELETE FROM draws");
-                    QFile::remove(path + ".head");
-                }},
-        Unusual{"WalMode", [](const QString& path) { Sql(path, "PRAGMA journal_mode=WAL"); }},
-        Unusual{"AJournalBeside", [](const QString& path) { Write(path + "-journal", {}); }},
-        Unusual{"RecordsMissingFromTheEnd",
-                [](const QString& path) {
-                    Write(path + ".head",
-                          "tolbek head\nnumber=5\nhash=" + QByteArray(64, 'a') + "\n");
-                }},
-        // The head names the very number the next draw would take: the last record was deleted.
-        Unusual{"TheLastRecordDeleted",
-                [](const QString& path) {
-                    Write(path + ".head",
-                          "tolbek head\nnumber=2\nhash=" + QByteArray(64, 'a') + "\n");
-                }},
-        Unusual{"AHeadOfAnotherForm", [](const QString& path) { Write(path + ".head", "head"); }},
-        Unusual{"ReadableByOthers",
-                [](const QString& path) { chmod(QFile::encodeName(path), 0640); }},
-        Unusual{"ALink",
-                [](const QString& path) {
-                    QFile::rename(path, path + ".real");
-                    QFile::link(path + ".real", path);
-                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Unusual kUnusual[] = {
+    Unusual{"NoStoreYet",
+            [](const QString& path) { QDir(QFileInfo(path).path()).removeRecursively(); }},
+    Unusual{"AnEmptyFile", [](const QString& path) { Write(path, {}); }},
+    Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
+    Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
+    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=6"); }},
+    Unusual{"NoEntries",
+            [](const QString& path) {
+                Sql(path, "DELETE FROM draws");
+                QFile::remove(path + ".head");
+            }},
+    Unusual{"WalMode", [](const QString& path) { Sql(path, "PRAGMA journal_mode=WAL"); }},
+    Unusual{"AJournalBeside", [](const QString& path) { Write(path + "-journal", {}); }},
+    Unusual{"RecordsMissingFromTheEnd",
+            [](const QString& path) {
+                Write(path + ".head", "tolbek head\nnumber=5\nhash=" + QByteArray(64, 'a') + "\n");
+            }},
+    // The head names the very number the next draw would take: the last record was deleted.
+    Unusual{"TheLastRecordDeleted",
+            [](const QString& path) {
+                Write(path + ".head", "tolbek head\nnumber=2\nhash=" + QByteArray(64, 'a') + "\n");
+            }},
+    Unusual{"AHeadOfAnotherForm", [](const QString& path) { Write(path + ".head", "head"); }},
+#ifndef _WIN32  // a mode; Windows' access lists: tests/records/plain
+    Unusual{"ReadableByOthers", [](const QString& path) { chmod(QFile::encodeName(path), 0640); }},
+#endif
+    Unusual{"ALink",
+            [](const QString& path) {
+                QFile::rename(path, path + ".real");
+                QFile::link(path + ".real", path);
+            }},
+};
 
+INSTANTIATE_TEST_SUITE_P(Stores, HandOverTest, ::testing::ValuesIn(kUnusual),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32  // the zones by name and the folders by variable are POSIX's
 // Local time with its offset, as the record store writes a moment, wherever the station is.
 TEST(PlainMoment, IsTheRecordStoresText) {
     const char* const old = std::getenv("TZ");
@@ -274,6 +275,15 @@ TEST(PlainStorePath, IsTheRecordStoresOwnOrNone) {
     qputenv("HOME", home);
     data.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", data);
 }
+#else
+// The store tolbek-draw writes without Qt is the one its records module opens.
+TEST(PlainStorePath, IsTheRecordStoresOwn) {
+    QCoreApplication::setApplicationName(QStringLiteral("tolbek"));
+    const std::optional<std::string> path = plain::CommandLineStorePath();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(QString::fromStdString(*path), RecordStore::DefaultPath());
+}
+#endif
 
 }  // namespace
 }  // namespace records

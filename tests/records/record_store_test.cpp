@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "records/csv.h"
 #include "records/plain/draw_append.h"
 #include "records/stored_row.h"
+#include "tests/fakes/sqlite_shell.h"
 #include "tests/qt_print.h"
 
 namespace records {
@@ -46,17 +49,13 @@ protected:
     // Runs SQL on the store with the sqlite3 tool, as someone tampering with it would, and
     // leaves a file it made the user's alone, as the store's own are.
     void Sql(const QString& statements) const {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {Path(), statements});
-        ASSERT_TRUE(sqlite.waitForFinished(10000));
-        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        const fakes::ShellRun run = fakes::SqliteShell(Path(), statements);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
         QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
     }
     QString SqlOutput(const QString& statement) const {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {Path(), statement});
-        sqlite.waitForFinished(10000);
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+        return fakes::SqliteShell(Path(), statement).output;
     }
     // Sets every column of a row as someone forging it would: `values` in `columns`' order.
     void Rewrite(const QString& table, const QString& columns, const QVariantList& values,
@@ -132,11 +131,13 @@ TEST_F(RecordStoreTest, NumbersAndChainsEveryDrawAndReadsItBack) {
     EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
     EXPECT_EQ(QDir(QFileInfo(Path()).path()).entryList(QDir::Files),
               QStringList({"records.sqlite3", "records.sqlite3.head"}));
+#ifndef _WIN32  // Windows' access lists: tests/records/plain
     for (const QString& path : {Path(), Path() + ".head", QFileInfo(Path()).path()}) {
         struct stat info {};
         ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 077, 0u) << path << " is open to others";
     }
+#endif
 }
 
 struct Tampering {
@@ -756,8 +757,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"AnotherProgramsDatabase",
                [](const QString& path) {
                    QFile::remove(path);
-                   QProcess::execute(QStringLiteral("sqlite3"),
-                                     {path, QStringLiteral("CREATE TABLE notes (text TEXT)")});
+                   fakes::SqliteShell(path, QStringLiteral("CREATE TABLE notes (text TEXT)"));
                }},
         Damage{"UsersNotes",
                [](const QString& path) {
@@ -795,6 +795,7 @@ TEST_F(RecordStoreTest, TellsWhyWhenTheFolderCannotBeMade) {
     EXPECT_FALSE(appended.error.isEmpty());
 }
 
+#ifndef _WIN32  // the file size limit that stands in for a full disk is POSIX's
 TEST_F(RecordStoreTest, AFullDiskLosesNothingAlreadyRecorded) {
     RecordStore store(Path());
     AppendThree(store);
@@ -818,6 +819,7 @@ TEST_F(RecordStoreTest, AFullDiskLosesNothingAlreadyRecorded) {
     EXPECT_TRUE(verification.Holds());
     EXPECT_GE(verification.count, 3);
 }
+#endif
 
 TEST_F(RecordStoreTest, AppendsFromManyConnectionsAtOnceStayUniqueAndChained) {
     constexpr int kWriters = 8;
@@ -967,6 +969,7 @@ TEST_F(RecordStoreTest, AReadOnlyArchiveVerifiesAndIsNotWritten) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+#ifndef _WIN32  // modes and owners; Windows' access lists: tests/records/plain
 struct Unsafe {
     const char* name;
     std::function<void(const QString& path)> make;  // done to a store of three records
@@ -1024,6 +1027,7 @@ INSTANTIATE_TEST_SUITE_P(
                },
                false}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 struct MomentCase {
     const char* name;

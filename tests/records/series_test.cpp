@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <numeric>
@@ -9,6 +8,7 @@
 #include "records/checked_row.h"
 #include "records/entry_text.h"
 #include "records/record_store.h"
+#include "tests/fakes/sqlite_shell.h"
 #include "tests/qt_print.h"
 
 namespace records {
@@ -199,14 +199,10 @@ TEST_F(SeriesTest, TheChainCoversDecisionsSeveritiesAndResubmissions) {
              Case{"UPDATE draws SET resubmitted = 2 WHERE number = 17", "17"},
              Case{"UPDATE results SET plan_severity = NULL WHERE number = 18", "18"},
          }) {
-        {
-            QProcess sqlite;
-            sqlite.start(
-                QStringLiteral("sqlite3"),
-                {Path(), QStringLiteral("BEGIN; %1; COMMIT;").arg(QString::fromUtf8(c.sql))});
-            ASSERT_TRUE(sqlite.waitForFinished(10000));
-            ASSERT_EQ(sqlite.exitCode(), 0) << c.sql;
-        }
+        const fakes::ShellRun run = fakes::SqliteShell(
+            Path(), QStringLiteral("BEGIN; %1; COMMIT;").arg(QString::fromUtf8(c.sql)));
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << c.sql;
         const Verification verification = RecordStore(Path()).Verify();
         ASSERT_TRUE(verification.broken) << c.sql;
         EXPECT_EQ(verification.broken->Place(), QString::fromLatin1(c.place)) << c.sql;

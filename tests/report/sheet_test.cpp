@@ -47,6 +47,11 @@ records::ResultRecord Rejected(const records::InspectedDraw& lot,
 
 class SheetTest : public ::testing::Test {
 protected:
+#ifdef _WIN32
+    void SetUp() override {
+        GTEST_SKIP() << "the pages are read back with Linux's pdftotext";
+    }
+#endif
     // The text of `page` (0: all of them), as pdftotext reads it.
     QString Text(const records::InspectedDraw& lot, int page = 0) {
         const QString pdf = folder_.filePath(QStringLiteral("sheet.pdf"));
