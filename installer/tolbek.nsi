@@ -11,6 +11,7 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolbek"
 
@@ -30,6 +31,25 @@ ShowInstDetails show
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
+
+; A running copy holds its DLLs, which could then be neither replaced nor removed: the tool's
+; own guard, a mutex in the session's namespace, tells whether one runs.
+!macro RefuseWhileRunning
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\Tolbek-records") p .r0'
+    ${If} $0 P<> 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        MessageBox MB_OK|MB_ICONEXCLAMATION "Tolbek が起動しています。終了してからもう一度実行してください。" /SD IDOK
+        Abort
+    ${EndIf}
+!macroend
+
+Function .onInit
+    !insertmacro RefuseWhileRunning
+FunctionEnd
+
+Function un.onInit
+    !insertmacro RefuseWhileRunning
+FunctionEnd
 
 Section "Tolbek"
     SetOutPath "$INSTDIR"

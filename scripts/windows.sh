@@ -252,12 +252,16 @@ while ((${#pending[@]})); do
         if [[ -n "$found" ]]; then
             cp "$found" "$stage/"
             pending+=("$stage/$(basename "$found")")
-        elif [[ -z "$(find "$system" -maxdepth 1 -iname "$dll" -print -quit)" ]]; then
+        elif [[ ! "$dll" =~ ^(api|ext)-ms- ]] &&  # the API sets of Windows' loader
+            [[ -z "$(find "$system" -maxdepth 1 -iname "$dll" -print -quit)" ]]; then
             echo "$file imports $dll, which is neither built here nor Windows' own" >&2
             exit 1
         fi
     done
 done
+
+# Shipped without the debugging information: less than a third of the size.
+find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-debug {} +
 
 # The installer, whose uninstaller removes exactly the files it put there.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -48,8 +48,15 @@ xdotool key Return type "10"
 xdotool key Return
 result=$(window_named "結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目")
 xdotool windowfocus --sync "$result" key Escape
-xdotool windowclose "$main" 2>/dev/null || xdotool windowfocus --sync "$main" key alt+F4
-for _ in $(seq 100); do kill -0 "${started_pids[-1]}" 2>/dev/null || break; sleep 0.1; done
+# While it runs, its DLLs are in use: the uninstaller says so and removes nothing (run in place,
+# with _?=, so that its own status is the one seen).
+status=0
+"$wine" "$program_folder/uninstall.exe" /S "_?=$(winepath -w "$program_folder")" || status=$?
+((status != 0)) || fail "the uninstaller ran while the program was running"
+[[ -f "$program_folder/tolbek.exe" ]] || fail "the uninstaller removed the running program"
+xdotool windowfocus --sync "$main" key alt+F4
+for _ in $(seq 300); do kill -0 "${started_pids[-1]}" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "${started_pids[-1]}" 2>/dev/null || fail "the program did not end when its window closed"
 [[ -f "$records" ]] || fail "the draw left no record store"
 records_after=$(sqlite3 "$records" 'SELECT count(*) FROM draws')
 ((records_after == records_before + 1)) || fail "draws recorded: $records_before, then $records_after"
