@@ -19,7 +19,7 @@ test_packages=(
 windows_packages=(
     cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis
     dpkg-dev tcl m4 googletest libcli11-dev xz-utils qt6-base-dev qt6-base-dev-tools
-    qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho xvfb xdotool
+    qt6-translations-l10n fonts-ipafont-gothic fonts-ipafont-mincho xvfb xdotool sqlite3
 )
 
 case "${1:-run}" in

@@ -181,8 +181,9 @@ bool IsLink(const QString& path) {
 
 }  // namespace
 
-// Beside the records the copies would share, so that one user's copies exclude each other
-// whatever else their environments say (a runtime folder of each, or none).
+// One copy for the records the copies would share, whatever else their environments say (a
+// runtime folder of each, or none): on Unix a lock beside the records, on Windows the session's
+// mutex.
 InstanceGuard::Status LockFileGuard::Claim() {
 #ifdef Q_OS_UNIX
     const records::Fallible<QString> folder = RecordsFolder();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine in an X server of its own: installed
-# silently, the program started from the folder its shortcut starts it in, a draw made, and
-# uninstalled silently, leaving the records. Run by scripts/windows.sh, with its WINEPREFIX.
+# silently, the program started from the folder its shortcut starts it in, a draw made, a second
+# copy refused, and uninstalled silently (refused while the program runs), leaving the records. Run by scripts/windows.sh, with its WINEPREFIX.
 #   installer_test.sh INSTALLER VERSION
 source "$(dirname "$0")/../x11/x11_session.sh"
 installer=$1
@@ -41,13 +41,24 @@ done
 records_before=0
 [[ -f "$records" ]] && records_before=$(sqlite3 "$records" 'SELECT count(*) FROM draws')
 (cd "$program_folder" && exec "$wine" tolbek.exe) >"$work_dir/program.log" 2>&1 &
-started_pids+=($!)
+first=$!
+started_pids+=("$first")
 main=$(window_named "Kivomar Ver1.8")
 xdotool windowfocus --sync "$main" type "100"
 xdotool key Return type "10"
 xdotool key Return
 result=$(window_named "結果表示　最大数 ＝ 100　抜き取り数 ＝ 10　抜き取り 1 個目")
 xdotool windowfocus --sync "$result" key Escape
+# A second copy in the same session says it is refused and ends; the first goes on.
+(cd "$program_folder" && exec "$wine" tolbek.exe) >"$work_dir/second.log" 2>&1 &
+second=$!
+started_pids+=("$second")
+box=$(window_named "Tolbek")
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 300); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$second" 2>/dev/null || fail "the second copy did not end"
+[[ $(xdotool search --all --onlyvisible --name "^Kivomar Ver1.8\$" 2>/dev/null | wc -l) -eq 1 ]] ||
+    fail "not exactly one input window after the second copy"
 # While it runs, its DLLs are in use: the uninstaller says so and removes nothing (run in place,
 # with _?=, so that its own status is the one seen).
 status=0
@@ -55,8 +66,8 @@ status=0
 ((status != 0)) || fail "the uninstaller ran while the program was running"
 [[ -f "$program_folder/tolbek.exe" ]] || fail "the uninstaller removed the running program"
 xdotool windowfocus --sync "$main" key alt+F4
-for _ in $(seq 300); do kill -0 "${started_pids[-1]}" 2>/dev/null || break; sleep 0.1; done
-! kill -0 "${started_pids[-1]}" 2>/dev/null || fail "the program did not end when its window closed"
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$first" 2>/dev/null || fail "the program did not end when its window closed"
 [[ -f "$records" ]] || fail "the draw left no record store"
 records_after=$(sqlite3 "$records" 'SELECT count(*) FROM draws')
 ((records_after == records_before + 1)) || fail "draws recorded: $records_before, then $records_after"

@@ -40,7 +40,8 @@ start_window_manager() {
     sleep 0.5
 }
 
-# Prints the id of a mapped window of the given process and exact title, waiting up to 10 s.
+# Prints the id of a mapped window of the given process and exact title, waiting up to half a
+# minute.
 wait_for_window() {
     local pid=$1 title=$2
     for _ in $(seq 300); do  # half a minute or more: CI may be two busy cores
@@ -56,11 +57,11 @@ wait_for_window() {
     fail "no window '$title' of process $pid"
 }
 
-# Waits up to 10 s for a child process to end and sets exit_status. Not for a command
-# substitution: only this shell can collect its children's status.
+# Waits up to half a minute (CI may be two busy cores) for a child process to end and sets
+# exit_status. Not for a command substitution: only this shell can collect its children's status.
 wait_for_exit() {
     local pid=$1
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if ! kill -0 "$pid" 2>/dev/null; then
             exit_status=0
             wait "$pid" || exit_status=$?
