@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -237,6 +238,14 @@ LockFileGuard::~LockFileGuard() {
 
 QString LockFileGuard::ErrorText() const {
     return error_;
+}
+
+void EndProcess(int status) {
+    std::fflush(nullptr);
+#ifdef Q_OS_WIN
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    std::exit(status);
 }
 
 }  // namespace ui

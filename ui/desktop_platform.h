@@ -63,4 +63,10 @@ private:
     QString error_;
 };
 
+// Ends the process with `status`, once the program has destroyed all it made and nothing is left
+// to write. On Windows without the DLLs' teardown: under Wine that at times never finishes for a
+// process whose threads have ended, and the window would be gone with the process still there,
+// holding its files.
+[[noreturn]] void EndProcess(int status);
+
 }  // namespace ui

@@ -30,9 +30,8 @@ void NoDisplay(QtMsgType type, const QMessageLogContext&, const QString& message
     std::_Exit(1);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The program, all of it destroyed when this returns.
+int Run(int argc, char* argv[]) {
     // Where both are there, a Wayland that cannot be reached falls back to X.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -63,4 +62,10 @@ int main(int argc, char* argv[]) {
     // before the application it reads with.
     QThreadPool::globalInstance()->waitForDone();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    ui::EndProcess(Run(argc, argv));
 }
