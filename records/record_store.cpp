@@ -322,7 +322,8 @@ Appended RecordStore::Append(const Draw& draw) const {
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
     // every file beside it; damage found only while writing sends it aside then. The reader lets
     // go of the file first: Windows moves no file that is open.
-    core::Expected<plain::Written, Failed> written = [&]() -> decltype(written) {
+    core::Expected<plain::Written, Failed> written =
+        [&]() -> core::Expected<plain::Written, Failed> {
         const core::Expected<Opened, Failed> before = OpenToRead();
         if (!before) return core::Unexpected{before.error()};
         return TryAppend(write, {});

@@ -24,9 +24,9 @@ const TolbekModuleTable* Table(Module module) {
     // Beside the program in a build, or in its library folder when installed.
     const auto folder = platform::ProgramFolder();
     std::string why = folder ? std::string() : folder.error();
-    for (const std::string& place :
-         folder ? std::vector{*folder, *folder + TOLBEK_MODULE_FROM_BIN + "/"}
-                : std::vector<std::string>{}) {
+    std::vector<std::string> places;
+    if (folder) places = {*folder, *folder + TOLBEK_MODULE_FROM_BIN + "/"};
+    for (const std::string& place : places) {
         const std::string path = place + name;
         if (const auto present = platform::Present(path); !present) {
             why = path + ": " + present.error();
