@@ -2,9 +2,9 @@
 
 // How many to draw, from the sampling standard for inspection by attributes (ISO 2859-1, the same
 // tables as JIS Z 9015-1): the sample-size code letter from the lot size and the inspection level
-// (Table I), and for single sampling the plan of an AQL under normal (Table II-A), tightened
-// (Table II-B) or reduced (Table II-C) inspection, following the table's arrows to the letter
-// whose plan is used.
+// (Table I), and the plan of an AQL under normal, tightened or reduced inspection for single
+// sampling (Tables II-A, II-B, II-C) and under normal or tightened inspection for double sampling
+// (Tables III-A, III-B), following the table's arrows to the letter whose plan is used.
 
 #include <cstdint>
 #include <optional>
@@ -20,11 +20,22 @@ enum class InspectionLevel { kS1, kS2, kS3, kS4, kI, kII, kIII };
 std::optional<InspectionLevel> LevelOf(std::string_view text);
 std::string_view LevelText(InspectionLevel level);
 
-// The AQL columns of Table II-A, in percent nonconforming.
-inline constexpr int kAqlColumns = 12;
-std::string_view AqlText(int column);  // "0.065", ..., "1.0", ..., "10"
+// The AQL columns of the tables, 0.010 to 1000: up to 10 in percent nonconforming or in
+// nonconformities per 100 items, above 10 in nonconformities per 100 items only.
+inline constexpr int kAqlColumns = 26;
+std::string_view AqlText(int column);  // "0.010", ..., "1.0", ..., "10", "15", ..., "1000"
 // The column of an AQL written as a number: "1", "1.0" and "1.00" are the same column.
 std::optional<int> AqlColumnOf(std::string_view text);
+
+// What a lot's quality is counted in: nonconforming items, or nonconformities (an item may carry
+// several).
+enum class Measure { kNonconformingItems, kNonconformities };
+inline constexpr Measure kMeasures[] = {Measure::kNonconformingItems, Measure::kNonconformities};
+std::string_view MeasureName(Measure measure);  // "items", "nonconformities"
+std::string_view MeasureLabel(Measure measure);  // 不適合品率, 100 アイテム当たり不適合数
+std::optional<Measure> MeasureNamed(std::string_view name);
+// Whether an AQL column is written in `measure`.
+bool ColumnServes(int column, Measure measure);
 
 // なみ検査, きつい検査, ゆるい検査.
 enum class Severity { kNormal, kTightened, kReduced };
@@ -50,11 +61,50 @@ struct NoPlan {
 };
 
 // The plan for a lot of `lotSize` items (at least 2); an AQL column from AqlColumnOf, or none.
-// Nothing when an arrow leads off the table. Without an AQL, reduced inspection still takes its
-// own sample size for the code letter.
+// Nothing when an arrow leads off the table, or the way to the plan passes a cell that the
+// copies of the table do not agree on. Without an AQL, reduced inspection still takes its own
+// sample size for the code letter.
 std::variant<SamplingPlan, NoPlan> PlanFor(std::uint64_t lotSize, InspectionLevel level,
                                            std::optional<int> aqlColumn,
                                            Severity severity = Severity::kNormal);
+
+// A double sampling plan (Tables III-A, III-B): a first sample of n1, accepted at most Ac1 and
+// rejected from Re1; between the two a second sample of n2 = n1, judged on the count of both
+// against Ac2 and Re2.
+struct DoublePlan {
+    char codeLetter;
+    char letterUsed;
+    int sampleSize;  // n1, and n2
+    int acceptance1;
+    int rejection1;
+    int acceptance2;
+    int rejection2;
+    // The cell rests on one copy of the table alone: the plan is shown with that said.
+    bool singleSource;
+    bool fullInspection;  // both samples together reach the lot size
+};
+
+// The double plan for a lot; the single plan where the table says to use it ("*"); nothing off
+// the table, on a cell the copies disagree on, or under reduced inspection, whose double table
+// is not available.
+std::variant<DoublePlan, SamplingPlan, NoPlan> DoublePlanFor(std::uint64_t lotSize,
+                                                             InspectionLevel level, int aqlColumn,
+                                                             Severity severity);
+
+// One cell of the tables as printed, to check them against their source.
+struct TableCell {
+    char kind;  // 'P' a plan, 'D' ↓, 'U' ↑, 'S' use the single plan, 'B' blank
+    int acceptance1;
+    int rejection1;
+    int acceptance2;  // double plans only
+    int rejection2;
+    char status;  // 'V' verified, 'O' one copy alone, 'Q' the copies disagree, 'B' blank
+};
+inline constexpr std::string_view kTableLetters = "ABCDEFGHJKLMNPQRS";
+// Nothing for a letter outside the tables or reduced double sampling.
+std::optional<TableCell> CellOf(bool doubleSampling, Severity severity, char letter, int column);
+// n, or n1 of a double plan, of a letter; 0 where the table has none.
+int SampleSizeOf(bool doubleSampling, Severity severity, char letter);
 
 // Ac of the normal plan one AQL column tighter, for the same letter: the switching score asks
 // whether a lot would have been accepted there. Past the tightest column it is the plan one

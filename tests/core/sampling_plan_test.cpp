@@ -113,16 +113,19 @@ TEST(Plan, WithoutAnAqlGivesTheCodeLettersSampleAndTheWholeLotRule) {
 }
 
 TEST(AqlColumn, ReadsEqualValuesAsOneColumn) {
-    EXPECT_EQ(AqlColumnOf("1"), 6);
-    EXPECT_EQ(AqlColumnOf("1.0"), 6);
-    EXPECT_EQ(AqlColumnOf("1.000"), 6);
-    EXPECT_EQ(AqlColumnOf("1.0000"), 6);
-    EXPECT_EQ(AqlColumnOf("0.1"), 1);
-    EXPECT_EQ(AqlColumnOf(".10"), 1);
-    EXPECT_EQ(AqlColumnOf("0.065"), 0);
-    EXPECT_EQ(AqlColumnOf("10.0"), 11);
-    for (const char* wrong :
-         {"", ".", "0.066", "1.0005", "abc", "1e0", "-1", "15", "1..0", "100000000000"}) {
+    EXPECT_EQ(AqlColumnOf("1"), 10);
+    EXPECT_EQ(AqlColumnOf("1.0"), 10);
+    EXPECT_EQ(AqlColumnOf("1.000"), 10);
+    EXPECT_EQ(AqlColumnOf("1.0000"), 10);
+    EXPECT_EQ(AqlColumnOf("0.1"), 5);
+    EXPECT_EQ(AqlColumnOf(".10"), 5);
+    EXPECT_EQ(AqlColumnOf("0.01"), 0);
+    EXPECT_EQ(AqlColumnOf("0.065"), 4);
+    EXPECT_EQ(AqlColumnOf("10.0"), 15);
+    EXPECT_EQ(AqlColumnOf("15"), 16);
+    EXPECT_EQ(AqlColumnOf("1000.000"), 25);
+    for (const char* wrong : {"", ".", "0.066", "1.0005", "abc", "1e0", "-1", "20", "0.005", "1..0",
+                              "10000", "100000000000", "99999999999999999999"}) {
         EXPECT_EQ(AqlColumnOf(wrong), std::nullopt) << wrong;
     }
     for (int column = 0; column < kAqlColumns; ++column)
@@ -261,7 +264,11 @@ TEST(Severity, EachTableKeepsItsDiagonalsAndRows) {
                     EXPECT_GT(here->first, *lastAc) << letters[row] << " " << column;
                 }
                 lastAc = here->first;
-                if (row + 1 < letters.size() && column > 0) {
+                // Reduced inspection's letters A to C share one sample size, and so their plans.
+                const bool sizesDiffer =
+                    row + 1 < letters.size() && SampleSizeOf(false, severity, letters[row]) !=
+                                                    SampleSizeOf(false, severity, letters[row + 1]);
+                if (sizesDiffer && column > 0) {
                     if (const auto diagonal = cell(letters[row + 1], column - 1)) {
                         EXPECT_EQ(*diagonal, *here) << letters[row] << " " << column;
                     }
@@ -270,9 +277,12 @@ TEST(Severity, EachTableKeepsItsDiagonalsAndRows) {
         }
         EXPECT_GT(plans, 75);
     }
-    EXPECT_EQ(TighterAcceptance('H', 8), 2);             // H at 2.5 is 3/4; at 1.5, 2/3
-    EXPECT_EQ(TighterAcceptance('R', 0), 2);             // Q at 0.065
-    EXPECT_EQ(TighterAcceptance('H', 6), std::nullopt);  // an arrow at 0.65
+    EXPECT_EQ(TighterAcceptance('H', *AqlColumnOf("2.5")), 2);    // H at 2.5 is 3/4; at 1.5, 2/3
+    EXPECT_EQ(TighterAcceptance('R', *AqlColumnOf("0.065")), 2);  // R at 0.040
+    EXPECT_EQ(TighterAcceptance('R', 0), 0);                      // Q at 0.010
+    EXPECT_EQ(TighterAcceptance('A', *AqlColumnOf("40")), 1);     // A at 40 is 2/3, at 25 1/2
+    EXPECT_EQ(TighterAcceptance('B', *AqlColumnOf("25")), 1);     // B at 15 is 1/2
+    EXPECT_EQ(TighterAcceptance('H', *AqlColumnOf("0.65")), std::nullopt);  // an arrow at 0.40
 }
 
 }  // namespace
