@@ -88,6 +88,7 @@ void FrmHandan::CmdKiroku_Click() {
     decision.item = key_.item;
     decision.level = key_.level;
     decision.aql = key_.aql;
+    decision.className = key_.className;
     decision.decision = decision_;
     decision.inspector = *inspector;
     decision.reason = *reason;

@@ -642,9 +642,12 @@ records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& ke
     Snapshot& snapshot = **taken;
     Unsent* unsent = &snapshot.Local();
     QSqlQuery& query = snapshot.Query();
-    const bool prepared = query.prepare(kRows + QStringLiteral("WHERE ") + OfItem(true) +
+    // A class's AQL is not among the columns the ledger selects on: its lots are those of the
+    // 品目, picked here.
+    const bool ofClass = !key.className.isEmpty();
+    const bool prepared = query.prepare(kRows + QStringLiteral("WHERE ") + OfItem(!ofClass) +
                                         QStringLiteral(" ORDER BY d.position"));
-    BindItem(query, {key.item, key.level, key.aql});
+    BindItem(query, ofClass ? QStringList{key.item} : QStringList{key.item, key.level, key.aql});
     if (!prepared || !query.exec()) return Failure(query);
     records::Series series;
     const auto add = [&](SharedRow row) {
@@ -654,9 +657,7 @@ records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& ke
             return;
         }
         const auto& decision = std::get<records::DecisionRecord>(row.entry);
-        const records::SchemeDecision& d = decision.decision;
-        if (d.item == key.item && d.level == key.level && d.aql == key.aql)
-            series.entries.emplace_back(decision);
+        if (records::InSeries(decision.decision, key)) series.entries.emplace_back(decision);
     };
     while (query.next()) {
         if (std::optional<SharedRow> row = RowOf(query)) add(std::move(*row));
@@ -664,7 +665,7 @@ records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& ke
     if (query.lastError().type() != QSqlError::NoError) return Failure(query);
     // This station's entries not sent yet come after everything that has arrived.
     for (SharedRow& row : unsent->rows) add(std::move(row));
-    series.status = records::StatusOf(series.entries);
+    series.status = records::StatusOf(series.entries, key);
     return series;
 }
 

@@ -10,53 +10,114 @@
 
 namespace {
 
-// Told apart by colour as well as by weight; the plan in use is drawn boldest.
+// Told apart by colour and by dashes, so that a page printed in black still tells them apart;
+// the plan in use is drawn boldest.
 const QColor kCurveColours[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
                                 QColor(148, 103, 189), QColor(140, 86, 75)};
+const Qt::PenStyle kCurveDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                     Qt::DashDotDotLine};
 
-// The curves and the AQL's mark, on axes from 0 to the figure's reach.
+double ValueOf(CurveKind kind, const core::Performance& performance) {
+    switch (kind) {
+        case CurveKind::kOutgoing:
+            return performance.outgoing * 100;
+        case CurveKind::kInspected:
+            return performance.totalInspected;
+        case CurveKind::kAccepted:
+            break;
+    }
+    return performance.accepted;
+}
+
+QString ValueAxis(CurveKind kind, core::Measure measure) {
+    switch (kind) {
+        case CurveKind::kOutgoing:
+            return measure == core::Measure::kNonconformities
+                       ? QStringLiteral("平均出検品質 AOQ（100 アイテム当たり）")
+                       : QStringLiteral("平均出検品質 AOQ（%）");
+        case CurveKind::kInspected:
+            return QStringLiteral("平均総検査個数 ATI（個）");
+        case CurveKind::kAccepted:
+            break;
+    }
+    return QStringLiteral("合格の確率 Pa");
+}
+
+// A straight dashed line through two points, named in the legend.
+void Mark(QCustomPlot& plot, const QString& name, QVector<double> x, QVector<double> y) {
+    QCPGraph* mark = plot.addGraph();
+    mark->setName(name);
+    mark->setData(x, y, true);
+    mark->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+}
+
+// The curves and the AQL's mark (on the AOQ chart the AOQL's too), on axes from 0 to the
+// figure's reach.
 void Fill(QCustomPlot& plot, const OcFigure& figure) {
     plot.clearGraphs();
     plot.xAxis->setRange(0, figure.maxPercent);
-    plot.xAxis->setLabel(QStringLiteral("不適合品率（%）"));
+    plot.xAxis->setLabel(QualityAxis(figure.measure));
     plot.xAxis->setNumberFormat(QStringLiteral("g"));
     plot.xAxis->setNumberPrecision(3);
-    auto ticks = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticks->setTickStep(0.2);  // 0, 0.2, ... 1.0
-    plot.yAxis->setTicker(ticks);
-    plot.yAxis->setRange(0, 1);
-    plot.yAxis->setLabel(QStringLiteral("合格の確率 Pa"));
-    plot.yAxis->setNumberFormat(QStringLiteral("f"));
-    plot.yAxis->setNumberPrecision(1);
-    std::size_t colour = 0;
+    plot.yAxis->setLabel(ValueAxis(figure.kind, figure.measure));
+    double top = figure.kind == CurveKind::kAccepted ? 1.0 : 0.0;
+    std::size_t index = 0;
     for (const OcCurveLine& curve : figure.curves) {
         QCPGraph* graph = plot.addGraph();
         graph->setName(curve.label);
         QVector<double> percents;
-        QVector<double> accepted;
-        for (const core::OcPoint& point :
-             core::OcCurve(curve.sampleSize, curve.acceptance, figure.maxPercent, 200)) {
+        QVector<double> values;
+        for (const core::CurvePoint& point :
+             core::Curve(curve.plan, curve.model, figure.lotSize, figure.maxPercent, 200)) {
             percents << point.percent;
-            accepted << point.accepted;
+            values << ValueOf(figure.kind, point.performance);
+            top = std::max(top, values.back());
         }
-        graph->setData(percents, accepted, true);
-        graph->setPen(
-            QPen(kCurveColours[colour++ % std::size(kCurveColours)], curve.inUse ? 2.5 : 1.0));
+        graph->setData(percents, values, true);
+        QPen pen(kCurveColours[index % std::size(kCurveColours)], curve.inUse ? 2.5 : 1.2);
+        pen.setStyle(kCurveDashes[index % std::size(kCurveDashes)]);
+        graph->setPen(pen);
+        ++index;
+    }
+    if (figure.kind == CurveKind::kAccepted) {
+        auto ticks = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticks->setTickStep(0.2);  // 0, 0.2, ... 1.0
+        plot.yAxis->setTicker(ticks);
+        plot.yAxis->setNumberFormat(QStringLiteral("f"));
+        plot.yAxis->setNumberPrecision(1);
+        plot.yAxis->setRange(0, 1);
+    } else {
+        plot.yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        plot.yAxis->setNumberFormat(QStringLiteral("g"));
+        plot.yAxis->setNumberPrecision(4);
+        plot.yAxis->setRange(0, top * 1.1);
     }
     if (figure.aqlPercent) {
-        QCPGraph* mark = plot.addGraph();
-        mark->setName(QStringLiteral("AQL"));
-        mark->setData({*figure.aqlPercent, *figure.aqlPercent}, {0, 1}, true);
-        mark->setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+        Mark(plot, QStringLiteral("AQL"), {*figure.aqlPercent, *figure.aqlPercent}, {0, top * 1.1});
     }
-    plot.legend->setVisible(true);
+    const auto inUse = std::find_if(figure.curves.begin(), figure.curves.end(),
+                                    [](const OcCurveLine& curve) { return curve.inUse; });
+    if (figure.kind == CurveKind::kOutgoing && inUse != figure.curves.end()) {
+        const core::OutgoingLimit limit =
+            core::OutgoingQualityLimit(inUse->plan, inUse->model, figure.lotSize);
+        Mark(plot, QStringLiteral("AOQL %1").arg(QString::number(limit.outgoing * 100, 'g', 3)),
+             {0, figure.maxPercent}, {limit.outgoing * 100, limit.outgoing * 100});
+    }
 }
 
-// A plot with its legend in the upper right, where the curves have fallen away from Pa = 1.
+// A plot with its legend in a row of its own under the axes, where it is never cut and never
+// covers a curve.
 std::unique_ptr<QCustomPlot> NewPlot(QWidget* parent) {
     auto plot = std::make_unique<QCustomPlot>(parent);
     plot->setObjectName(QStringLiteral("ChartOc"));
     plot->setAntialiasedElements(QCP::aeAll);
+    plot->legend->setVisible(true);
+    plot->axisRect()->insetLayout()->take(plot->legend);
+    plot->plotLayout()->addElement(1, 0, plot->legend);
+    plot->plotLayout()->setRowStretchFactor(1, 0.001);
+    plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot->legend->setWrap(2);
+    plot->legend->setBorderPen(Qt::NoPen);
     return plot;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 #include <algorithm>
@@ -101,6 +102,11 @@ void FrmHoshiki::CreateControls() {
     for (int column = 0; column < core::kAqlColumns; ++column) {
         CboAql->addItem(Text(core::AqlText(column)), column);
     }
+    CboShakudo = new QComboBox(this);
+    named(CboShakudo, "CboShakudo", QStringLiteral("品質の表し方"));
+    for (const core::Measure measure : core::kMeasures) {
+        CboShakudo->addItem(Text(core::MeasureLabel(measure)), static_cast<int>(measure));
+    }
     CboKibishisa = new QComboBox(this);
     named(CboKibishisa, "CboKibishisa", QStringLiteral("検査の厳しさ"));
     for (const core::Severity severity : kSeverities) {
@@ -128,10 +134,16 @@ void FrmHoshiki::CreateControls() {
     LabelOc = new QLabel(this);
     LabelOc->setObjectName(QStringLiteral("LabelOc"));
     LabelOc->setWordWrap(true);
-    ChartOc = LoadOcChart(this);
-    if (ChartOc) {
-        ChartOc->setAccessibleName(QStringLiteral("OC 曲線"));
-        ChartOc->setMinimumHeight(240);
+    TabKyokusen = new QTabWidget(this);
+    TabKyokusen->setObjectName(QStringLiteral("TabKyokusen"));
+    TabKyokusen->setMinimumHeight(280);
+    OcChartView** charts[] = {&ChartOc, &ChartAoq, &ChartAti};
+    const char* const pages[] = {"OC 曲線", "AOQ 曲線", "ATI 曲線"};
+    for (std::size_t i = 0; i < std::size(charts); ++i) {
+        *charts[i] = LoadOcChart(TabKyokusen);
+        if (!*charts[i]) continue;
+        (*charts[i])->setAccessibleName(QString::fromUtf8(pages[i]));
+        TabKyokusen->addTab(*charts[i], QString::fromUtf8(pages[i]));
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -152,6 +164,7 @@ void FrmHoshiki::CreateControls() {
     form->addRow(QStringLiteral("ロットの大きさ(&L)"), TxtRotto);
     form->addRow(QStringLiteral("検査水準(&V)"), CboSuijun);
     form->addRow(QStringLiteral("AQL（%）(&A)"), CboAql);
+    form->addRow(QStringLiteral("品質の表し方(&M)"), CboShakudo);
     form->addRow(QStringLiteral("検査の厳しさ(&S)"), CboKibishisa);
     form->addRow(QString(), ChkSaiteishutsu);
     form->addRow(QStringLiteral("方式"), new QLabel(QStringLiteral("1 回抜取方式"), this));
@@ -164,7 +177,11 @@ void FrmHoshiki::CreateControls() {
     layout->addWidget(LabelJoutai);
     layout->addWidget(LabelKotae);
     layout->addWidget(LabelRiyuu);
-    if (ChartOc) layout->addWidget(ChartOc);
+    if (ChartOc) {
+        layout->addWidget(TabKyokusen);
+    } else {
+        TabKyokusen->hide();
+    }
     layout->addWidget(LabelOc);
     layout->addWidget(buttons);
     setFixedWidth(kWindowWidth);
@@ -174,6 +191,7 @@ void FrmHoshiki::ConnectEvents() {
     connect(TxtRotto, &QLineEdit::textChanged, this, &FrmHoshiki::TxtRotto_Change);
     connect(CboSuijun, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboSuijun_Click);
     connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
+    connect(CboShakudo, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboShakudo_Click);
     connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
     connect(CmdHandan, &QPushButton::clicked, this, &FrmHoshiki::CmdHandan_Click);
@@ -210,6 +228,10 @@ void FrmHoshiki::CboSuijun_Click() {
 
 void FrmHoshiki::CboAql_Click() {
     FollowSeries(false);
+}
+
+void FrmHoshiki::CboShakudo_Click() {
+    Answer();
 }
 
 void FrmHoshiki::CboKibishisa_Click() {
@@ -345,7 +367,7 @@ std::optional<records::Lot> FrmHoshiki::LotTexts() {
 void FrmHoshiki::Answer() {
     usable_.reset();
     for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe, LabelOc}) value->clear();
-    if (ChartOc) ChartOc->setVisible(false);
+    TabKyokusen->setVisible(false);
     LabelRiyuu->clear();
     CmdTsukau->setEnabled(false);
     CmdHandan->setEnabled(series_ && !series_->entries.empty() &&
@@ -364,6 +386,7 @@ void FrmHoshiki::Answer() {
                                        ? std::optional<int>(CboAql->currentData().toInt())
                                        : std::nullopt;
     const auto severity = static_cast<core::Severity>(CboKibishisa->currentData().toInt());
+    const auto measure = static_cast<core::Measure>(CboShakudo->currentData().toInt());
     const auto answer = core::PlanFor(*lot, level, aql, severity);
     // A lot beyond the largest whole number is held there; said in words, not as that number.
     const bool beyondCounting = *lot == std::numeric_limits<std::uint64_t>::max();
@@ -385,6 +408,14 @@ void FrmHoshiki::Answer() {
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
         LabelMoji->setText(QString(QLatin1Char(none->codeLetter)));
         phrases << QString::fromStdString(none->reason);
+        say();
+        return;
+    }
+    if (aql && !core::ColumnServes(*aql, measure)) {
+        phrases << QStringLiteral(
+                       "AQL %1 は 100 アイテム当たり不適合数の欄です（品質の表し方を"
+                       "選んでください）")
+                       .arg(Text(core::AqlText(*aql)));
         say();
         return;
     }
@@ -410,7 +441,10 @@ void FrmHoshiki::Answer() {
         phrases << QStringLiteral("%1 個を抜き取り").arg(plan.sampleSize);
         if (plan.acceptance && plan.rejection) {
             phrases.last() += QStringLiteral("、");
-            phrases << QStringLiteral("不良 %1 個まで合格").arg(*plan.acceptance)
+            const QString counted = measure == core::Measure::kNonconformities
+                                        ? QStringLiteral("不適合 %1 個まで合格")
+                                        : QStringLiteral("不良 %1 個まで合格");
+            phrases << counted.arg(*plan.acceptance)
                     << QStringLiteral("（%1 個で不合格）").arg(*plan.rejection);
         }
     }
@@ -420,7 +454,7 @@ void FrmHoshiki::Answer() {
     }
     say();
 
-    if (plan.acceptance) DrawCurves(*lot, plan);
+    if (plan.acceptance) DrawCurves(*lot, plan, measure);
 
     if (const auto whyNot = core::WhyNotDrawn(*lot)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
@@ -439,8 +473,11 @@ void FrmHoshiki::Answer() {
     }
 }
 
-void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan) {
-    LabelOc->setText(OcSummary(plan.sampleSize, *plan.acceptance, CboAql->currentText()));
+void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan,
+                            core::Measure measure) {
+    const core::CountModel model = SeriesModel(measure);
+    LabelOc->setText(OcSummary(core::SingleStages(plan.sampleSize, *plan.acceptance), measure,
+                               lotSize, CboAql->currentText()));
     if (!ChartOc) return;
     const int aql = CboAql->currentData().toInt();
     const auto level = *core::LevelOf(CboSuijun->currentData().toString().toStdString());
@@ -457,8 +494,22 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
                               .arg(records::SeverityLabel(severity))
                               .arg(each->sampleSize)
                               .arg(*each->acceptance),
-                          each->sampleSize, *each->acceptance, severity == chosen});
+                          core::SingleStages(each->sampleSize, *each->acceptance), model,
+                          severity == chosen});
     }
-    ChartOc->Show(MakeOcFigure(std::move(curves), CboAql->currentText().toDouble()));
-    ChartOc->setVisible(true);
+    const double aqlPercent = CboAql->currentText().toDouble();
+    for (const auto& [chart, kind] :
+         {std::pair{ChartAoq, CurveKind::kOutgoing}, std::pair{ChartAti, CurveKind::kInspected}}) {
+        chart->Show(MakeOcFigure(curves, aqlPercent, measure, lotSize, kind));
+    }
+    // One lot on its own, of the size known, beside the series' curves: hypergeometric.
+    const bool counted = lotSize < std::numeric_limits<std::uint64_t>::max();
+    TabKyokusen->setTabEnabled(TabKyokusen->indexOf(ChartAti), counted);
+    if (measure == core::Measure::kNonconformingItems && !plan.fullInspection && counted) {
+        curves.push_back({QStringLiteral("孤立ロット N=%1（超幾何）").arg(lotSize),
+                          core::SingleStages(plan.sampleSize, *plan.acceptance),
+                          core::CountModel::kHypergeometric, false});
+    }
+    ChartOc->Show(MakeOcFigure(std::move(curves), aqlPercent, measure, lotSize));
+    TabKyokusen->setVisible(true);
 }

@@ -5,11 +5,11 @@
 // numbers of single sampling (JIS Z 9015-1), in a plain sentence that follows every change. A
 // 品目 with a history shows where its series stands under the switching rules and offers that
 // severity's plan; the plan's operating characteristic is drawn beside it, with the curves of
-// the three severities when there is a series. "この抜き取り数を使う" (Enter) accepts the window
-// with N and n for the input window's fields, unless the plan cannot be drawn by this tool: the
-// reason then stands in the window instead, as it does while the series' inspection is
-// discontinued. The lot's 品目, ロット番号 and 検査者 go with the plan into the draw's record; 品目
-// and 検査者 are offered again for the next lot.
+// the three severities when there is a series, and its AOQ and ATI curves on pages of their own.
+// "この抜き取り数を使う" (Enter) accepts the window with N and n for the input window's fields,
+// unless the plan cannot be drawn by this tool: the reason then stands in the window instead, as it
+// does while the series' inspection is discontinued. The lot's 品目, ロット番号 and 検査者 go with
+// the plan into the draw's record; 品目 and 検査者 are offered again for the next lot.
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -26,6 +26,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 class FrmHoshiki final : public QDialog {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     QLineEdit* TxtRotto;
     QComboBox* CboSuijun;
     QComboBox* CboAql;
+    QComboBox* CboShakudo;    // what the lot's quality is counted in
     QComboBox* CboKibishisa;  // なみ, きつい, ゆるい
     QCheckBox* ChkSaiteishutsu;
     QLabel* LabelJoutai;  // where the 品目's series stands
@@ -62,8 +64,13 @@ public:
     QLabel* LabelRe;
     QLabel* LabelKotae;
     QLabel* LabelRiyuu;
-    QLabel* LabelOc;       // Pa at the AQL and the quality at Pa = 10 %
-    OcChartView* ChartOc;  // nothing when the chart's module is not there
+    QLabel* LabelOc;  // Pa at the AQL and the quality at Pa = 10 %
+    // The OC, AOQ and ATI charts, each on a page of TabKyokusen; nothing when the charts'
+    // module is not there.
+    QTabWidget* TabKyokusen;
+    OcChartView* ChartOc;
+    OcChartView* ChartAoq;
+    OcChartView* ChartAti;
     QPushButton* CmdTsukau;
     QPushButton* CmdHandan;  // a person's decision on the series, where one is open
     QPushButton* CmdKitsui;  // the authority designates tightened inspection for the series
@@ -76,6 +83,7 @@ private:
     void TxtRotto_Change();
     void CboSuijun_Click();
     void CboAql_Click();
+    void CboShakudo_Click();
     void CboKibishisa_Click();
     void TxtHinmoku_Change();
     void CmdHandan_Click();
@@ -90,7 +98,7 @@ private:
     void StartSeriesRead();  // of the series shown, apart from the window
     void SeriesRead_Finished();
     void ChooseSeverity();  // the severity the series gives, or normal
-    void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan);
+    void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan, core::Measure measure);
     // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
     std::optional<records::Lot> LotTexts();
 

@@ -1,5 +1,6 @@
 #include "records/checked_row.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -141,13 +142,96 @@ bool PlanAsWritten(Cells row, int level, int severity) {
         (!IsNull(aql) && (IsText(row[severity], SeverityText(core::Severity::kTightened)) ||
                           IsText(row[severity], SeverityText(core::Severity::kReduced))));
     const Cell& letter = row[level + 2];
-    const bool letterAsWritten =
-        IsText(letter) && letter.text.size() == 1 && letter.text[0] >= 'A' && letter.text[0] <= 'R';
+    const bool letterAsWritten = IsText(letter) && letter.text.size() == 1 &&
+                                 core::kTableLetters.find(letter.text[0]) != std::string_view::npos;
     return severityAsWritten && IsLevel(row[level]) && letterAsWritten &&
            (IsNull(aql)
                 ? IsNull(acceptance) && IsNull(rejection)
                 : IsAql(aql) && IsInteger(acceptance, 0, core::kMaxSampleCount) &&
                       IsInteger(rejection, acceptance.integer + 1, core::kMaxSampleCount + 1));
+}
+
+QString Utf8(const Cell& cell) {
+    return QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+}
+
+// NULL for nonconforming items, or "nonconformities" for a plan of an AQL; and AQLs above 10
+// count nothing else.
+bool MeasureAsWritten(Cells row, int level, int measure) {
+    const Cell& aql = row[level + 1];
+    if (!IsNull(row[measure]) &&
+        (IsNull(aql) || !IsText(row[measure], MeasureText(core::Measure::kNonconformities)))) {
+        return false;
+    }
+    if (IsNull(aql)) return true;
+    const auto column = core::AqlColumnOf(aql.text);
+    return column &&
+           core::ColumnServes(*column, IsNull(row[measure]) ? core::Measure::kNonconformingItems
+                                                            : core::Measure::kNonconformities);
+}
+
+// A class's name as a person gave it: kept trimmed, with no character that would break the
+// lines and fields the classes are kept in.
+bool ClassName(const QString& name) {
+    const QByteArray text = name.toUtf8();
+    return GivenText(Cell{Cell::Type::kText, 0, {text.constData(), std::size_t(text.size())}});
+}
+
+// NULL, or the classes a draw of `sample` from its lot holds as ClassesText writes them: each
+// plan of the table's form, the draw's sample the largest plan's (all of the lot at most), and
+// a smaller plan's items a sorted part of the sample of its size.
+bool ClassesAsWritten(Cells row, const std::vector<int>& sample) {
+    const Cell& cell = row[kClasses];
+    if (IsNull(cell)) return true;
+    if (!IsText(cell) || IsNull(row[kPlanLevel]) || !IsNull(row[kPlanLevel + 1])) return false;
+    const QString text = Utf8(cell);
+    const std::optional<std::vector<ClassPlan>> classes = ClassesOf(text, Utf8(row[kPlanLevel]));
+    if (!classes || classes->empty() || ClassesText(*classes) != text) return false;
+    const qint64 lotSize = row[kLotSize].integer;
+    qint64 largest = 0;
+    QStringList names;
+    for (const ClassPlan& each : *classes) {
+        const Plan& plan = each.plan;
+        const auto column = core::AqlColumnOf(plan.aql.toStdString());
+        if (!ClassName(each.name) || names.contains(each.name) || !column ||
+            core::AqlText(*column) != plan.aql.toStdString() ||
+            !core::ColumnServes(*column, plan.measure) || plan.letter.size() != 1 ||
+            core::kTableLetters.find(plan.letter.at(0).toLatin1()) == std::string_view::npos ||
+            each.sampleSize < 1 || *plan.acceptance < 0 || *plan.rejection <= *plan.acceptance) {
+            return false;
+        }
+        names << each.name;
+        const qint64 drawn = std::min<qint64>(each.sampleSize, lotSize);
+        largest = std::max(largest, drawn);
+        if (drawn == std::ssize(sample)
+                ? !each.items.empty()
+                : std::ssize(each.items) != drawn ||
+                      !std::includes(sample.begin(), sample.end(), each.items.begin(),
+                                     each.items.end()) ||
+                      !std::is_sorted(each.items.begin(), each.items.end())) {
+            return false;
+        }
+    }
+    return largest == std::ssize(sample);
+}
+
+// NULL, or a count for each class as CountsText writes them, their sum the result's count and
+// the lot accepted when every class is, judged by no plan of the lot's own.
+bool CountsAsWritten(Cells row, bool accepted) {
+    const Cell& cell = row[kCounts];
+    if (IsNull(cell)) return true;
+    if (!IsText(cell) || !IsNull(row[kJudgedByLevel])) return false;
+    const QString text = Utf8(cell);
+    const std::optional<std::vector<ClassCount>> counts = CountsOf(text);
+    if (!counts || counts->empty() || CountsText(*counts) != text) return false;
+    qint64 sum = 0;
+    bool all = true;
+    for (const ClassCount& count : *counts) {
+        if (!ClassName(count.name) || count.nonconforming < 0) return false;
+        sum += count.nonconforming;
+        all = all && count.accepted;
+    }
+    return sum == row[kNonconforming].integer && all == accepted;
 }
 
 // A column's form, and its name for the user.
@@ -188,7 +272,11 @@ QString DrawNotAsWritten(Cells row) {
         return QStringLiteral("抽出元");
     }
     if (!IsVersion(row[kVersion])) return QStringLiteral("版");
-    if (!PlanAsWritten(row, kPlanLevel, kPlanSeverity)) return QStringLiteral("抜取方式");
+    if (!PlanAsWritten(row, kPlanLevel, kPlanSeverity) ||
+        !MeasureAsWritten(row, kPlanLevel, kPlanMeasure)) {
+        return QStringLiteral("抜取方式");
+    }
+    if (!ClassesAsWritten(row, *sample)) return QStringLiteral("欠点の区分");
     return FirstNotAsWritten(row, {{kPreviousHash, IsHash, u"前の記録のハッシュ"},
                                    {kHash, IsHash, u"ハッシュ"},
                                    {kItem, TextAsWritten, u"品目"},
@@ -202,8 +290,13 @@ QString ResultNotAsWritten(Cells row) {
     if (!IsInteger(row[kDrawNumber], 1, row[kResultNumber].integer - 1))
         return QStringLiteral("検査した抽出の記録番号");
     if (!IsInteger(nonconforming, 0, core::kMaxLotSize)) return QStringLiteral("不適合品数");
+    // Each marked item is one nonconforming item; an item may carry several nonconformities, or
+    // defects of several classes.
+    const bool itemsCounted = IsNull(row[kResultMeasure]) && IsNull(row[kCounts]);
     const std::optional<std::vector<int>> marked = NumbersAt(row[kMarked]);
-    if (!marked || (!marked->empty() && std::ssize(*marked) != nonconforming.integer))
+    if (!marked ||
+        (!marked->empty() && (itemsCounted ? std::ssize(*marked) != nonconforming.integer
+                                           : std::ssize(*marked) > nonconforming.integer)))
         return QStringLiteral("不適合品の番号");
     const bool accepted = IsText(row[kVerdict], VerdictText(Verdict::kAccept));
     if (!accepted && !IsText(row[kVerdict], VerdictText(Verdict::kReject)))
@@ -217,6 +310,9 @@ QString ResultNotAsWritten(Cells row) {
                                (accepted ? core::Verdict::kAccept : core::Verdict::kReject)))) {
         return QStringLiteral("判定の抜取方式");
     }
+    if (!MeasureAsWritten(row, kJudgedByLevel, kResultMeasure))
+        return QStringLiteral("判定の抜取方式");
+    if (!CountsAsWritten(row, accepted)) return QStringLiteral("欠点の区分ごとの数");
     return FirstNotAsWritten(row, {{kResultItem, TextAsWritten, u"品目"},
                                    {kResultLot, TextAsWritten, u"ロット番号"},
                                    {kResultInspector, TextAsWritten, u"検査者"},
@@ -237,6 +333,7 @@ QString DecisionNotAsWritten(Cells row) {
     return FirstNotAsWritten(row, {{kDecisionItem, GivenText, u"品目"},
                                    {kDecisionLevel, IsLevel, u"検査水準"},
                                    {kDecisionAql, IsAql, u"AQL"},
+                                   {kDecisionClass, TextAsWritten, u"欠点の区分"},
                                    {kDecision, IsDecision, u"判断"},
                                    {kDecisionInspector, GivenText, u"検査者"},
                                    {kDecisionReason, GivenText, u"理由"},
@@ -352,6 +449,27 @@ StoredRow CheckedRow(Cells row) {
         checked.notAsWritten = kind->notAsWritten(cells);
     }
     return checked;
+}
+
+}  // namespace records
+
+namespace records {
+
+namespace {
+
+QString NotAsWritten(const char* kind, qint64 number, const QVariantList& values) {
+    const WrittenRow row(QVariantList{QString::fromLatin1(kind), number} + values);
+    return CheckedRow(row.Row()).notAsWritten;
+}
+
+}  // namespace
+
+QString NotAsWritten(const DrawRecord& record) {
+    return NotAsWritten("draw", record.number, ValuesOf(record));
+}
+
+QString NotAsWritten(const ResultRecord& record) {
+    return NotAsWritten("result", record.number, ValuesOf(record));
 }
 
 }  // namespace records

@@ -49,5 +49,9 @@ private:
 
 // A row of EntriesQuery, its cells in the query's order.
 StoredRow CheckedRow(std::span<const Cell> row);
+// The column of a record about to be written that is not in the program's form, as the chain's
+// check would name it; empty when every one is. Nothing the check would refuse is written.
+QString NotAsWritten(const DrawRecord& record);
+QString NotAsWritten(const ResultRecord& record);
 
 }  // namespace records

@@ -138,6 +138,68 @@ QString SampleText(const std::vector<std::int16_t>& sample) {
     return QString::fromLatin1(text.data(), end - text.data());
 }
 
+QString MeasureText(core::Measure measure) {
+    const std::string_view name = core::MeasureName(measure);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString ClassesText(const std::vector<ClassPlan>& classes) {
+    QStringList lines;
+    for (const ClassPlan& each : classes) {
+        const Plan& plan = each.plan;
+        lines << QStringList{each.name,
+                             plan.aql,
+                             plan.letter,
+                             QString::number(each.sampleSize),
+                             QString::number(plan.acceptance.value_or(0)),
+                             QString::number(plan.rejection.value_or(0)),
+                             SeverityText(plan.severity),
+                             MeasureText(plan.measure),
+                             SampleText(each.items)}
+                     .join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<std::vector<ClassPlan>> ClassesOf(const QString& text, const QString& level) {
+    std::vector<ClassPlan> classes;
+    if (text.isEmpty()) return classes;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 9) return std::nullopt;
+        const auto severity = core::SeverityNamed(fields[6].toStdString());
+        const auto measure = core::MeasureNamed(fields[7].toStdString());
+        if (!severity || !measure) return std::nullopt;
+        classes.push_back({fields[0],
+                           Plan{level, fields[1], fields[2], fields[4].toInt(), fields[5].toInt(),
+                                *severity, *measure},
+                           fields[3].toInt(), SampleOf(fields[8])});
+    }
+    return classes;
+}
+
+QString CountsText(const std::vector<ClassCount>& counts) {
+    QStringList lines;
+    for (const ClassCount& count : counts) {
+        lines << QStringList{count.name, QString::number(count.nonconforming),
+                             VerdictText(count.accepted ? Verdict::kAccept : Verdict::kReject)}
+                     .join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<std::vector<ClassCount>> CountsOf(const QString& text) {
+    std::vector<ClassCount> counts;
+    if (text.isEmpty()) return counts;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 3) return std::nullopt;
+        counts.push_back(
+            {fields[0], fields[1].toInt(), fields[2] == VerdictText(Verdict::kAccept)});
+    }
+    return counts;
+}
+
 std::vector<std::int16_t> SampleOf(const QString& text) {
     std::vector<std::int16_t> numbers;
     if (text.isEmpty()) return numbers;

@@ -25,7 +25,29 @@ struct Plan {
     std::optional<int> acceptance;  // Ac and Re, with an AQL only
     std::optional<int> rejection;
     core::Severity severity = core::Severity::kNormal;  // of the table the plan came from
+    // Nonconforming items, or nonconformities (an item may carry several): what Ac and Re count.
+    core::Measure measure = core::Measure::kNonconformingItems;
     friend bool operator==(const Plan&, const Plan&) = default;
+};
+
+// A class of defect a lot is inspected for (致命欠点, 重欠点, 軽欠点), with a plan of its own at
+// the lot's level; the draw takes the largest sample, and a class whose plan needs fewer items
+// is judged on a uniform sub-sample of the drawn ones, drawn with them.
+struct ClassPlan {
+    QString name;
+    Plan plan;       // the lot's level; the class's AQL, letter, Ac, Re, severity and measure
+    int sampleSize;  // the class's n, at most the draw's
+    std::vector<std::int16_t> items;  // the drawn items judged for the class, sorted; all of them
+                                      // when empty
+    friend bool operator==(const ClassPlan&, const ClassPlan&) = default;
+};
+
+// What the inspection found for one class: d, and the class's verdict from its own Ac and Re.
+struct ClassCount {
+    QString name;
+    int nonconforming = 0;
+    bool accepted = true;
+    friend bool operator==(const ClassCount&, const ClassCount&) = default;
 };
 
 // What names the lot: 品目, ロット番号, 検査者; each empty or a text core::TextRefusal takes.
@@ -48,6 +70,8 @@ struct Draw {
     Lot lot;
     // 再提出: a lot inspected again after it was not accepted, which the switching rules skip.
     bool resubmitted = false;
+    // The classes of defect, in the order given; the plan then holds the lot's level alone.
+    std::vector<ClassPlan> classes;
 };
 
 enum class Verdict { kAccept, kReject };
@@ -66,6 +90,9 @@ struct Result {
     QString reason;  // 訂正理由: why it corrects an earlier result of the draw
     QString remark;  // 備考
     QString version = QStringLiteral(TOLBEK_VERSION);
+    // Of a draw with classes, each class's count in the draw's order: the lot is accepted when
+    // every class is, and `nonconforming` is their sum.
+    std::vector<ClassCount> counts;
 };
 
 struct DrawRecord {
@@ -85,13 +112,14 @@ struct ResultRecord {
 // A switch of a series of lots that only a person may make (core::Decision), with who and why.
 struct SchemeDecision {
     QDateTime decidedAt;  // to the second, with its offset from UTC
-    QString item;         // the series: 品目, inspection level and AQL
+    QString item;         // the series: 品目, inspection level and AQL (and class, below)
     QString level;
     QString aql;
     core::Decision decision = core::Decision::kReduce;
     QString inspector;  // who recorded it
     QString reason;     // why: the responsible authority's agreement, the production's state
     QString version = QStringLiteral(TOLBEK_VERSION);
+    QString className = {};  // the series' class of defect; empty for a lot's single plan
 };
 
 struct DecisionRecord {
@@ -120,6 +148,14 @@ QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コ�
 // without a plan.
 QString PlanText(const std::optional<Plan>& plan);
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
+QString MeasureText(core::Measure measure);  // as it is stored: "items", "nonconformities"
+// A lot's classes as they are stored, a line a class of tab-separated fields: name, AQL, letter,
+// n, Ac, Re, severity, measure, items; and back, nothing for a text not of that form.
+QString ClassesText(const std::vector<ClassPlan>& classes);
+std::optional<std::vector<ClassPlan>> ClassesOf(const QString& text, const QString& level);
+// A result's counts, a line a class: name, d, accept or reject.
+QString CountsText(const std::vector<ClassCount>& counts);
+std::optional<std::vector<ClassCount>> CountsOf(const QString& text);
 // The numbers of a SampleText; a word that is no number reads as 0, which no sample holds.
 std::vector<std::int16_t> SampleOf(const QString& text);
 QString SeverityText(core::Severity severity);   // as it is stored: "normal", "tightened", ...

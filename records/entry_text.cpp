@@ -37,6 +37,24 @@ std::optional<Plan> PlanOf(const QString& text) {
     return plan;
 }
 
+// The lines key.1, key.2, ... of `fields`, joined as the store keeps them.
+QString NumberedOf(std::map<QString, QString>& fields, const QString& key) {
+    QStringList lines;
+    for (int number = 1;; ++number) {
+        const auto line = fields.find(key + QLatin1Char('.') + QString::number(number));
+        if (line == fields.end()) break;
+        lines << line->second;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MeasureOf(std::map<QString, QString>& fields, std::optional<Plan>& plan) {
+    const auto measure = fields.find(QStringLiteral("measure"));
+    if (measure == fields.end() || !plan) return;
+    plan->measure = core::MeasureNamed(measure->second.toStdString())
+                        .value_or(core::Measure::kNonconformingItems);
+}
+
 Lot LotOf(std::map<QString, QString>& fields) {
     return Lot{fields[QStringLiteral("item")], fields[QStringLiteral("lot")],
                fields[QStringLiteral("inspector")]};
@@ -55,6 +73,11 @@ ChainRecord DrawOf(std::map<QString, QString>& f) {
                       : Origin::kInputWindow;
     draw.version = f[QStringLiteral("version")];
     draw.plan = PlanOf(f[QStringLiteral("plan")]);
+    MeasureOf(f, draw.plan);
+    if (draw.plan) {
+        draw.classes = ClassesOf(NumberedOf(f, QStringLiteral("class")), draw.plan->level)
+                           .value_or(std::vector<ClassPlan>{});
+    }
     draw.lot = LotOf(f);
     draw.resubmitted = f[QStringLiteral("resubmitted")] == QLatin1String("yes");
     record.previousHash = f[QStringLiteral("previous")];
@@ -73,6 +96,9 @@ ChainRecord ResultOf(std::map<QString, QString>& f) {
                          ? Verdict::kReject
                          : Verdict::kAccept;
     result.judgedBy = PlanOf(f[QStringLiteral("plan")]);
+    MeasureOf(f, result.judgedBy);
+    result.counts =
+        CountsOf(NumberedOf(f, QStringLiteral("count"))).value_or(std::vector<ClassCount>{});
     result.lot = LotOf(f);
     result.reason = f[QStringLiteral("reason")];
     result.remark = f[QStringLiteral("remark")];
@@ -89,6 +115,7 @@ ChainRecord DecisionOf(std::map<QString, QString>& f) {
     decision.item = f[QStringLiteral("item")];
     decision.level = f[QStringLiteral("level")];
     decision.aql = f[QStringLiteral("aql")];
+    decision.className = f[QStringLiteral("class")];
     if (const auto kind = core::DecisionNamed(f[QStringLiteral("decision")].toStdString()))
         decision.decision = *kind;
     decision.inspector = f[QStringLiteral("inspector")];

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 #include "records/stored_row.h"
 
@@ -9,24 +10,30 @@ namespace records {
 
 namespace {
 
-core::SeriesEvent EventOf(const SeriesEntry& entry) {
+core::SeriesEvent EventOf(const SeriesEntry& entry, const SeriesKey& key) {
     if (const auto* decision = std::get_if<DecisionRecord>(&entry))
         return decision->decision.decision;
     const InspectedDraw& lot = std::get<InspectedDraw>(entry);
     const Draw& draw = lot.record.draw;
+    const Plan& plan = *PlanIn(draw, key);
     core::SeriesLot event;
     event.resubmitted = draw.resubmitted;
     if (lot.newestResult) {
         const Result& result = lot.newestResult->result;
-        event.verdict =
-            result.verdict == Verdict::kAccept ? core::Verdict::kAccept : core::Verdict::kReject;
+        bool accepted = result.verdict == Verdict::kAccept;
         event.nonconforming = result.nonconforming;
+        // A class of a lot switches on its own count and verdict, whatever the other classes.
+        for (const ClassCount& count : result.counts) {
+            if (count.name != key.className) continue;
+            accepted = count.accepted;
+            event.nonconforming = count.nonconforming;
+        }
+        event.verdict = accepted ? core::Verdict::kAccept : core::Verdict::kReject;
     }
-    event.acceptance = draw.plan->acceptance.value_or(0);
-    const std::optional<int> column = core::AqlColumnOf(draw.plan->aql.toStdString());
-    if (column && draw.plan->letter.size() == 1) {
-        event.tighterAcceptance =
-            core::TighterAcceptance(draw.plan->letter.at(0).toLatin1(), *column);
+    event.acceptance = plan.acceptance.value_or(0);
+    const std::optional<int> column = core::AqlColumnOf(plan.aql.toStdString());
+    if (column && plan.letter.size() == 1) {
+        event.tighterAcceptance = core::TighterAcceptance(plan.letter.at(0).toLatin1(), *column);
     }
     return event;
 }
@@ -38,49 +45,80 @@ qint64 NumberOf(const SeriesEntry& entry) {
 
 }  // namespace
 
-std::optional<SeriesKey> SeriesKeyOf(const Draw& draw) {
-    if (!draw.plan || draw.plan->aql.isEmpty() || draw.lot.item.isEmpty()) return std::nullopt;
-    return SeriesKey{draw.lot.item, draw.plan->level, draw.plan->aql};
+std::vector<SeriesKey> SeriesKeysOf(const Draw& draw) {
+    std::vector<SeriesKey> keys;
+    if (!draw.plan || draw.lot.item.isEmpty()) return keys;
+    if (!draw.plan->aql.isEmpty())
+        keys.push_back({draw.lot.item, draw.plan->level, draw.plan->aql});
+    for (const ClassPlan& each : draw.classes)
+        keys.push_back({draw.lot.item, draw.plan->level, each.plan.aql, each.name});
+    return keys;
+}
+
+const Plan* PlanIn(const Draw& draw, const SeriesKey& key) {
+    if (key.className.isEmpty()) return draw.plan ? &*draw.plan : nullptr;
+    const auto each = std::find_if(draw.classes.begin(), draw.classes.end(),
+                                   [&](const ClassPlan& c) { return c.name == key.className; });
+    return each == draw.classes.end() ? nullptr : &each->plan;
 }
 
 std::optional<Series> ReadSeries(QSqlQuery& query, int schemaVersion, const SeriesKey& key) {
     Series series;
     if (schemaVersion < 4) return series;
     query.setForwardOnly(true);
-    // A lot whose 品目 came with its result belongs to the series too.
-    query.prepare(LotsQuery(schemaVersion) + QStringLiteral(" WHERE ") + ItemsDraws() +
-                  QStringLiteral(" AND coalesce(d.item, r.item) = ? AND d.plan_level = ? AND "
-                                 "d.plan_aql = ? ORDER BY d.number"));
-    for (const QString& value : {key.item, key.item, key.item, key.level, key.aql})
+    // A lot whose 品目 came with its result belongs to the series too. A class's AQL is in the
+    // draw's classes, which are read for the 品目 and level and then picked.
+    const bool ofClass = !key.className.isEmpty();
+    if (ofClass && schemaVersion < 6) return series;
+    query.prepare(
+        LotsQuery(schemaVersion) + QStringLiteral(" WHERE ") + ItemsDraws() +
+        QStringLiteral(" AND coalesce(d.item, r.item) = ? AND d.plan_level = ? AND ") +
+        (ofClass ? QStringLiteral("d.classes IS NOT NULL") : QStringLiteral("d.plan_aql = ?")) +
+        QStringLiteral(" ORDER BY d.number"));
+    for (const QString& value : {key.item, key.item, key.item, key.level})
         query.addBindValue(value);
+    if (!ofClass) query.addBindValue(key.aql);
     if (!query.exec()) return std::nullopt;
-    while (query.next()) series.entries.emplace_back(InspectedDrawOf(query));
+    while (query.next()) {
+        InspectedDraw lot = InspectedDrawOf(query);
+        if (!ofClass || InSeries(lot, key)) series.entries.emplace_back(std::move(lot));
+    }
     query.finish();
     if (schemaVersion >= 5) {
         query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
-                      QStringLiteral(" FROM decisions WHERE item = ? AND level = ? AND aql = ? "
-                                     "ORDER BY number"));
+                      QStringLiteral(" FROM decisions WHERE item = ? AND level = ? AND aql = ? ") +
+                      (schemaVersion < 6 ? QString()
+                       : ofClass         ? QStringLiteral("AND class = ? ")
+                                         : QStringLiteral("AND class IS NULL ")) +
+                      QStringLiteral("ORDER BY number"));
         for (const QString& value : {key.item, key.level, key.aql}) query.addBindValue(value);
+        if (ofClass) query.addBindValue(key.className);
         if (!query.exec()) return std::nullopt;
         while (query.next()) series.entries.emplace_back(DecisionRecordOf(query));
         query.finish();
         std::stable_sort(series.entries.begin(), series.entries.end(),
                          [](const auto& a, const auto& b) { return NumberOf(a) < NumberOf(b); });
     }
-    series.status = StatusOf(series.entries);
+    series.status = StatusOf(series.entries, key);
     return series;
 }
 
 bool InSeries(const InspectedDraw& lot, const SeriesKey& key) {
     const Draw& draw = lot.record.draw;
-    return draw.plan && draw.plan->level == key.level && draw.plan->aql == key.aql &&
+    const Plan* plan = PlanIn(draw, key);
+    return plan && draw.plan->level == key.level && plan->aql == key.aql &&
            lot.LotTexts().item == key.item;
 }
 
-core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries) {
+bool InSeries(const SchemeDecision& decision, const SeriesKey& key) {
+    return decision.item == key.item && decision.level == key.level && decision.aql == key.aql &&
+           decision.className == key.className;
+}
+
+core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries, const SeriesKey& key) {
     std::vector<core::SeriesEvent> events;
     events.reserve(entries.size());
-    for (const auto& entry : entries) events.push_back(EventOf(entry));
+    for (const auto& entry : entries) events.push_back(EventOf(entry, key));
     return core::SchemeOf(events);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A series of lots as the switching rules see it: the lots of one 品目 inspected at one level and
-// AQL, and the decisions recorded for it, in the order of the record.
+// AQL (for a class of defect, the class too), and the decisions recorded for it, in the order of
+// the record.
 
 #include <QString>
 #include <optional>
@@ -17,13 +18,16 @@ namespace records {
 
 struct SeriesKey {
     QString item;
-    QString level;  // as the table writes it: "II"
-    QString aql;    // "1.0"
+    QString level;           // as the table writes it: "II"
+    QString aql;             // "1.0"
+    QString className = {};  // 重欠点; empty for the lots of a single plan
     friend bool operator==(const SeriesKey&, const SeriesKey&) = default;
 };
 
-// The series a draw belongs to: a plan with an AQL, and a 品目.
-std::optional<SeriesKey> SeriesKeyOf(const Draw& draw);
+// The series a draw belongs to, with a 品目: its plan's with an AQL, or one for each class.
+std::vector<SeriesKey> SeriesKeysOf(const Draw& draw);
+// The plan of `lot` in the series of `key`: the draw's, or its class's.
+const Plan* PlanIn(const Draw& draw, const SeriesKey& key);
 
 using SeriesEntry = std::variant<InspectedDraw, DecisionRecord>;
 
@@ -33,11 +37,13 @@ struct Series {
     core::SchemeStatus status;  // status.decidedBy indexes `entries`
 };
 
-// Whether a lot belongs to the series: its plan's level and AQL, and its 品目 (completed from its
-// newest result where the draw had none).
+// Whether a lot belongs to the series: its plan's level and AQL (its class's), and its 品目
+// (completed from its newest result where the draw had none).
 bool InSeries(const InspectedDraw& lot, const SeriesKey& key);
-// The state of a series of these entries, in the order given.
-core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries);
+// Whether a decision is of the series.
+bool InSeries(const SchemeDecision& decision, const SeriesKey& key);
+// The state of the series of `key` of these entries, in the order given.
+core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries, const SeriesKey& key);
 
 // The series `key` as the store holds it, read with `query` (inside a write's transaction, what
 // is there); nothing and query's error when it cannot be read.

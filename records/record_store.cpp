@@ -290,6 +290,11 @@ plain::NotWritten Refused(const QString& why) {
     return plain::NotWritten{plain::NotWritten::Why::kRefused, why.toStdString(), 0, 0};
 }
 
+// An entry the chain's check would refuse is never written.
+QString NotInForm(const QString& column) {
+    return QStringLiteral("%1 が記録の形になっていないため、記録しません").arg(column);
+}
+
 plain::NotWritten ReadFailed(const QSqlQuery& query) {
     return plain::NotWritten{plain::NotWritten::Why::kSql, Detail(query.lastError()).toStdString(),
                              query.lastError().nativeErrorCode().toInt(), 0};
@@ -308,15 +313,17 @@ Appended RecordStore::Append(const Draw& draw) const {
     const Writer write =
         [&](QSqlQuery& query, qint64 number,
             const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
-        if (const std::optional<SeriesKey> key = SeriesKeyOf(draw)) {
-            const std::optional<Series> series = ReadSeries(query, plain::kSchemaVersion, *key);
+        for (const SeriesKey& key : SeriesKeysOf(draw)) {
+            const std::optional<Series> series = ReadSeries(query, plain::kSchemaVersion, key);
             if (!series) return core::Unexpected{ReadFailed(query)};
             if (series->status.state == core::SchemeState::kDiscontinued)
-                return core::Unexpected{Refused(Discontinued(*key, series->status))};
+                return core::Unexpected{Refused(Discontinued(key, series->status))};
         }
         record.number = number;
         record.previousHash = previous;
         record.hash = HashOf(number, draw, previous);
+        if (const QString column = NotAsWritten(record); !column.isEmpty())
+            return core::Unexpected{Refused(NotInForm(column))};
         return RowToWrite{plain::Table::kDraws, ValuesOf(record)};
     };
     // Damage is looked for by reading first, so that the file goes aside as it was found, with
@@ -377,6 +384,8 @@ ResultAppended RecordStore::Append(const Result& result) const {
         record.number = number;
         record.previousHash = previous;
         record.hash = HashOf(number, result, previous);
+        if (const QString column = NotAsWritten(record); !column.isEmpty())
+            return core::Unexpected{Refused(NotInForm(column))};
         return RowToWrite{plain::Table::kResults, ValuesOf(record)};
     };
     return AppendAfterDraws(write, record);
@@ -402,7 +411,7 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision,
         // Checked against the series as it stands in this transaction.
         std::optional<core::SchemeStatus> status = shared;
         if (!status) {
-            const SeriesKey key{decision.item, decision.level, decision.aql};
+            const SeriesKey key{decision.item, decision.level, decision.aql, decision.className};
             const std::optional<Series> series = ReadSeries(query, plain::kSchemaVersion, key);
             if (!series) return core::Unexpected{ReadFailed(query)};
             status = series->status;

@@ -59,12 +59,26 @@ QVariant SeverityValue(const std::optional<Plan>& plan) {
                : QVariant();
 }
 
-std::optional<Plan> PlanAt(const Row& row, int level, int severity) {
+// A stored measure: NULL is nonconforming items, as every plan counted before.
+core::Measure MeasureOf(const QVariant& value) {
+    return value.isNull() ? core::Measure::kNonconformingItems
+                          : core::MeasureNamed(value.toString().toStdString())
+                                .value_or(core::Measure::kNonconformingItems);
+}
+
+QVariant MeasureValue(const std::optional<Plan>& plan) {
+    return plan && plan->measure != core::Measure::kNonconformingItems
+               ? QVariant(MeasureText(plan->measure))
+               : QVariant();
+}
+
+std::optional<Plan> PlanAt(const Row& row, int level, int severity, int measure) {
     if (row(level).isNull()) return std::nullopt;
     return Plan{
         row(level).toString(),       row(level + 1).toString(),
         row(level + 2).toString(),   OptionalInt(row(level + 3)),
-        OptionalInt(row(level + 4)), SeverityOf(row(severity)).value_or(core::Severity::kNormal)};
+        OptionalInt(row(level + 4)), SeverityOf(row(severity)).value_or(core::Severity::kNormal),
+        MeasureOf(row(measure))};
 }
 
 Lot LotAt(const Row& row, int item) {
@@ -101,9 +115,13 @@ DrawRecord DrawRecordAt(const Row& row) {
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
     draw.version = row(kVersion).toString();
-    draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity);
+    draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity, kPlanMeasure);
     draw.lot = LotAt(row, kItem);
     draw.resubmitted = !row(kResubmitted).isNull();
+    if (draw.plan) {
+        draw.classes = ClassesOf(row(kClasses).toString(), draw.plan->level)
+                           .value_or(std::vector<ClassPlan>{});
+    }
     record.previousHash = row(kPreviousHash).toString();
     record.hash = row(kHash).toString();
     return record;
@@ -119,7 +137,8 @@ ResultRecord ResultRecordAt(const Row& row) {
     result.marked = SampleOf(row(kMarked).toString());
     result.verdict = row(kVerdict).toString() == VerdictText(Verdict::kReject) ? Verdict::kReject
                                                                                : Verdict::kAccept;
-    result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity);
+    result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity, kResultMeasure);
+    result.counts = CountsOf(row(kCounts).toString()).value_or(std::vector<ClassCount>{});
     result.lot = LotAt(row, kResultItem);
     result.reason = row(kReason).toString();
     result.remark = row(kRemark).toString();
@@ -137,6 +156,7 @@ DecisionRecord DecisionRecordAt(const Row& row) {
     decision.item = row(kDecisionItem).toString();
     decision.level = row(kDecisionLevel).toString();
     decision.aql = row(kDecisionAql).toString();
+    decision.className = row(kDecisionClass).toString();
     decision.decision = DecisionOf(row(kDecision)).value_or(core::Decision::kReduce);
     decision.inspector = row(kDecisionInspector).toString();
     decision.reason = row(kDecisionReason).toString();
@@ -165,7 +185,8 @@ QVariantList ValuesOf(const DrawRecord& record) {
                         draw.version} +
            PlanValues(draw.plan) + QVariantList{record.previousHash, record.hash} +
            LotValues(draw.lot) +
-           QVariantList{SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant()};
+           QVariantList{SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant(),
+                        MeasureValue(draw.plan), OptionalText(ClassesText(draw.classes))};
 }
 
 QString ResultColumnList(int schemaVersion) {
@@ -184,7 +205,7 @@ QVariantList ValuesOf(const DecisionRecord& record) {
             decision.aql,       DecisionText(decision.decision),
             decision.inspector, decision.reason,
             decision.version,   record.previousHash,
-            record.hash};
+            record.hash,        OptionalText(decision.className)};
 }
 
 DecisionRecord DecisionRecordOf(const QSqlQuery& row) {
@@ -203,7 +224,9 @@ QVariantList ValuesOf(const ResultRecord& record) {
                         result.version,
                         record.previousHash,
                         record.hash,
-                        SeverityValue(result.judgedBy)};
+                        SeverityValue(result.judgedBy),
+                        MeasureValue(result.judgedBy),
+                        OptionalText(CountsText(result.counts))};
 }
 
 QString EntriesQuery(int schemaVersion, int limit) {

@@ -118,7 +118,9 @@ std::optional<QString> OcCaption(const records::Draw& draw) {
         .arg(records::SeverityLabel(plan->severity))
         .arg(draw.sampleCount)
         .arg(*plan->acceptance)
-        .arg(OcSummary(draw.sampleCount, *plan->acceptance, plan->aql));
+        .arg(OcSummary(core::SingleStages(draw.sampleCount, *plan->acceptance),
+                       core::Measure::kNonconformingItems, static_cast<std::uint64_t>(draw.lotSize),
+                       plan->aql));
 }
 
 void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qreal top) {
@@ -128,9 +130,11 @@ void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qre
     painter.drawText(QRectF(0, top, page.Width(), captionHeight),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *caption);
     const records::Plan& plan = *draw.plan;
-    PaintOcChart(MakeOcFigure({{records::SeverityLabel(plan.severity), draw.sampleCount,
-                                *plan.acceptance, true}},
-                              plan.aql.toDouble()),
+    PaintOcChart(MakeOcFigure({{records::SeverityLabel(plan.severity),
+                                core::SingleStages(draw.sampleCount, *plan.acceptance),
+                                core::CountModel::kBinomial, true}},
+                              plan.aql.toDouble(), core::Measure::kNonconformingItems,
+                              static_cast<std::uint64_t>(draw.lotSize)),
                  painter, QRectF(0, top + captionHeight + page.Mm(1), page.Mm(100), page.Mm(40)));
 }
 

@@ -50,6 +50,17 @@ SharedOptions::SharedOptions(CLI::App& app, Request& request)
                                    "方式（--item の抽出は系列の状態から）。"))
                    ->check(CLI::IsMember(core::Names(core::kSeverities, core::SeverityName)))
                    ->option_text(core::Words(core::kSeverities, core::SeverityName, "|"))),
+      measure(app.add_option("--measure", request.measure,
+                             Both("With --plan or --oc: the lot's quality in nonconforming items "
+                                  "or in\nnonconformities per 100 items (an AQL above 10 is "
+                                  "of the second).",
+                                  "--plan、--oc と: 品質の表し方。不適合品率（items）か 100 "
+                                  "アイテム当たり不適合数（nonconformities）。"))
+                  ->check(CLI::IsMember(core::Names(core::kMeasures, core::MeasureName)))
+                  ->option_text(core::Words(core::kMeasures, core::MeasureName, "|"))),
+      doubleSampling(app.add_flag("--double", request.doubleSampling,
+                                  Both("With --plan or --oc: the double sampling plan.",
+                                       "--plan、--oc と: 2 回抜取方式。"))),
       item(Text(app, "--item", request.item, "With a draw, --result or --decide: the lot's item.",
                 "抽出、--result または --decide と: 品目。")),
       lot(Text(app, "--lot", request.lot, "With a draw or --result: the lot number.",
@@ -79,6 +90,8 @@ bool SharedOptions::Fit(Command command) const {
     return with(level, {kDraw, kDecide}, "a draw or --decide") &&
            with(aql, {kDraw, kDecide}, "a draw or --decide") &&
            with(severity, {kDraw, kPlan, kOc}, "--plan, --oc or a draw") &&
+           with(measure, {kPlan, kOc}, "--plan or --oc") &&
+           with(doubleSampling, {kPlan, kOc}, "--plan or --oc") &&
            with(item, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
            with(lot, {kDraw, kResult}, "a draw or --result") &&
            with(inspector, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&

@@ -31,6 +31,8 @@ struct SharedOptions {
     CLI::Option* level;
     CLI::Option* aql;
     CLI::Option* severity;
+    CLI::Option* measure;
+    CLI::Option* doubleSampling;
     CLI::Option* item;
     CLI::Option* lot;
     CLI::Option* inspector;

@@ -17,6 +17,7 @@ int DecideCommand(const Request& request, const records::RecordStore& store) {
     decision.item = key->item;
     decision.level = key->level;
     decision.aql = key->aql;
+    decision.className = key->className;
     decision.decision = *core::DecisionNamed(request.decision);  // the command line checked it
     decision.inspector = *inspector;
     decision.reason = *reason;

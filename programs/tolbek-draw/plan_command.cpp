@@ -15,9 +15,21 @@ int PlanCommand(const Request& request) {
     const auto number = [](const std::optional<int>& value) {
         return value ? std::to_string(*value) : std::string();
     };
-    std::printf("%c\t%c\t%d\t%s\t%s\t%s\n", plan.codeLetter, plan.letterUsed, plan.sampleSize,
-                number(plan.acceptance).c_str(), number(plan.rejection).c_str(),
-                plan.fullInspection ? "100%" : "");
+    if (!request.doubleSampling) {
+        std::printf("%c\t%c\t%d\t%s\t%s\t%s\n", plan.codeLetter, plan.letterUsed, plan.sampleSize,
+                    number(plan.acceptance).c_str(), number(plan.rejection).c_str(),
+                    plan.fullInspection ? "100%" : "");
+    } else if (const auto& twice = asked->doublePlan) {
+        std::printf("%c\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", twice->codeLetter, twice->letterUsed,
+                    twice->sampleSize, twice->sampleSize, twice->acceptance1, twice->rejection1,
+                    twice->acceptance2, twice->rejection2, twice->fullInspection ? "100%" : "");
+    } else {
+        // The single plan the double table points to, in the double plan's columns: no second
+        // sample.
+        std::printf("%c\t%c\t%d\t\t%d\t%d\t\t\t%s\n", plan.codeLetter, plan.letterUsed,
+                    plan.sampleSize, *plan.acceptance, *plan.rejection,
+                    plan.fullInspection ? "100%" : "");
+    }
     return Flushed() ? kDone : kNotPrinted;
 }
 

@@ -36,9 +36,11 @@ struct Request {
     std::string aql;    // ...and this AQL
     // normal, tightened or reduced: of --plan and --oc, and of a draw's plan (else its series')
     std::string severity;
-    bool resubmitted = false;  // a draw of a lot inspected again
-    std::string decision;      // --decide: a core::DecisionName
-    std::string item;          // the lot's texts, of a draw or completing a result's
+    std::string measure;          // --plan, --oc: a core::MeasureName, or what the AQL gives
+    bool doubleSampling = false;  // --plan, --oc: the double plan
+    bool resubmitted = false;     // a draw of a lot inspected again
+    std::string decision;         // --decide: a core::DecisionName
+    std::string item;             // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
     long long number = 0;  // --show, --result

@@ -24,6 +24,8 @@ enum Column {
     kInspector,
     kPlanSeverity,
     kResubmitted,
+    kPlanMeasure,
+    kClasses,  // a line a class: ClassPlan's fields, tab-separated
     kDrawColumns
 };
 
@@ -44,6 +46,8 @@ enum ResultColumn {
     kResultPreviousHash,
     kResultHash,
     kResultSeverity,
+    kResultMeasure,
+    kCounts,  // a line a class: name, count, verdict
     kResultColumns
 };
 
@@ -59,6 +63,7 @@ enum DecisionColumn {
     kDecisionVersion,
     kDecisionPreviousHash,
     kDecisionHash,
+    kDecisionClass,
     kDecisionColumns
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 #include "records/plain/columns.h"
 
@@ -54,6 +55,23 @@ public:
     TextLines& Lot(Cells row, int item) {
         return Line("item", row[item]).Line("lot", row[item + 1]).Line("inspector", row[item + 2]);
     }
+    // A line when the cell holds something; entries without it read as they did before.
+    TextLines& Given(std::string_view key, const Cell& cell) {
+        return IsNull(cell) ? *this : Line(key, cell);
+    }
+    // "key.1=", "key.2=", ... a line of the cell's text each: a lot's classes and their counts.
+    TextLines& Numbered(std::string_view key, const Cell& cell) {
+        if (IsNull(cell)) return *this;
+        std::string_view rest = cell.text;
+        for (int number = 1;; ++number) {
+            const std::size_t end = rest.find('\n');
+            text_.append(key).append(1, '.').append(std::to_string(number)).append(1, '=');
+            text_.append(rest.substr(0, end)).append(1, '\n');
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+        }
+        return *this;
+    }
     TextLines& Raw(std::string_view line) {
         text_.append(line);
         return *this;
@@ -86,7 +104,9 @@ std::string DrawText(Cells row) {
         .Line("sample", row[kSample])
         .Line("origin", row[kOrigin])
         .Line("version", row[kVersion])
-        .Plan(row, kPlanLevel, kPlanSeverity);
+        .Plan(row, kPlanLevel, kPlanSeverity)
+        .Given("measure", row[kPlanMeasure])
+        .Numbered("class", row[kClasses]);
     // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
     if (!std::all_of(&row[kItem], &row[kItem + 3], IsNull)) text.Lot(row, kItem);
     if (!IsNull(row[kResubmitted])) text.Raw("resubmitted=yes\n");
@@ -102,6 +122,8 @@ std::string ResultText(Cells row) {
         .Line("marked", row[kMarked])
         .Line("verdict", row[kVerdict])
         .Plan(row, kJudgedByLevel, kResultSeverity)
+        .Given("measure", row[kResultMeasure])
+        .Numbered("count", row[kCounts])
         .Lot(row, kResultItem)
         .Line("reason", row[kReason])
         .Line("remark", row[kRemark])
@@ -117,6 +139,7 @@ std::string DecisionText(Cells row) {
         .Line("item", row[kDecisionItem])
         .Line("level", row[kDecisionLevel])
         .Line("aql", row[kDecisionAql])
+        .Given("class", row[kDecisionClass])
         .Line("decision", row[kDecision])
         .Line("inspector", row[kDecisionInspector])
         .Line("reason", row[kDecisionReason])

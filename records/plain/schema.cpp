@@ -14,7 +14,9 @@ namespace {
 // and the smallest of indexes, which counting the records reads instead of every record;
 // version 4 the lot's texts and the inspection results, numbered with the draws in one chain;
 // version 5 the severity a lot was inspected under, resubmitted lots, and the decisions on a
-// series only a person makes, numbered in the same chain.
+// series only a person makes, numbered in the same chain; version 6 what a plan counts
+// (nonconforming items or nonconformities), and a lot's classes of defect, each with its plan,
+// its items and its count, with a series of decisions for each class.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
     "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
@@ -44,29 +46,36 @@ constexpr const char* kVersion5[] = {
     "NULL, reason TEXT NOT NULL, version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT "
     "NOT NULL)",
     "CREATE INDEX draws_of_item ON draws (item)"};
-constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
-                                                   kVersion5};
+constexpr const char* kVersion6[] = {
+    "ALTER TABLE draws ADD COLUMN plan_measure TEXT", "ALTER TABLE draws ADD COLUMN classes TEXT",
+    "ALTER TABLE results ADD COLUMN plan_measure TEXT",
+    "ALTER TABLE results ADD COLUMN counts TEXT", "ALTER TABLE decisions ADD COLUMN class TEXT"};
+constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3,
+                                                   kVersion4, kVersion5, kVersion6};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
-constexpr Column kDraws[] = {
-    {"number", 1},  {"drawn_at", 1},  {"lot_size", 1},      {"sample_count", 1}, {"sample", 1},
-    {"origin", 1},  {"version", 1},   {"plan_level", 2},    {"plan_aql", 2},     {"plan_letter", 2},
-    {"plan_ac", 2}, {"plan_re", 2},   {"previous_hash", 1}, {"hash", 1},         {"item", 4},
-    {"lot", 4},     {"inspector", 4}, {"plan_severity", 5}, {"resubmitted", 5}};
+constexpr Column kDraws[] = {{"number", 1},        {"drawn_at", 1},     {"lot_size", 1},
+                             {"sample_count", 1},  {"sample", 1},       {"origin", 1},
+                             {"version", 1},       {"plan_level", 2},   {"plan_aql", 2},
+                             {"plan_letter", 2},   {"plan_ac", 2},      {"plan_re", 2},
+                             {"previous_hash", 1}, {"hash", 1},         {"item", 4},
+                             {"lot", 4},           {"inspector", 4},    {"plan_severity", 5},
+                             {"resubmitted", 5},   {"plan_measure", 6}, {"classes", 6}};
 static_assert(std::size(kDraws) == columns::kDrawColumns);
 
 constexpr Column kResults[] = {
-    {"number", 4},      {"draw_number", 4},   {"judged_at", 4},  {"nonconforming", 4},
-    {"marked", 4},      {"verdict", 4},       {"plan_level", 4}, {"plan_aql", 4},
-    {"plan_letter", 4}, {"plan_ac", 4},       {"plan_re", 4},    {"item", 4},
-    {"lot", 4},         {"inspector", 4},     {"reason", 4},     {"remark", 4},
-    {"version", 4},     {"previous_hash", 4}, {"hash", 4},       {"plan_severity", 5}};
+    {"number", 4},       {"draw_number", 4},   {"judged_at", 4},  {"nonconforming", 4},
+    {"marked", 4},       {"verdict", 4},       {"plan_level", 4}, {"plan_aql", 4},
+    {"plan_letter", 4},  {"plan_ac", 4},       {"plan_re", 4},    {"item", 4},
+    {"lot", 4},          {"inspector", 4},     {"reason", 4},     {"remark", 4},
+    {"version", 4},      {"previous_hash", 4}, {"hash", 4},       {"plan_severity", 5},
+    {"plan_measure", 6}, {"counts", 6}};
 static_assert(std::size(kResults) == columns::kResultColumns);
 
 constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item", 5},
                                  {"level", 5},         {"aql", 5},        {"decision", 5},
                                  {"inspector", 5},     {"reason", 5},     {"version", 5},
-                                 {"previous_hash", 5}, {"hash", 5}};
+                                 {"previous_hash", 5}, {"hash", 5},       {"class", 6}};
 static_assert(std::size(kDecisions) == columns::kDecisionColumns);
 
 struct TableLayout {

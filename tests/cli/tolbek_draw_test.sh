@@ -233,11 +233,49 @@ for plan in "500 II 1.0:H	H	50	1	2	" "500 II 1:H	H	50	1	2	" "500 II:H	H	50			" \
     expect_status 0 "--plan $arguments"
     [[ $(cat "$work/out") == "$expected" ]] || fail "--plan $arguments gives '$(cat "$work/out")'"
 done
-for wrong in "1 II" "500 IV" "500 II 0.3" "500" "500 II 1.0 x" "abc II"; do
+# The columns below 0.065 and above 10 (nonconformities per 100 items); double plans with their
+# second stage cumulative, the single plan where the double table says "*".
+for plan in "2000 II 0.010:K	Q	1250	0	1	" "500 II 25:H	H	50	21	22	" \
+    "500 II 1.0 --double:H	H	32	32	0	2	1	2	" "2000 II 10 --double --severity tightened:K	K	80	80	9	14	23	24	" \
+    "500 II 0.40 --double:H	G	32		0	1			" "4 III 15 --double:B	B	2	2	0	2	1	2	100%"; do
+    IFS=: read -r arguments expected <<<"$plan"
+    # shellcheck disable=SC2086
+    run --plan $arguments
+    expect_status 0 "--plan $arguments"
+    [[ $(cat "$work/out") == "$expected" ]] || fail "--plan $arguments gives '$(cat "$work/out")'"
+done
+run --plan 500 II 2.5 --double
+grep -q "写し一つだけ" "$work/err" || fail "a double plan of one copy of the table is not said to be"
+for wrong in "1 II" "500 IV" "500 II 0.3" "500" "500 II 1.0 x" "abc II" "500 II 25 --measure items" \
+    "500 II --double" "500 II 1.0 --measure percent"; do
     # shellcheck disable=SC2086
     run --plan $wrong
     expect_status 2 "--plan $wrong"
 done
+# Cells the copies of the table disagree on, and a table not found, give no plan.
+for refused in "50 II 15 --severity reduced:確かめられない" "5 II 10 --double --severity tightened:確かめられない" \
+    "500 II 1.0 --double --severity reduced:ゆるい検査の二回抜取方式の表はありません"; do
+    # shellcheck disable=SC2086
+    run --plan ${refused%%:*}
+    expect_status 1 "--plan ${refused%%:*}"
+    grep -qF -- "${refused##*:}" "$work/err" || fail "--plan ${refused%%:*} says $(cat "$work/err")"
+done
+# The curves beside the OC: p, Pa, AOQ (%), ATI, Pa of the one lot (hypergeometric), ASN; at
+# p = 1 % against their exact sums.
+for oc in "500 II 1.0:1	0.910565	0.819508	90.2459	0.919424	50" \
+    "500 II 1.0 --double:1	0.894870	0.826725	86.6373	0.903614	39.4988"; do
+    # shellcheck disable=SC2086
+    run --oc ${oc%%:*}
+    expect_status 0 "--oc ${oc%%:*}"
+    [[ $(awk -F'\t' '$1 == 1' "$work/out") == "${oc#*:}" ]] ||
+        fail "--oc ${oc%%:*} at 1 %: $(awk -F'\t' '$1 == 1' "$work/out")"
+    grep -q "AOQL" "$work/err" || fail "--oc ${oc%%:*} does not give the AOQL"
+done
+# Nonconformities are Poisson, with no curve of one lot: n 50 at 40 per 100 items is λ = 20,
+# Pa(Ac 21) = Σ e^-20 20^d / d!.
+run --oc 500 II 25
+[[ $(awk -F'\t' '$1 == 40 { print $2 "|" $5 }' "$work/out") == "0.643698|" ]] ||
+    fail "--oc of nonconformities: $(awk -F'\t' '$1 == 40' "$work/out")"
 
 # A lot drawn by its plan, inspected, judged and corrected; in a store of its own.
 XDG_DATA_HOME="$work/lots" run --level ii --aql 1 500 --item " A-100 " --lot L-7 --inspector 佐藤

@@ -1,6 +1,7 @@
 #include "plan_window/frm_hoshiki.h"
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -81,6 +83,29 @@ TEST_F(FrmHoshikiTest, AnswersAsTheUserTypesAndChooses) {
     EXPECT_TRUE(Answer().contains(
         QStringLiteral("サンプル文字 F（表の矢印により E から F へ）、20 個を抜き取り")))
         << Answer();
+}
+
+// Columns above 10 count nonconformities: the window says so until that measure is chosen, and
+// then counts them, with the Poisson curves.
+TEST_F(FrmHoshikiTest, CountsNonconformitiesWhereTheAqlIsOfThem) {
+    Open(QStringLiteral("500"));
+    EXPECT_EQ(window_->CboAql->count(), 1 + 26);
+    ChooseAql(QStringLiteral("25"));
+    EXPECT_TRUE(Answer().endsWith(QStringLiteral(
+        "AQL 25 は 100 アイテム当たり不適合数の欄です（品質の表し方を選んでください）")))
+        << Answer().toStdString();
+    EXPECT_FALSE(window_->CmdTsukau->isEnabled());
+    window_->CboShakudo->setCurrentIndex(
+        window_->CboShakudo->findData(static_cast<int>(core::Measure::kNonconformities)));
+    EXPECT_TRUE(
+        Answer().endsWith(QStringLiteral("50 個を抜き取り、不適合 21 個まで合格（22 個で不合格）")))
+        << Answer().toStdString();
+    EXPECT_TRUE(window_->LabelOc->text().startsWith(
+        QStringLiteral("AQL 25（100 アイテム当たり）で合格の確率 Pa")))
+        << window_->LabelOc->text().toStdString();
+    // Below 0.065, where critical classes sit.
+    ChooseAql(QStringLiteral("0.010"));
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("1250 個"));
 }
 
 TEST_F(FrmHoshikiTest, EnterUsesThePlan) {
@@ -371,6 +396,48 @@ TEST_F(SeriesWindowTest, DrawsTheOperatingCharacteristic) {
     ChooseAql(QStringLiteral("指定なし"));
     EXPECT_FALSE(window_->ChartOc->isVisible());
     EXPECT_TRUE(window_->LabelOc->text().isEmpty());
+}
+
+// Each chart on a page of its own; every curve in a colour and dash of its own, named in a
+// legend that lies wholly inside the chart.
+TEST_F(SeriesWindowTest, DrawsEachCurveApartWithALegendThatFits) {
+    Judge("A");
+    OpenForTheItem();
+    ASSERT_TRUE(window_->ChartOc && window_->ChartAoq && window_->ChartAti);
+    ASSERT_EQ(window_->TabKyokusen->count(), 3);
+    for (int page = 0; page < 3; ++page) {
+        window_->TabKyokusen->setCurrentIndex(page);
+        auto* plot = window_->TabKyokusen->currentWidget()->findChild<QCustomPlot*>();
+        ASSERT_TRUE(plot) << page;
+        QTest::qWait(0);
+        plot->replot();
+        // Three severities (and on the OC page the lot on its own), the AQL, and on the AOQ
+        // page the AOQL.
+        const int curves = page == 0 ? 4 : 3;
+        EXPECT_EQ(plot->graphCount(), curves + 1 + (page == 1 ? 1 : 0)) << page;
+        QSet<QPair<QRgb, int>> pens;
+        for (int i = 0; i < curves; ++i) {
+            const QPen pen = plot->graph(i)->pen();
+            pens.insert({pen.color().rgb(), static_cast<int>(pen.style())});
+            EXPECT_NE(pen.color(), QColor(Qt::black)) << page << " " << i;
+        }
+        EXPECT_EQ(pens.size(), curves) << page;
+        const QRect legend = plot->legend->outerRect();
+        EXPECT_TRUE(plot->rect().contains(legend)) << page;
+        int named = 0;
+        // The legend's grid may end in an empty cell.
+        for (int i = 0; i < plot->legend->itemCount(); ++i) {
+            const QCPAbstractLegendItem* item = plot->legend->item(i);
+            if (item == nullptr) continue;
+            ++named;
+            EXPECT_TRUE(legend.contains(item->outerRect())) << page << " " << i;
+            EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width())
+                << page << " " << i;
+        }
+        EXPECT_EQ(named, plot->graphCount()) << page;
+        EXPECT_FALSE(legend.intersects(plot->axisRect()->rect())) << page;
+    }
+    EXPECT_TRUE(window_->LabelOc->text().contains(QStringLiteral("Pa")));
 }
 
 }  // namespace

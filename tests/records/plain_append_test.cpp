@@ -119,7 +119,7 @@ TEST_P(SameRowTest, IsTheRowAndHeadTheRecordStoreWrites) {
     ASSERT_TRUE(expected.record) << expected.error;
 
     const std::vector<std::string> row = RowOf(Path("plain"), "draws", 2);
-    EXPECT_EQ(row.size(), 19u);
+    EXPECT_EQ(row.size(), 21u);
     EXPECT_EQ(row, RowOf(Path("qt"), "draws", 2));
     // The same head, but for the stamp, which is of each file as its writer left it.
     const auto headOf = [](const QString& path) {
@@ -196,7 +196,7 @@ const Unusual kUnusual[] = {
     Unusual{"AnEmptyFile", [](const QString& path) { Write(path, {}); }},
     Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
     Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
-    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=6"); }},
+    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=7"); }},
     Unusual{"NoEntries",
             [](const QString& path) {
                 Sql(path, "DELETE FROM draws");

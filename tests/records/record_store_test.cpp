@@ -24,6 +24,7 @@
 #include "records/checked_row.h"
 #include "records/csv.h"
 #include "records/plain/draw_append.h"
+#include "records/plain/schema.h"
 #include "records/stored_row.h"
 #include "tests/fakes/sqlite_shell.h"
 #include "tests/qt_print.h"
@@ -484,7 +485,8 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
     AppendThreeWithAPlan();
     const DrawRecord second = RecordStore(Path()).Fetch(2).value().value();
     const auto rewrite = [this](const DrawRecord& record) {
-        Rewrite(QStringLiteral("draws"), ColumnList(5), ValuesOf(record), record.number);
+        Rewrite(QStringLiteral("draws"), ColumnList(plain::kSchemaVersion), ValuesOf(record),
+                record.number);
     };
     const std::vector<std::tuple<const char*, std::function<void(Draw&)>, const char*>> forgeries{
         {"unsorted",
@@ -513,7 +515,7 @@ TEST_F(ChainTest, NamesTheColumnOfARecordForgedWithItsHash) {
          },
          "抜き取り数"},
         {"Ac not below Re", [](Draw& d) { d.plan->rejection = 1; }, "抜取方式"},
-        {"no such letter", [](Draw& d) { d.plan->letter = QStringLiteral("S"); }, "抜取方式"},
+        {"no such letter", [](Draw& d) { d.plan->letter = QStringLiteral("I"); }, "抜取方式"},
         {"tightened without an AQL",
          [](Draw& d) {
              d.plan = Plan{QStringLiteral("II"), {},           QStringLiteral("H"),
@@ -541,7 +543,8 @@ TEST_F(ResultChainTest, NamesTheColumnOfAResultForgedWithItsHash) {
     const ResultRecord first = RecordStore(Path()).ResultsOf(2)->front();
     ASSERT_EQ(first.number, 4);
     const auto rewrite = [this](const ResultRecord& record) {
-        Rewrite(QStringLiteral("results"), ResultColumnList(5), ValuesOf(record), record.number);
+        Rewrite(QStringLiteral("results"), ResultColumnList(plain::kSchemaVersion),
+                ValuesOf(record), record.number);
     };
     const std::vector<std::tuple<const char*, std::function<void(Result&)>, const char*>> forgeries{
         {"its own draw", [](Result& r) { r.drawNumber = 4; }, "検査した抽出の記録番号"},
@@ -653,7 +656,8 @@ TEST_F(RecordStoreTest, MigratesAStoreOfTheFirstSchema) {
     const Appended appended = store.Append(MakeDraw(10, {1, 2}));
     ASSERT_TRUE(appended.record) << appended.error.toStdString();
     EXPECT_EQ(appended.record->number, 2);
-    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")), QStringLiteral("5"));
+    EXPECT_EQ(SqlOutput(QStringLiteral("PRAGMA user_version")),
+              QString::number(plain::kSchemaVersion));
     EXPECT_TRUE(store.Verify().Holds());
     EXPECT_EQ(store.Fetch(1).value()->draw.sample, old.sample);
     // The old draw takes a result in the one chain.
@@ -932,7 +936,7 @@ TEST_F(RecordStoreTest, AStoreInWalModeIsReadAsItIsAndFoldedInByADraw) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const QByteArray sql =
         QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO draws (%1) VALUES (%2);")
-            .arg(ColumnList(5), values.join(QLatin1Char(',')))
+            .arg(ColumnList(plain::kSchemaVersion), values.join(QLatin1Char(',')))
             .toUtf8();
     EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
