@@ -700,7 +700,10 @@ public:
 
 private:
     static QString Line(const records::SeriesKey& key) {
-        return QStringList{key.item, key.level, key.aql}.join(QLatin1Char('\t'));
+        // A class's series has its name too; a lot's single plan reads as it always did.
+        QStringList fields{key.item, key.level, key.aql};
+        if (!key.className.isEmpty()) fields << key.className;
+        return fields.join(QLatin1Char('\t'));
     }
     QStringList Keys() const {
         return QString::fromUtf8(file_.Read()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

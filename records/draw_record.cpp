@@ -240,10 +240,85 @@ Lot InspectedDraw::LotTexts() const {
     return texts;
 }
 
+QString ClassesSummary(const InspectedDraw& lot) {
+    QStringList parts;
+    const auto& counts =
+        lot.newestResult ? lot.newestResult->result.counts : std::vector<ClassCount>{};
+    for (const ClassPlan& each : lot.record.draw.classes) {
+        const auto count = std::find_if(counts.begin(), counts.end(),
+                                        [&](const ClassCount& c) { return c.name == each.name; });
+        parts << (count == counts.end()
+                      ? each.name
+                      : QStringLiteral("%1 %2（%3）")
+                            .arg(each.name)
+                            .arg(count->nonconforming)
+                            .arg(VerdictLabel(count->accepted ? Verdict::kAccept
+                                                              : Verdict::kReject)));
+    }
+    return parts.join(QStringLiteral("、"));
+}
+
 std::optional<Plan> JudgingPlan(const Draw& draw) {
     if (draw.plan && draw.plan->acceptance && draw.plan->rejection) return draw.plan;
     return std::nullopt;
 }
+
+namespace {
+
+// A result of a draw with classes: a count for each class in the draw's order, each class's
+// verdict its own plan's, the lot accepted when every class is.
+QString ClassesRefusal(const Draw& draw, const Result& result) {
+    if (result.judgedBy) return QStringLiteral("欠点の区分のある抽出は区分ごとに判定します");
+    if (result.counts.size() != draw.classes.size()) {
+        return QStringLiteral("欠点の区分ごとの数が要ります（%1 区分）").arg(draw.classes.size());
+    }
+    int sum = 0;
+    bool all = true;
+    for (std::size_t i = 0; i < draw.classes.size(); ++i) {
+        const ClassPlan& each = draw.classes[i];
+        const ClassCount& count = result.counts[i];
+        if (count.name != each.name) {
+            return QStringLiteral("区分 %1 の数が要ります（%2 ではなく）")
+                .arg(each.name, count.name);
+        }
+        const int judged =
+            each.items.empty() ? draw.sampleCount : static_cast<int>(each.items.size());
+        if (count.nonconforming < 0 || (each.plan.measure == core::Measure::kNonconformingItems &&
+                                        count.nonconforming > judged)) {
+            return QStringLiteral(
+                       "区分 %1 の不適合品数 %2 は、その区分の抜き取り数 %3 を超えています")
+                .arg(each.name)
+                .arg(count.nonconforming)
+                .arg(judged);
+        }
+        const auto verdict =
+            core::VerdictOf(count.nonconforming, *each.plan.acceptance, *each.plan.rejection);
+        if (!verdict || (*verdict == core::Verdict::kAccept) != count.accepted) {
+            return QStringLiteral("区分 %1 の判定は抜取方式から決まります（Ac %2、Re %3）")
+                .arg(each.name)
+                .arg(*each.plan.acceptance)
+                .arg(*each.plan.rejection);
+        }
+        sum += count.nonconforming;
+        all = all && count.accepted;
+    }
+    if (result.nonconforming != sum) {
+        return QStringLiteral("不適合の数 %1 が区分ごとの数の和 %2 と合いません")
+            .arg(result.nonconforming)
+            .arg(sum);
+    }
+    if (all != (result.verdict == Verdict::kAccept)) {
+        return QStringLiteral("ロットはすべての区分が合格のときだけ合格です");
+    }
+    if (std::ssize(result.marked) > result.nonconforming) {
+        return QStringLiteral("印を付けた %1 個が不適合の数 %2 を超えています")
+            .arg(result.marked.size())
+            .arg(result.nonconforming);
+    }
+    return {};
+}
+
+}  // namespace
 
 QString ResultRefusal(const Draw& draw, const Result& result) {
     for (const std::int16_t number : result.marked) {
@@ -251,12 +326,17 @@ QString ResultRefusal(const Draw& draw, const Result& result) {
             return QStringLiteral("番号 %1 は抜き取った番号ではありません").arg(number);
         }
     }
-    if (result.nonconforming < 0 || result.nonconforming > draw.sampleCount) {
+    if (!draw.classes.empty()) return ClassesRefusal(draw, result);
+    if (!result.counts.empty()) return QStringLiteral("この抽出には欠点の区分がありません");
+    // Nonconformities are counted apart from items: an item may carry several.
+    const bool items = !draw.plan || draw.plan->measure == core::Measure::kNonconformingItems;
+    if (result.nonconforming < 0 || (items && result.nonconforming > draw.sampleCount)) {
         return QStringLiteral("不適合品数 %1 は抜き取り数 %2 を超えています")
             .arg(result.nonconforming)
             .arg(draw.sampleCount);
     }
-    if (!result.marked.empty() && result.nonconforming != static_cast<int>(result.marked.size())) {
+    if (!result.marked.empty() && (items ? result.nonconforming != std::ssize(result.marked)
+                                         : result.nonconforming < std::ssize(result.marked))) {
         return QStringLiteral("不適合品数 %1 が印を付けた %2 個と合いません")
             .arg(result.nonconforming)
             .arg(result.marked.size());

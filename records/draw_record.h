@@ -172,6 +172,9 @@ QString ResultSummary(const ResultRecord& entry);
 // sample, d from them when there are any, d at most n, and the verdict the plan's where it has
 // Ac and Re.
 QString ResultRefusal(const Draw& draw, const Result& result);
+// "重欠点 0（合格）、軽欠点 4（不合格）": each class of a lot with its newest count, or its name
+// alone while the lot is unjudged; empty for a lot without classes.
+QString ClassesSummary(const InspectedDraw& lot);
 // The plan a result of `draw` is judged by: the draw's, when it has Ac and Re.
 std::optional<Plan> JudgingPlan(const Draw& draw);
 

@@ -137,9 +137,11 @@ QStringList SetAsideSentences(const Series& series) {
 }
 
 QString StatusSentence(const SeriesKey& key, const core::SchemeStatus& status) {
+    const QString series =
+        key.className.isEmpty() ? key.item : key.item + QStringLiteral("・") + key.className;
     QString sentence =
         QStringLiteral("品目 %1：%2")
-            .arg(key.item, QString::fromStdString(std::string(core::StateLabel(status.state))));
+            .arg(series, QString::fromStdString(std::string(core::StateLabel(status.state))));
     if (!status.reason.empty())
         sentence += QStringLiteral("（%1）").arg(QString::fromStdString(status.reason));
     return sentence + QStringLiteral("。") + QString::fromStdString(core::Outlook(status));

@@ -90,7 +90,7 @@ private:
                   name + " goes with " + command->Name());
             return false;
         }
-        return shared_.Fit(asked.Which());
+        return shared_.Fit(asked.Which()) && shared_.OneClassName(asked.Which(), request_);
     }
 
     CLI::App app_;

@@ -61,6 +61,13 @@ SharedOptions::SharedOptions(CLI::App& app, Request& request)
       doubleSampling(app.add_flag("--double", request.doubleSampling,
                                   Both("With --plan or --oc: the double sampling plan.",
                                        "--plan、--oc と: 2 回抜取方式。"))),
+      classes(app.add_option("--class", request.classes,
+                             Both("With a draw by --level: a class of defect and its AQL, "
+                                  "NAME=AQL, once for each class;\nwith --scheme or --decide: "
+                                  "the class of the series, NAME.",
+                                  "--level の抽出と: 欠点の区分とその AQL（区分名=AQL、区分ごと"
+                                  "に）。--scheme、--decide と: 系列の区分名。"))
+                  ->option_text("NAME[=AQL]")),
       item(Text(app, "--item", request.item, "With a draw, --result or --decide: the lot's item.",
                 "抽出、--result または --decide と: 品目。")),
       lot(Text(app, "--lot", request.lot, "With a draw or --result: the lot number.",
@@ -90,13 +97,25 @@ bool SharedOptions::Fit(Command command) const {
     return with(level, {kDraw, kDecide}, "a draw or --decide") &&
            with(aql, {kDraw, kDecide}, "a draw or --decide") &&
            with(severity, {kDraw, kPlan, kOc}, "--plan, --oc or a draw") &&
-           with(measure, {kPlan, kOc}, "--plan or --oc") &&
+           with(measure, {kDraw, kPlan, kOc}, "a draw, --plan or --oc") &&
            with(doubleSampling, {kPlan, kOc}, "--plan or --oc") &&
+           with(classes, {kDraw, kScheme, kDecide}, "a draw, --scheme or --decide") &&
            with(item, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
            with(lot, {kDraw, kResult}, "a draw or --result") &&
            with(inspector, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
            with(reason, {kResult, kDecide}, "--result or --decide") &&
            with(csv, {kShow, kList}, "--show or --list");
+}
+
+bool SharedOptions::OneClassName(Command command, const Request& request) const {
+    if (command != Command::kScheme && command != Command::kDecide) return true;
+    if (request.classes.size() <= 1 &&
+        (request.classes.empty() || request.classes.front().find('=') == std::string::npos)) {
+        return true;
+    }
+    Usage("--scheme と --decide の --class は区分名一つです（AQL は系列の AQL）",
+          "--class with --scheme or --decide is one class NAME (the AQL is the series')");
+    return false;
 }
 
 const CLI::Option* CommandOptions::Stray() const {

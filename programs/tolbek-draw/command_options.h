@@ -27,12 +27,15 @@ struct SharedOptions {
     explicit SharedOptions(CLI::App& app, Request& request);
     // Each given one goes with `command`; false after saying which does not.
     bool Fit(Command command) const;
+    // --scheme and --decide name one class at most; false after saying so.
+    bool OneClassName(Command command, const Request& request) const;
 
     CLI::Option* level;
     CLI::Option* aql;
     CLI::Option* severity;
     CLI::Option* measure;
     CLI::Option* doubleSampling;
+    CLI::Option* classes;
     CLI::Option* item;
     CLI::Option* lot;
     CLI::Option* inspector;

@@ -7,7 +7,7 @@ namespace tolbek_draw {
 
 int DecideCommand(const Request& request, const records::RecordStore& store) {
     const std::optional<records::SeriesKey> key =
-        SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
+        SeriesKeyOrSayWhyNot(request.item, request.level, request.aql, ClassAsked(request));
     if (!key) return kUsage;
     const std::optional<QString> inspector = Kept("検査者", request.inspector);
     const std::optional<QString> reason = inspector ? Kept("理由", request.reason) : std::nullopt;

@@ -11,6 +11,7 @@
 #include "programs/tolbek-draw/commands.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/modules.h"
+#include "records/plain/draw_append.h"
 
 namespace tolbek_draw {
 namespace {
@@ -41,18 +42,105 @@ std::optional<Request> WithLotTexts(Request request) {
     return request;
 }
 
+// A class of defect of a lot, with its plan.
+struct PlannedClass {
+    std::string name;
+    int aql;
+    core::Measure measure;
+    core::Severity severity;
+    core::SamplingPlan plan;
+};
+
 struct PlannedSize {
     std::string sampleCount;
-    std::optional<core::SamplingPlan> plan;
+    std::optional<core::SamplingPlan> plan;  // of a lot's one plan; of its level alone with classes
     std::optional<int> aql;
     std::optional<core::InspectionLevel> level;
     core::Severity severity = core::Severity::kNormal;
+    core::Measure measure = core::Measure::kNonconformingItems;
+    std::vector<PlannedClass> classes;
 };
 
-// n as given, or from the plan of --level and --aql as the plan window gives it; nothing after
-// saying why the plan cannot be drawn.
+// What an AQL's plan counts: as asked, or what its column alone serves.
+core::Measure MeasureOf(const Request& request, int aql) {
+    const auto asked = core::MeasureNamed(request.measure);
+    if (asked && core::ColumnServes(aql, *asked)) return *asked;
+    return core::ColumnServes(aql, core::Measure::kNonconformingItems)
+               ? core::Measure::kNonconformingItems
+               : core::Measure::kNonconformities;
+}
+
+// The severity a lot of the series of the draw's 品目 (and `className`) at `aql` is inspected
+// under; nothing after saying why it cannot be drawn. A lot of a series is inspected as its
+// series stands, and not at all while it is stopped, recorded or not: a severity chosen by hand
+// would count for the series as if it stood so.
+std::optional<core::Severity> SeverityOf(const Request& request, int aql,
+                                         const std::string& className) {
+    const core::Severity asked =
+        core::SeverityNamed(request.severity).value_or(core::Severity::kNormal);
+    if (request.item.empty()) return asked;
+    Request series = request;
+    series.aql = std::string(core::AqlText(aql));
+    series.className = className;
+    const TolbekSeriesSeverity ask = SeriesSeverityEntry();
+    const int answer = ask == nullptr ? -1 : ask(&series);
+    if (answer < 0 || answer == kTolbekDiscontinued) return std::nullopt;
+    const auto severity = static_cast<core::Severity>(answer);
+    if (!request.severity.empty() && asked != severity) {
+        Tell("品目 " + request.item + (className.empty() ? "" : "・区分 " + className) +
+             " の系列は切替えの規則により" + std::string(core::SeverityLabel(severity)) + "（" +
+             std::string(core::SeverityName(severity)) + "）です。系列のロットは系列の厳しさで" +
+             "抜き取ります。きつい検査にするには --decide tighten で判断を記録してください");
+        return std::nullopt;
+    }
+    return severity;
+}
+
+// The plan of each --class NAME=AQL; nothing after saying why one cannot be drawn.
+std::optional<std::vector<PlannedClass>> ClassPlans(const Request& request, std::uint64_t lotSize,
+                                                    core::InspectionLevel level, int& status) {
+    std::vector<PlannedClass> classes;
+    for (const std::string& asked : request.classes) {
+        const std::size_t equals = asked.find('=');
+        std::string name = asked.substr(0, equals);
+        const std::optional<int> aql = equals == std::string::npos
+                                           ? std::nullopt
+                                           : core::AqlColumnOf(asked.substr(equals + 1));
+        if (!aql || core::KeepText("欠点の区分", name) || name.empty()) {
+            status = kUsage;
+            Usage("--class は 区分名=AQL（表の AQL）で指定します: " + asked,
+                  "--class takes NAME=AQL, an AQL of the table: " + asked);
+            return std::nullopt;
+        }
+        for (const PlannedClass& earlier : classes) {
+            if (earlier.name != name) continue;
+            status = kUsage;
+            Usage("区分 " + name + " が二度指定されています",
+                  "the class " + name + " is given twice");
+            return std::nullopt;
+        }
+        status = kRefused;
+        const std::optional<core::Severity> severity = SeverityOf(request, *aql, name);
+        if (!severity) return std::nullopt;
+        const auto answer = core::PlanFor(lotSize, level, aql, *severity);
+        if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+            Tell("区分 " + name + ": " + none->reason);
+            return std::nullopt;
+        }
+        classes.push_back({std::move(name), *aql, MeasureOf(request, *aql), *severity,
+                           std::get<core::SamplingPlan>(answer)});
+    }
+    return classes;
+}
+
+// n as given, or from the plan of --level and --aql as the plan window gives it (the largest of
+// its classes' plans); nothing after saying why the plan cannot be drawn.
 std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
-    if (request.level.empty()) return PlannedSize{request.arguments.at(1), {}, {}, {}};
+    if (request.level.empty()) {
+        PlannedSize typed;
+        typed.sampleCount = request.arguments.at(1);
+        return typed;
+    }
     status = kUsage;
     const std::optional<std::uint64_t> lotSize = core::LotSizeOf(request.arguments.at(0));
     if (!lotSize) {
@@ -60,42 +148,78 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
               "the lot size N is a whole number of at least 2");
         return std::nullopt;
     }
-    PlannedSize planned{{}, {}, core::AqlColumnOf(request.aql), core::LevelOf(request.level), {}};
-    if (!planned.level || !planned.aql) {
-        Usage("検査水準は S-1 S-2 S-3 S-4 I II III、AQL は表の値のどれかです",
-              "LEVEL is S-1, S-2, S-3, S-4, I, II or III, and AQL one of the table's");
-        return std::nullopt;
-    }
-    status = kRefused;
-    planned.severity = core::SeverityNamed(request.severity).value_or(core::Severity::kNormal);
-    // A lot of a series is inspected as its series stands, and not at all while it is stopped,
-    // recorded or not: a severity chosen by hand would count for the series as if it stood so.
-    if (!request.item.empty()) {
-        const TolbekSeriesSeverity ask = SeriesSeverityEntry();
-        const int answer = ask == nullptr ? -1 : ask(&request);
-        if (answer < 0 || answer == kTolbekDiscontinued) return std::nullopt;
-        const auto series = static_cast<core::Severity>(answer);
-        if (!request.severity.empty() && planned.severity != series) {
-            Tell("品目 " + request.item + " の系列は切替えの規則により" +
-                 std::string(core::SeverityLabel(series)) + "（" +
-                 std::string(core::SeverityName(series)) + "）です。系列のロットは系列の厳しさで" +
-                 "抜き取ります。きつい検査にするには --decide tighten で判断を記録してください");
+    PlannedSize planned;
+    planned.level = core::LevelOf(request.level);
+    if (!request.classes.empty() && planned.level) {
+        auto classes = ClassPlans(request, *lotSize, *planned.level, status);
+        if (!classes) return std::nullopt;
+        planned.classes = std::move(*classes);
+        planned.plan =
+            std::get<core::SamplingPlan>(core::PlanFor(*lotSize, *planned.level, std::nullopt));
+        for (const PlannedClass& each : planned.classes) {
+            planned.plan->sampleSize = std::max(planned.plan->sampleSize, each.plan.sampleSize);
+        }
+    } else {
+        planned.aql = core::AqlColumnOf(request.aql);
+        if (!planned.level || !planned.aql) {
+            Usage("検査水準は S-1 S-2 S-3 S-4 I II III、AQL は表の値のどれかです",
+                  "LEVEL is S-1, S-2, S-3, S-4, I, II or III, and AQL one of the table's");
             return std::nullopt;
         }
-        planned.severity = series;
+        planned.measure = MeasureOf(request, *planned.aql);
+        if (!request.measure.empty() && MeasureName(planned.measure) != request.measure) {
+            Usage("AQL " + request.aql + " は 100 アイテム当たり不適合数の欄です",
+                  "AQL " + request.aql + " is of nonconformities per 100 items");
+            return std::nullopt;
+        }
+        status = kRefused;
+        const std::optional<core::Severity> severity = SeverityOf(request, *planned.aql, {});
+        if (!severity) return std::nullopt;
+        planned.severity = *severity;
+        const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql, planned.severity);
+        if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+            Tell(none->reason);
+            return std::nullopt;
+        }
+        planned.plan = std::get<core::SamplingPlan>(answer);
     }
-    const auto answer = core::PlanFor(*lotSize, *planned.level, planned.aql, planned.severity);
-    if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
-        Tell(none->reason);
-        return std::nullopt;
-    }
-    planned.plan = std::get<core::SamplingPlan>(answer);
+    status = kRefused;
     if (const auto whyNot = core::WhyNotDrawn(*lotSize)) {
         Tell(*whyNot);
         return std::nullopt;
     }
     planned.sampleCount = std::to_string(planned.plan->sampleSize);
     return planned;
+}
+
+// The items of `sample` a class's plan of `size` judges: all of them, or a uniform part drawn
+// from them (a uniform part of a uniform sample is a uniform sample of the lot).
+std::vector<std::int16_t> ItemsOf(const std::vector<std::int16_t>& sample, int size) {
+    if (size >= std::ssize(sample)) return {};
+    std::vector<std::int16_t> items;
+    items.reserve(static_cast<std::size_t>(size));
+    for (const std::int16_t place : core::DrawSample(static_cast<std::int16_t>(sample.size()),
+                                                     static_cast<std::int16_t>(size), [] {})) {
+        items.push_back(sample[static_cast<std::size_t>(place - 1)]);
+    }
+    return items;
+}
+
+// What each class judges, said beside the numbers: its plan, and its part of them.
+void SayClasses(const std::vector<records::plain::CommandLineDraw::Class>& classes) {
+    for (const auto& each : classes) {
+        std::string line = "区分 " + std::string(each.name) + "（AQL " +
+                           std::string(each.plan.aql) + "、n " + std::to_string(each.sampleSize) +
+                           "、Ac " + std::to_string(*each.plan.acceptance) + "、Re " +
+                           std::to_string(*each.plan.rejection) + "）: ";
+        if (each.items.empty()) {
+            line += "抜き取ったすべて";
+        } else {
+            for (std::size_t i = 0; i < each.items.size(); ++i)
+                line += (i ? " " : "") + std::to_string(each.items[i]);
+        }
+        Tell(line);
+    }
 }
 
 // N and n as the input window checks them; a plan's, which N alone was given for, as the plan
@@ -130,9 +254,20 @@ int DrawCommand(const Request& asked) {
     const std::vector<std::int16_t> sample =
         size->plan ? core::PlannedSample(entries->lotSize, size->plan->sampleSize, [] {})
                    : core::DrawSample(entries->lotSize, entries->sampleCount, [] {});
+    using Drawn = records::plain::CommandLineDraw;
+    std::vector<Drawn::Class> classes;
+    for (const PlannedClass& each : size->classes) {
+        classes.push_back(
+            {each.name,
+             {core::LevelText(*size->level), core::AqlText(each.aql), each.plan.letterUsed,
+              each.plan.acceptance, each.plan.rejection, each.severity, each.measure},
+             each.plan.sampleSize,
+             ItemsOf(sample, std::min<int>(each.plan.sampleSize, entries->lotSize))});
+    }
     // The numbers come out whatever becomes of the record, and the record is made whatever
     // becomes of the output: the draw is lost only where both fail.
     const bool printed = Print(sample, request->columns);
+    SayClasses(classes);
     if (!request->record) {
         if (printed) return kDone;
         Tell("この抽出は記録しない指定のため、番号はどこにも残っていません");
@@ -148,13 +283,20 @@ int DrawCommand(const Request& asked) {
                                           request->inspector,
                                           request->resubmitted};
     if (const auto& plan = size->plan) {
-        drawn.plan = records::plain::CommandLineDraw::Plan{core::LevelText(*size->level),
-                                                           core::AqlText(*size->aql),
-                                                           plan->letterUsed,
-                                                           plan->acceptance,
-                                                           plan->rejection,
-                                                           size->severity};
+        drawn.plan = size->classes.empty() ? Drawn::Plan{core::LevelText(*size->level),
+                                                         core::AqlText(*size->aql),
+                                                         plan->letterUsed,
+                                                         plan->acceptance,
+                                                         plan->rejection,
+                                                         size->severity,
+                                                         size->measure}
+                                           : Drawn::Plan{core::LevelText(*size->level),
+                                                         {},
+                                                         plan->codeLetter,
+                                                         std::nullopt,
+                                                         std::nullopt};
     }
+    drawn.classes = classes;
     if (const TolbekQuickRecord quick = QuickRecordEntry()) {
         if (const int status = quick(&drawn, printed); status != kTolbekHandedOver) return status;
     }

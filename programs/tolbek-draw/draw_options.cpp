@@ -37,8 +37,18 @@ public:
                   "--severity goes with a draw by --level and --aql");
             return false;
         }
-        if (shared.level->count() != shared.aql->count()) {
+        const bool byClasses = shared.classes->count() != 0;
+        if (byClasses && (!byPlan || shared.aql->count() != 0)) {
+            Usage("--class は --level の抽出と使い、AQL は区分ごとに 区分名=AQL で指定します",
+                  "--class goes with a draw by --level, each class with its own AQL, NAME=AQL");
+            return false;
+        }
+        if (!byClasses && shared.level->count() != shared.aql->count()) {
             Usage("--level と --aql は一緒に指定します", "--level and --aql go together");
+            return false;
+        }
+        if (shared.measure->count() != 0 && !byPlan) {
+            Usage("--measure は --level の抽出と使います", "--measure goes with a draw by --level");
             return false;
         }
         if (byPlan && request.arguments.size() != 1) {

@@ -15,14 +15,17 @@ QString JudgedLabel(const std::optional<records::ResultRecord>& result) {
 QString LotLine(const records::InspectedDraw& lot) {
     const records::DrawRecord& record = lot.record;
     const records::Lot texts = lot.LotTexts();
+    // A lot with classes says each class's count after the rest.
+    const QString classes = records::ClassesSummary(lot);
     return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
-        .arg(record.number)
-        .arg(records::MomentText(record.draw.drawnAt))
-        .arg(record.draw.lotSize)
-        .arg(record.draw.sampleCount)
-        .arg(records::OriginLabel(record.draw.origin),  // as the window and the page say it
-             texts.item, texts.lot, JudgedLabel(lot.newestResult),
-             record.draw.resubmitted ? QStringLiteral("再提出") : QString());
+               .arg(record.number)
+               .arg(records::MomentText(record.draw.drawnAt))
+               .arg(record.draw.lotSize)
+               .arg(record.draw.sampleCount)
+               .arg(records::OriginLabel(record.draw.origin),  // as the window and the page say it
+                    texts.item, texts.lot, JudgedLabel(lot.newestResult),
+                    record.draw.resubmitted ? QStringLiteral("再提出") : QString()) +
+           (classes.isEmpty() ? QString() : QLatin1Char('\t') + classes);
 }
 
 namespace {

@@ -24,10 +24,14 @@ int SeriesSeverity(const Request& request);
 
 // A text as it is kept, or nothing after saying why it cannot be.
 std::optional<QString> Kept(const char* field, const std::string& text);
-// The series of ITEM, LEVEL and AQL as the table writes them, or nothing after saying why not.
+// The series of ITEM, LEVEL and AQL as the table writes them, of a class where one is named;
+// nothing after saying why not.
 std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
                                                        const std::string& level,
-                                                       const std::string& aql);
+                                                       const std::string& aql,
+                                                       const std::string& className);
+// The class --scheme and --decide name with --class, or none.
+std::string ClassAsked(const Request& request);
 
 // The draw of record `number`, or nothing after saying why there is none.
 std::optional<records::DrawRecord> DrawOrSayWhyNot(const records::RecordStore& store,

@@ -10,6 +10,12 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+records::Plan PlanOf(const records::plain::CommandLineDraw::Plan& plan) {
+    return records::Plan{Utf8(plan.level), Utf8(plan.aql), QString(QLatin1Char(plan.letter)),
+                         plan.acceptance,  plan.rejection, plan.severity,
+                         plan.measure};
+}
+
 }  // namespace
 
 int RecordDraw(const records::plain::CommandLineDraw& drawn, bool printed) {
@@ -19,10 +25,9 @@ int RecordDraw(const records::plain::CommandLineDraw& drawn, bool printed) {
     draw.sampleCount = drawn.sampleCount;
     draw.sample.assign(drawn.sample.begin(), drawn.sample.end());
     draw.origin = records::Origin::kCommandLine;
-    if (const auto& plan = drawn.plan) {
-        draw.plan =
-            records::Plan{Utf8(plan->level), Utf8(plan->aql), QString(QLatin1Char(plan->letter)),
-                          plan->acceptance,  plan->rejection, plan->severity};
+    if (const auto& plan = drawn.plan) draw.plan = PlanOf(*plan);
+    for (const auto& each : drawn.classes) {
+        draw.classes.push_back({Utf8(each.name), PlanOf(each.plan), each.sampleSize, each.items});
     }
     draw.lot = records::Lot{Utf8(drawn.item), Utf8(drawn.lot), Utf8(drawn.inspector)};
     draw.resubmitted = drawn.resubmitted;

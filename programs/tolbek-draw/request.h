@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolbek_draw {
@@ -38,9 +39,13 @@ struct Request {
     std::string severity;
     std::string measure;          // --plan, --oc: a core::MeasureName, or what the AQL gives
     bool doubleSampling = false;  // --plan, --oc: the double plan
-    bool resubmitted = false;     // a draw of a lot inspected again
-    std::string decision;         // --decide: a core::DecisionName
-    std::string item;             // the lot's texts, of a draw or completing a result's
+    // --class: NAME=AQL, each a class of defect of a draw by --level; NAME alone with --scheme
+    // and --decide.
+    std::vector<std::string> classes;
+    std::string className;     // the class of the series asked about
+    bool resubmitted = false;  // a draw of a lot inspected again
+    std::string decision;      // --decide: a core::DecisionName
+    std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
     long long number = 0;  // --show, --result
@@ -48,6 +53,7 @@ struct Request {
     // without a plan ("accept" or "reject"); the reason for a correction; a remark.
     std::optional<std::string> nonconforming;
     std::optional<int> count;
+    std::vector<std::pair<std::string, int>> classCounts;  // --count NAME=D,NAME=D
     std::string verdict;
     std::string reason;
     std::string remark;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "core/entries.h"
 #include "core/verdict.h"
@@ -24,6 +25,55 @@ std::optional<std::vector<long long>> Numbers(const std::string& list) {
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+// "重欠点=D,軽欠点=D": what --count takes for these classes.
+QString ClassesForm(const std::vector<records::ClassPlan>& classes) {
+    QStringList parts;
+    for (const records::ClassPlan& each : classes) parts << each.name + QStringLiteral("=D");
+    return parts.join(QLatin1Char(','));
+}
+
+// Each class's count, named once each, and its verdict from its own plan; the lot's verdict is
+// accept only when every class is. Why not, when a class is missing or unknown.
+std::optional<QString> CountEachClass(const Request& request,
+                                      const std::vector<records::ClassPlan>& classes,
+                                      records::Result& result) {
+    if (!request.verdict.empty())
+        return QStringLiteral(
+            "欠点の区分のあるロットは区分ごとの抜取方式で判定するため、"
+            "--verdict は指定できません");
+    std::map<QString, int> counts;
+    for (const auto& [name, count] : request.classCounts) {
+        if (!counts.emplace(QString::fromStdString(name), count).second)
+            return QStringLiteral("区分 %1 の数が二度あります").arg(QString::fromStdString(name));
+    }
+    int sum = 0;
+    bool all = true;
+    for (const records::ClassPlan& each : classes) {
+        const auto count = counts.find(each.name);
+        if (count == counts.end())
+            return QStringLiteral("区分 %1 の数がありません: --count %2")
+                .arg(each.name, ClassesForm(classes));
+        const auto verdict =
+            core::VerdictOf(count->second, *each.plan.acceptance, *each.plan.rejection);
+        const bool accepted = verdict == core::Verdict::kAccept;
+        result.counts.push_back({each.name, count->second, accepted});
+        sum += count->second;
+        all = all && accepted;
+        counts.erase(count);
+    }
+    if (!counts.empty())
+        return QStringLiteral("記録 %1 に区分 %2 はありません")
+            .arg(request.number)
+            .arg(counts.begin()->first);
+    if (!result.marked.empty() && std::ssize(result.marked) > sum)
+        return QStringLiteral("印を付けた %1 個が区分ごとの数の和 %2 を超えています")
+            .arg(result.marked.size())
+            .arg(sum);
+    result.nonconforming = sum;
+    result.verdict = all ? records::Verdict::kAccept : records::Verdict::kReject;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -60,8 +110,19 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
             result.marked.push_back(static_cast<std::int16_t>(number));
         }
         result.nonconforming = static_cast<int>(marked->size());
-    } else {
+    } else if (request.count) {
         result.nonconforming = *request.count;  // its form checked with the command line
+    }
+    const std::vector<records::ClassPlan>& classes = record->draw.classes;
+    if (classes.empty() != request.classCounts.empty()) {
+        return Fail(kRefused, classes.empty()
+                                  ? QStringLiteral("記録 %1 には欠点の区分がありません。--count "
+                                                   "には数だけを指定してください")
+                                        .arg(request.number)
+                                  : QStringLiteral("記録 %1 は欠点の区分ごとに判定します: "
+                                                   "--count %2")
+                                        .arg(request.number)
+                                        .arg(ClassesForm(classes)));
     }
     const auto item = Kept("品目", request.item);
     const auto lot = Kept("ロット番号", request.lot);
@@ -75,7 +136,10 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
     result.reason = *reason;
     result.remark = *remark;
     result.judgedBy = records::JudgingPlan(record->draw);
-    if (result.judgedBy) {
+    if (!classes.empty()) {
+        const std::optional<QString> refusal = CountEachClass(request, classes, result);
+        if (refusal) return Fail(kRefused, *refusal);
+    } else if (result.judgedBy) {
         if (!request.verdict.empty()) {
             return Fail(kRefused,
                         QStringLiteral("記録 %1 は抜取方式（Ac %2、Re %3）から判定するため、"
@@ -114,6 +178,17 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
                       number(plan ? plan->rejection : std::nullopt),
                       records::VerdictLabel(result.verdict))
           << '\n';
+    for (std::size_t i = 0; i < result.counts.size(); ++i) {
+        const records::ClassCount& count = result.counts[i];
+        Out() << QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                     .arg(count.name)
+                     .arg(count.nonconforming)
+                     .arg(*classes[i].plan.acceptance)
+                     .arg(*classes[i].plan.rejection)
+                     .arg(records::VerdictLabel(count.accepted ? records::Verdict::kAccept
+                                                               : records::Verdict::kReject))
+              << '\n';
+    }
     Tell(QStringLiteral("記録 %1 の検査結果を記録番号 %2 に記録しました")
              .arg(request.number)
              .arg(appended.record->number));

@@ -26,9 +26,12 @@ public:
                                                  "--result と: 不適合品の番号。"))
                                  ->option_text("LIST"));
         count_ = Own(app.add_option("--count", countText_,
-                                    Both("With --result: the count d of nonconforming items.",
-                                         "--result と: 不適合品数 d。"))
-                         ->option_text("D"));
+                                    Both("With --result: the count d of nonconforming items "
+                                         "(or nonconformities);\nof a lot with classes, each "
+                                         "class's, NAME=D,NAME=D.",
+                                         "--result と: 不適合品数 d。区分のあるロットは区分ごとに "
+                                         "区分名=数,区分名=数。"))
+                         ->option_text("D|NAME=D,..."));
         Own(app.add_option("--verdict", request.verdict,
                            Both("With --result, for a draw without a plan: the inspector's own "
                                 "verdict.",
@@ -55,6 +58,9 @@ public:
             return false;
         }
         if (nonconforming_->count() != 0) request.nonconforming = nonconformingText_;
+        if (count_->count() != 0 && countText_.find('=') != std::string::npos) {
+            return ClassCounts(request) && NoEntries(request);
+        }
         if (count_->count() != 0) {
             const auto count = PlainNumberBetween(countText_, 0, core::kMaxLotSize);
             if (!count) {
@@ -67,6 +73,29 @@ public:
     }
 
 private:
+    // NAME=D,NAME=D: a lot's count of each class of defect.
+    bool ClassCounts(Request& request) const {
+        for (std::size_t start = 0; start <= countText_.size();) {
+            const std::size_t end = std::min(countText_.find(',', start), countText_.size());
+            const std::string part = countText_.substr(start, end - start);
+            const std::size_t equals = part.find('=');
+            const auto count =
+                equals == std::string::npos
+                    ? std::nullopt
+                    : PlainNumberBetween(part.substr(equals + 1), 0, core::kMaxLotSize);
+            if (!count || equals == 0) {
+                Usage(
+                    "区分ごとの --count は 区分名=数 をコンマで区切って指定します（重欠点=0,"
+                    "軽欠点=4）",
+                    "--count of classes takes NAME=D separated by commas, A=0,B=4");
+                return false;
+            }
+            request.classCounts.emplace_back(part.substr(0, equals), static_cast<int>(*count));
+            start = end + 1;
+        }
+        return true;
+    }
+
     std::string numberText_;
     std::string nonconformingText_;
     std::string countText_;

@@ -16,7 +16,7 @@ QString StateName(core::SchemeState state) {
 int SchemeCommand(const Request& request, const records::RecordStore& store) {
     const std::vector<std::string>& arguments = request.arguments;
     const std::optional<records::SeriesKey> key =
-        SeriesKeyOrSayWhyNot(arguments[0], arguments[1], arguments[2]);
+        SeriesKeyOrSayWhyNot(arguments[0], arguments[1], arguments[2], ClassAsked(request));
     if (!key) return kUsage;
     QString notice;
     const records::Fallible<records::Series> series = ledger::SharedSeries(*key, store, notice);
@@ -44,7 +44,7 @@ int SchemeCommand(const Request& request, const records::RecordStore& store) {
 
 int SeriesSeverity(const Request& request) {
     const std::optional<records::SeriesKey> key =
-        SeriesKeyOrSayWhyNot(request.item, request.level, request.aql);
+        SeriesKeyOrSayWhyNot(request.item, request.level, request.aql, request.className);
     if (!key) return -1;
     records::RecordStore store(records::RecordStore::DefaultPath());
     // A draw to record reads its series as the writer it is.

@@ -16,9 +16,11 @@ std::optional<QString> Kept(const char* field, const std::string& text) {
 
 std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
                                                        const std::string& level,
-                                                       const std::string& aql) {
+                                                       const std::string& aql,
+                                                       const std::string& className) {
     const std::optional<QString> kept = Kept("品目", item);
-    if (!kept) return std::nullopt;
+    const std::optional<QString> klass = Kept("欠点の区分", className);
+    if (!kept || !klass) return std::nullopt;
     const std::optional<core::InspectionLevel> levelRead = core::LevelOf(level);
     const std::optional<int> aqlRead = core::AqlColumnOf(aql);
     if (kept->isEmpty() || !levelRead || !aqlRead) {
@@ -27,7 +29,11 @@ std::optional<records::SeriesKey> SeriesKeyOrSayWhyNot(const std::string& item,
         return std::nullopt;
     }
     return records::SeriesKey{*kept, QString::fromLatin1(core::LevelText(*levelRead)),
-                              QString::fromLatin1(core::AqlText(*aqlRead))};
+                              QString::fromLatin1(core::AqlText(*aqlRead)), *klass};
+}
+
+std::string ClassAsked(const Request& request) {
+    return request.classes.empty() ? std::string() : request.classes.front();
 }
 
 }  // namespace tolbek_draw

@@ -31,6 +31,7 @@ int ShowDecision(const records::DecisionRecord& entry) {
                  .arg(records::MomentText(decision.decidedAt), decision.item, decision.level,
                       decision.aql, records::DecisionLabel(decision.decision), decision.inspector,
                       decision.reason);
+    if (!decision.className.isEmpty()) Out() << "class\t" << decision.className << '\n';
     Out() << "hash\t" << entry.hash << '\n';
     return kDone;
 }
@@ -65,7 +66,19 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
         return kDone;
     }
     Out() << LotLine(lot) << '\n';
-    if (record->draw.plan) Out() << "plan\t" << records::PlanText(record->draw.plan) << '\n';
+    const records::Draw& draw = record->draw;
+    if (draw.plan) Out() << "plan\t" << records::PlanText(draw.plan) << '\n';
+    if (draw.plan && draw.plan->measure != core::Measure::kNonconformingItems)
+        Out() << "measure\t" << records::MeasureText(draw.plan->measure) << '\n';
+    // Each class: its plan, what it counts, its n, and the drawn items it judges.
+    for (const records::ClassPlan& each : draw.classes) {
+        Out() << QStringLiteral("class\t%1\t%2\t%3\t%4\t%5\n")
+                     .arg(each.name, records::PlanText(each.plan),
+                          records::MeasureText(each.plan.measure))
+                     .arg(each.sampleSize)
+                     .arg(each.items.empty() ? QStringLiteral("全数")
+                                             : records::SampleText(each.items));
+    }
     Out() << "hash\t" << record->hash << '\n';
     // Every result, the corrected ones too: the last is the lot's.
     for (const records::ResultRecord& entry : results) {
@@ -75,10 +88,18 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
                      .arg(records::MomentText(result.judgedAt))
                      .arg(result.nonconforming)
                      .arg(records::SampleText(result.marked), records::VerdictLabel(result.verdict),
-                          result.judgedBy ? records::PlanText(result.judgedBy)
-                                          : QStringLiteral("判定者の判断"),
+                          result.judgedBy          ? records::PlanText(result.judgedBy)
+                          : !result.counts.empty() ? QStringLiteral("欠点の区分ごと")
+                                                   : QStringLiteral("判定者の判断"),
                           result.lot.inspector, result.reason, result.remark)
               << '\n';
+        for (const records::ClassCount& count : result.counts) {
+            Out() << QStringLiteral("count\t%1\t%2\t%3\n")
+                         .arg(count.name)
+                         .arg(count.nonconforming)
+                         .arg(records::VerdictLabel(count.accepted ? records::Verdict::kAccept
+                                                                   : records::Verdict::kReject));
+        }
     }
     const std::vector<std::int16_t>& sample = record->draw.sample;
     for (std::size_t i = 0; i < sample.size(); ++i) {

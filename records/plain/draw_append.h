@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/sampling_plan.h"
 
@@ -32,10 +33,19 @@ struct CommandLineDraw {
         std::optional<int> acceptance;  // with an AQL only
         std::optional<int> rejection;
         core::Severity severity = core::Severity::kNormal;
+        core::Measure measure = core::Measure::kNonconformingItems;
     };
     std::optional<Plan> plan{};
     std::string_view item{}, lot{}, inspector{};  // each empty, or as core::KeepText keeps it
     bool resubmitted = false;
+    // A class of defect with its plan, and the drawn items it judges (all when empty).
+    struct Class {
+        std::string_view name;
+        Plan plan;
+        int sampleSize = 0;
+        std::vector<std::int16_t> items{};
+    };
+    std::span<const Class> classes{};
 };
 
 struct DrawAppended {
