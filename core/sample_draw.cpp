@@ -179,4 +179,16 @@ std::vector<std::int16_t> PlannedSample(std::int16_t lotSize, int sampleSize,
     return every;
 }
 
+std::vector<std::int16_t> SubSample(const std::vector<std::int16_t>& sample, int size) {
+    if (size >= std::ssize(sample)) return sample;
+    std::vector<std::int16_t> part;
+    part.reserve(static_cast<std::size_t>(std::max(size, 0)));
+    // The places of the part among the sample's, drawn as a sample is from a lot.
+    for (const std::int16_t place : DrawSample(static_cast<std::int16_t>(sample.size()),
+                                               static_cast<std::int16_t>(size), [] {})) {
+        part.push_back(sample[static_cast<std::size_t>(place - 1)]);
+    }
+    return part;
+}
+
 }  // namespace core

@@ -31,4 +31,10 @@ std::vector<std::int16_t> DrawSample(std::int16_t lotSize, std::int16_t sampleCo
 std::vector<std::int16_t> PlannedSample(std::int16_t lotSize, int sampleSize,
                                         const std::function<void()>& phaseDone);
 
+// `size` of the items of `sample` (sorted), each such part equally likely, in ascending order; all
+// of them when `size` reaches their number. A class of defect whose plan needs fewer items than
+// the lot's largest is judged on such a part: a uniform part of a uniform sample is a uniform
+// sample of the lot.
+std::vector<std::int16_t> SubSample(const std::vector<std::int16_t>& sample, int size);
+
 }  // namespace core

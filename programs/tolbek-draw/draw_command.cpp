@@ -192,17 +192,9 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
     return planned;
 }
 
-// The items of `sample` a class's plan of `size` judges: all of them, or a uniform part drawn
-// from them (a uniform part of a uniform sample is a uniform sample of the lot).
+// The items of `sample` a class's plan of `size` judges: empty for all of them.
 std::vector<std::int16_t> ItemsOf(const std::vector<std::int16_t>& sample, int size) {
-    if (size >= std::ssize(sample)) return {};
-    std::vector<std::int16_t> items;
-    items.reserve(static_cast<std::size_t>(size));
-    for (const std::int16_t place : core::DrawSample(static_cast<std::int16_t>(sample.size()),
-                                                     static_cast<std::int16_t>(size), [] {})) {
-        items.push_back(sample[static_cast<std::size_t>(place - 1)]);
-    }
-    return items;
+    return size >= std::ssize(sample) ? std::vector<std::int16_t>{} : core::SubSample(sample, size);
 }
 
 // What each class judges, said beside the numbers: its plan, and its part of them.

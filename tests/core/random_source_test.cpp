@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -78,6 +79,20 @@ constexpr double kCritical49 = 111.14;
 TEST(DrawStatistics, EverySubsetIsEquallyLikely) {
     const auto draw = [] { return DrawSample(6, 3, [] {}); };
     EXPECT_LT(SubsetStatistic(draw, 40000), kCritical19);
+}
+
+// A class's part of a drawn sample: every 3 of 6 drawn items equally likely.
+TEST(DrawStatistics, EveryPartOfASampleIsEquallyLikely) {
+    const std::vector<std::int16_t> drawn{2, 5, 7, 9, 11, 13};
+    const auto part = [&] {
+        const std::vector<std::int16_t> items = SubSample(drawn, 3);
+        EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+        EXPECT_TRUE(std::includes(drawn.begin(), drawn.end(), items.begin(), items.end()));
+        return items;
+    };
+    EXPECT_LT(SubsetStatistic(part, 40000), kCritical19);
+    EXPECT_EQ(SubSample(drawn, 6), drawn);
+    EXPECT_EQ(SubSample(drawn, 9), drawn);
 }
 
 TEST(DrawStatistics, TheSubsetTestCatchesAGeneratorThatRestartsAtEachReseed) {

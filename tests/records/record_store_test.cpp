@@ -23,6 +23,7 @@
 
 #include "records/checked_row.h"
 #include "records/csv.h"
+#include "records/entry_text.h"
 #include "records/plain/draw_append.h"
 #include "records/plain/schema.h"
 #include "records/stored_row.h"
@@ -1121,6 +1122,219 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
             EXPECT_TRUE(row.contains("\"'" + text + "\"")) << row;
             EXPECT_TRUE(lots.contains("\"'" + text + "\"")) << lots;
         }
+    }
+}
+
+// A lot inspected for two classes of defect (重欠点 on all 5 drawn items, 軽欠点 on 3 of them),
+// its result; a plan counting nonconformities and its result; a decision on a class's series.
+class ClassesTest : public RecordStoreTest {
+protected:
+    static Draw Classed() {
+        Draw draw = MakeDraw(500, {12, 40, 250, 300, 499}, Origin::kCommandLine);
+        draw.plan = Plan{QStringLiteral("II"), {}, QStringLiteral("H"), std::nullopt, std::nullopt};
+        draw.lot = Lot{QStringLiteral("C-1"), QStringLiteral("L-1"), QStringLiteral("佐藤")};
+        draw.classes = {
+            {QStringLiteral("重欠点"),
+             Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("B"), 0, 1},
+             5,
+             {}},
+            {QStringLiteral("軽欠点"),
+             Plan{QStringLiteral("II"), QStringLiteral("25"), QStringLiteral("A"), 1, 2,
+                  core::Severity::kNormal, core::Measure::kNonconformities},
+             3,
+             {40, 250, 499}}};
+        return draw;
+    }
+    static Result CountedFor(qint64 draw, int major, int minor) {
+        Result result;
+        result.drawNumber = draw;
+        result.judgedAt = QDateTime(QDate(2026, 12, 20), QTime(10, 0), QTimeZone(9 * 3600));
+        result.counts = {{QStringLiteral("重欠点"), major, major == 0},
+                         {QStringLiteral("軽欠点"), minor, minor <= 1}};
+        result.nonconforming = major + minor;
+        result.verdict = major == 0 && minor <= 1 ? Verdict::kAccept : Verdict::kReject;
+        return result;
+    }
+    void AppendFive() {
+        RecordStore store(Path());
+        ASSERT_TRUE(store.Append(Classed()).record);                 // 1
+        ASSERT_TRUE(store.Append(CountedFor(1, 0, 4)).record);       // 2
+        Draw counted = MakeDraw(500, {3, 9}, Origin::kCommandLine);  // 3
+        counted.plan =
+            Plan{QStringLiteral("II"),    QStringLiteral("40"),           QStringLiteral("A"), 2, 3,
+                 core::Severity::kNormal, core::Measure::kNonconformities};
+        ASSERT_TRUE(store.Append(counted).record);
+        Result many;  // 4: more nonconformities than items, one item marked
+        many.drawNumber = 3;
+        many.judgedAt = QDateTime(QDate(2026, 12, 20), QTime(10, 0), QTimeZone(9 * 3600));
+        many.nonconforming = 5;
+        many.marked = {9};
+        many.verdict = Verdict::kReject;
+        many.judgedBy = counted.plan;
+        const ResultAppended judged = store.Append(many);
+        ASSERT_TRUE(judged.record) << judged.error.toStdString();
+        SchemeDecision decision{QDateTime(QDate(2026, 12, 20), QTime(11, 0), QTimeZone(9 * 3600)),
+                                QStringLiteral("C-1"),
+                                QStringLiteral("II"),
+                                QStringLiteral("25"),
+                                core::Decision::kTighten,
+                                QStringLiteral("品質課 田中"),
+                                QStringLiteral("顧客の指定")};
+        decision.className = QStringLiteral("軽欠点");
+        ASSERT_TRUE(store.Append(decision).record);  // 5
+        ASSERT_TRUE(store.Verify().Holds());
+    }
+};
+
+TEST_F(ClassesTest, KeepsEveryClassItsCountsAndWhatAPlanCounts) {
+    AppendFive();
+    RecordStore store(Path());
+    const DrawRecord drawn = store.Fetch(1).value().value();
+    EXPECT_EQ(drawn.draw.classes, Classed().classes);
+    const ResultRecord judged = store.ResultsOf(1).value().front();
+    EXPECT_EQ(judged.result.counts, CountedFor(1, 0, 4).counts);
+    EXPECT_EQ(judged.result.verdict, Verdict::kReject);
+    EXPECT_EQ(store.Fetch(3).value()->draw.plan->measure, core::Measure::kNonconformities);
+    EXPECT_EQ(store.ResultsOf(3).value().front().result.judgedBy->measure,
+              core::Measure::kNonconformities);
+    // Read back from the text the hash covers, as the shared ledger reads every entry.
+    for (const qint64 number : {1, 3}) {
+        const DrawRecord record = store.Fetch(number).value().value();
+        const auto back = EntryOfText(EntryText(record), record.hash);
+        ASSERT_TRUE(back) << number;
+        EXPECT_EQ(std::get<DrawRecord>(*back).draw.classes, record.draw.classes);
+        EXPECT_EQ(std::get<DrawRecord>(*back).draw.plan, record.draw.plan);
+    }
+    const auto result = EntryOfText(EntryText(judged), judged.hash);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(std::get<ResultRecord>(*result).result.counts, judged.result.counts);
+    const DecisionRecord decision = store.DecisionAt(5).value().value();
+    EXPECT_EQ(decision.decision.className, QStringLiteral("軽欠点"));
+    const auto decided = EntryOfText(EntryText(decision), decision.hash);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(std::get<DecisionRecord>(*decided).decision.className, QStringLiteral("軽欠点"));
+}
+
+// Each class is a series of its own: 軽欠点's rejection and its tightening leave 重欠点 alone.
+TEST_F(ClassesTest, SwitchesEachClassOnItsOwn) {
+    AppendFive();
+    RecordStore store(Path());
+    const auto major = store.SeriesOf({QStringLiteral("C-1"), QStringLiteral("II"),
+                                       QStringLiteral("0.65"), QStringLiteral("重欠点")});
+    ASSERT_TRUE(major);
+    ASSERT_EQ(major->entries.size(), 1u);
+    EXPECT_EQ(major->status.state, core::SchemeState::kNormal);
+    EXPECT_EQ(major->status.score, 2);
+    const auto minor = store.SeriesOf({QStringLiteral("C-1"), QStringLiteral("II"),
+                                       QStringLiteral("25"), QStringLiteral("軽欠点")});
+    ASSERT_TRUE(minor);
+    ASSERT_EQ(minor->entries.size(), 2u);  // the lot and the decision
+    EXPECT_EQ(minor->status.state, core::SchemeState::kTightened);
+    // Nor is a class a lot's single plan at the same AQL.
+    const auto single =
+        store.SeriesOf({QStringLiteral("C-1"), QStringLiteral("II"), QStringLiteral("25")});
+    ASSERT_TRUE(single);
+    EXPECT_TRUE(single->entries.empty());
+}
+
+// The store refuses a result that does not judge every class by its own plan.
+TEST_F(ClassesTest, RefusesAResultThatMisjudgesAClass) {
+    AppendFive();
+    RecordStore store(Path());
+    const std::vector<std::pair<const char*, std::function<void(Result&)>>> wrong{
+        {"a class missing", [](Result& r) { r.counts.pop_back(); }},
+        {"classes swapped", [](Result& r) { std::swap(r.counts[0], r.counts[1]); }},
+        {"a class accepted at its Re", [](Result& r) { r.counts[1].accepted = true; }},
+        {"the lot accepted with a class rejected", [](Result& r) { r.verdict = Verdict::kAccept; }},
+        {"a sum other than the counts'", [](Result& r) { r.nonconforming = 3; }},
+        {"more items than the class judged", [](Result& r) { r.counts[0].nonconforming = 6; }},
+        {"judged by a plan of the lot's",
+         [](Result& r) { r.judgedBy = Classed().classes[0].plan; }},
+    };
+    for (const auto& [name, forge] : wrong) {
+        Result result = CountedFor(1, 0, 4);
+        result.reason = QStringLiteral("測り直し");
+        forge(result);
+        const ResultAppended appended = store.Append(result);
+        EXPECT_FALSE(appended.record) << name;
+        EXPECT_TRUE(appended.refused) << name;
+    }
+    Result plain = CountedFor(3, 0, 0);
+    plain.reason = QStringLiteral("測り直し");
+    EXPECT_FALSE(store.Append(plain).record) << "counts of classes for a lot without them";
+    EXPECT_EQ(store.ResultsOf(1).value().size(), 1u);
+    EXPECT_EQ(store.ResultsOf(3).value().size(), 1u);
+}
+
+// A draw whose classes are not as the program writes them never enters the record.
+TEST_F(ClassesTest, RefusesADrawWhoseClassesAreNotInForm) {
+    RecordStore store(Path());
+    const std::vector<std::pair<const char*, std::function<void(Draw&)>>> wrong{
+        {"items drawn from elsewhere",
+         [](Draw& d) {
+             d.classes[1].items = {40, 250, 498};
+         }},
+        {"items fewer than the class's n",
+         [](Draw& d) {
+             d.classes[1].items = {40, 250};
+         }},
+        {"a sample larger than the largest class's", [](Draw& d) { d.classes[0].sampleSize = 4; }},
+        {"a class twice", [](Draw& d) { d.classes[1].name = d.classes[0].name; }},
+        {"an AQL above 10 counting items",
+         [](Draw& d) { d.classes[1].plan.measure = core::Measure::kNonconformingItems; }},
+        {"the lot's own AQL beside its classes",
+         [](Draw& d) { d.plan->aql = QStringLiteral("1.0"); }},
+        {"a name with a tab", [](Draw& d) { d.classes[0].name = QStringLiteral("重\t欠点"); }},
+    };
+    for (const auto& [name, forge] : wrong) {
+        Draw draw = Classed();
+        forge(draw);
+        const Appended appended = store.Append(draw);
+        EXPECT_FALSE(appended.record) << name;
+        EXPECT_TRUE(appended.refused) << name;
+    }
+    EXPECT_EQ(store.Count().value(), 0);
+}
+
+// Every new column the hash covers, changed to another value of the program's own form.
+TEST_F(ClassesTest, FindsEveryChangedClassCountAndMeasure) {
+    AppendFive();
+    // Each change, where the chain breaks, and the change undone.
+    struct Change {
+        const char* sql;
+        const char* place;
+        const char* undo;
+    };
+    for (const auto& [sql, place, undo] : std::vector<Change>{
+             {"UPDATE draws SET classes = replace(classes, '軽欠点', '外観') WHERE number = 1", "1",
+              "UPDATE draws SET classes = replace(classes, '外観', '軽欠点') WHERE number = 1"},
+             {"UPDATE draws SET classes = replace(classes, '40 250 499', '12 250 499') WHERE "
+              "number = 1",
+              "1",
+              "UPDATE draws SET classes = replace(classes, '12 250 499', '40 250 499') WHERE "
+              "number = 1"},
+             {"UPDATE draws SET classes = replace(classes, '0.65', '1.0') WHERE number = 1", "1",
+              "UPDATE draws SET classes = replace(classes, '1.0', '0.65') WHERE number = 1"},
+             {"UPDATE draws SET plan_measure = NULL WHERE number = 3", "3",
+              "UPDATE draws SET plan_measure = 'nonconformities' WHERE number = 3"},
+             {"UPDATE results SET counts = replace(counts, '軽欠点	4', '軽欠点	5'), "
+              "nonconforming = 5 WHERE number = 2",
+              "2",
+              "UPDATE results SET counts = replace(counts, '軽欠点	5', '軽欠点	4'), "
+              "nonconforming = 4 WHERE number = 2"},
+             {"UPDATE results SET plan_measure = NULL WHERE number = 4", "4",
+              "UPDATE results SET plan_measure = 'nonconformities' WHERE number = 4"},
+             {"UPDATE decisions SET class = '重欠点' WHERE number = 5", "5",
+              "UPDATE decisions SET class = '軽欠点' WHERE number = 5"},
+             {"UPDATE decisions SET class = NULL WHERE number = 5", "5",
+              "UPDATE decisions SET class = '軽欠点' WHERE number = 5"},
+         }) {
+        ASSERT_TRUE(RecordStore(Path()).Verify().Holds());
+        Sql(QString::fromUtf8(sql));
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << sql;
+        EXPECT_EQ(verification.broken->Place(), QString::fromLatin1(place)) << sql;
+        Sql(QString::fromUtf8(undo));
     }
 }
 
