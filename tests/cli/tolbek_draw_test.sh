@@ -436,6 +436,68 @@ series --scheme G-30 II 0.65
 series --verify
 expect_status 0 "--verify of a series with its decisions"
 
+# A lot of three classes of defect, in a store of its own: the largest class's sample drawn, each
+# smaller class's part of it said and recorded, each class judged by its own plan and switched
+# in a series of its own; the lot accepted only when every class is.
+classes() { XDG_DATA_HOME="$work/classes" run "$@"; }
+classes 500 --level II --class 致命欠点=0.010 --class 重欠点=0.65 --class 軽欠点=2.5 --item C-1 \
+    --lot L-1 --inspector 佐藤
+expect_status 0 "a draw of three classes"
+[[ $(wc -l <"$work/out") -eq 500 ]] || fail "the largest class's plan (0.010: all of 500) was not drawn"
+grep -q "区分 致命欠点（AQL 0.010、n 1250、Ac 0、Re 1）: 抜き取ったすべて" "$work/err" ||
+    fail "the critical class's plan is not said: $(cat "$work/err")"
+minor=$(grep "区分 軽欠点" "$work/err" | sed 's/.*: //')
+[[ $(wc -w <<<"$minor") -eq 50 ]] || fail "the minor class's part is not 50 of the drawn: $minor"
+classes --show 1
+grep -qx $'class\t軽欠点\tII 2.5 H 3 4\titems\t50\t'"$minor" "$work/out" ||
+    fail "--show does not give the minor class with its items: $(grep class "$work/out")"
+for refused in "--count 0:--count 致命欠点=D,重欠点=D,軽欠点=D" \
+    "--count 致命欠点=0,重欠点=0:区分 軽欠点 の数がありません" \
+    "--count 致命欠点=0,重欠点=0,軽欠点=0,外観=1:区分 外観 はありません" \
+    "--count 致命欠点=0,重欠点=0,軽欠点=51:その区分の抜き取り数 50" \
+    "--count 致命欠点=0,重欠点=0,軽欠点=0 --verdict accept:--verdict"; do
+    # shellcheck disable=SC2086
+    classes --result 1 ${refused%%:*}
+    expect_status 1 "--result 1 ${refused%%:*}"
+    grep -qF -- "${refused##*:}" "$work/err" || fail "--result 1 ${refused%%:*} says $(cat "$work/err")"
+done
+classes --result 1 --count 致命欠点=0,重欠点=1,軽欠点=4
+expect_status 0 "the result of three classes"
+[[ $(cat "$work/out") == $'1\t5\t\t\t不合格\n致命欠点\t0\t0\t1\t合格\n重欠点\t1\t1\t2\t合格\n軽欠点\t4\t3\t4\t不合格' ]] ||
+    fail "the result of three classes prints $(cat "$work/out")"
+classes --list
+[[ $(cut -f8,10 "$work/out") == $'不合格\t致命欠点 0（合格）、重欠点 1（合格）、軽欠点 4（不合格）' ]] ||
+    fail "--list of a lot of classes: $(cat "$work/out")"
+classes --scheme C-1 II 2.5 --class 軽欠点
+[[ $(head -n 1 "$work/out" | cut -f1-3) == $'normal\t0\t1' ]] || fail "the minor class's series: $(cat "$work/out")"
+grep -q "品目 C-1・軽欠点：なみ検査" "$work/err" || fail "the minor class's series is not named: $(cat "$work/err")"
+classes --scheme C-1 II 0.65 --class 重欠点
+[[ $(head -n 1 "$work/out" | cut -f1-2) == $'normal\t2' ]] || fail "the major class's series: $(cat "$work/out")"
+classes --scheme C-1 II 2.5
+[[ $(head -n 1 "$work/out" | cut -f3) == 0 ]] || fail "a class counted for the lot's single plan"
+classes --decide tighten --item C-1 --level II --aql 2.5 --class 軽欠点 --inspector 田中 --reason 顧客の指定
+expect_status 0 "a decision on a class's series"
+classes 500 --level II --class 重欠点=0.65 --class 軽欠点=2.5 --item C-1
+grep -q "区分 軽欠点（AQL 2.5、n 50、Ac 2、Re 3）" "$work/err" ||
+    fail "the tightened class is not drawn by Table II-B: $(cat "$work/err")"
+grep -q "区分 重欠点（AQL 0.65、n 80、Ac 1、Re 2）" "$work/err" || fail "the major class moved with the minor"
+for usage in "500 --class 重欠点=0.65" "500 --level II --aql 1.0 --class 重欠点=0.65" \
+    "500 --level II --class 重欠点" "500 --level II --class 重欠点=0.3" \
+    "500 --level II --class A=1.0 --class A=2.5" "--scheme C-1 II 2.5 --class 軽欠点=2.5"; do
+    # shellcheck disable=SC2086
+    classes $usage
+    expect_status 2 "$usage"
+done
+# Nonconformities: more than the items, some of them marked.
+classes 500 --level II --aql 40 --item P-9
+expect_status 0 "a draw of a plan of nonconformities"
+classes --result 5 --count 30
+[[ $(cat "$work/out") == $'5\t30\t21\t22\t不合格' ]] || fail "30 nonconformities in 50 items: $(cat "$work/out")"
+classes --show 5
+grep -qx $'measure\tnonconformities' "$work/out" || fail "--show does not say what the plan counts"
+classes --verify
+expect_status 0 "--verify of lots of classes and nonconformities"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do
