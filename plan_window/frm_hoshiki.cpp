@@ -463,12 +463,12 @@ void FrmHoshiki::Answer() {
             QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
     } else {
         // On 100 % inspection the sample is every item of the lot.
-        usable_ = Choice{QString::number(*lot),
-                         QString::number(std::min<std::uint64_t>(plan.sampleSize, *lot)),
-                         records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(),
-                                       letter, plan.acceptance, plan.rejection,
-                                       aql ? severity : core::Severity::kNormal},
-                         records::Lot{}};
+        usable_ = Choice{
+            QString::number(*lot), QString::number(std::min<std::uint64_t>(plan.sampleSize, *lot)),
+            records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(), letter,
+                          plan.acceptance, plan.rejection, aql ? severity : core::Severity::kNormal,
+                          aql ? measure : core::Measure::kNonconformingItems},
+            records::Lot{}};
         CmdTsukau->setEnabled(true);
     }
 }

@@ -49,7 +49,24 @@ QString PlanLine(const records::Plan& plan) {
                     .arg(*plan.acceptance)
                     .arg(*plan.rejection);
     }
+    if (plan.measure == core::Measure::kNonconformities)
+        line += QStringLiteral("・100 アイテム当たり不適合数");
     return line;
+}
+
+// A class of defect's plan, and the drawn items it is judged on.
+QString ClassLine(const records::ClassPlan& each) {
+    QString line = QStringLiteral("区分 %1：%2・AQL %3・サンプル文字 %4・n %5・Ac %6・Re %7")
+                       .arg(each.name, records::SeverityLabel(each.plan.severity), each.plan.aql,
+                            each.plan.letter)
+                       .arg(each.sampleSize)
+                       .arg(*each.plan.acceptance)
+                       .arg(*each.plan.rejection);
+    if (each.plan.measure == core::Measure::kNonconformities)
+        line += QStringLiteral("・100 アイテム当たり不適合数");
+    return line + QStringLiteral("　判定する番号：") +
+           (each.items.empty() ? QStringLiteral("抜き取ったすべて")
+                               : records::SampleText(each.items));
 }
 
 QString RecordLabel(const records::DrawRecord& record) {
@@ -69,6 +86,7 @@ QStringList HeadingLines(const records::InspectedDraw& lot) {
         QStringLiteral("プログラム：Tolbek %1（%2）")
             .arg(draw.version, records::OriginLabel(draw.origin))};
     if (draw.plan) lines << PlanLine(*draw.plan);
+    for (const records::ClassPlan& each : draw.classes) lines << ClassLine(each);
     const records::Lot texts = lot.LotTexts();
     const auto blank = [](const QString& text) {
         return text.isEmpty() ? QStringLiteral("＿＿＿＿＿＿") : text;
@@ -79,8 +97,57 @@ QStringList HeadingLines(const records::InspectedDraw& lot) {
     return lines;
 }
 
+// What a result says beside its counts: the items marked, why it corrects, a remark.
+QStringList NoteLines(const records::Result& result) {
+    QStringList lines;
+    if (!result.marked.empty())
+        lines << QStringLiteral("不適合品：%1").arg(records::SampleText(result.marked));
+    if (!result.reason.isEmpty()) lines << QStringLiteral("訂正理由：%1").arg(result.reason);
+    if (!result.remark.isEmpty()) lines << QStringLiteral("備考：%1").arg(result.remark);
+    return lines;
+}
+
+// The result block of a lot of classes: each class's count and verdict, blank or recorded, then
+// the lot's verdict.
+QStringList ClassResultLines(const records::InspectedDraw& lot) {
+    QStringList parts;
+    const records::Result* result = lot.newestResult ? &lot.newestResult->result : nullptr;
+    for (const records::ClassPlan& each : lot.record.draw.classes) {
+        const auto count =
+            result ? std::find_if(result->counts.begin(), result->counts.end(),
+                                  [&](const records::ClassCount& c) { return c.name == each.name; })
+                   : std::vector<records::ClassCount>::const_iterator{};
+        if (!result || count == result->counts.end()) {
+            parts << QStringLiteral("%1 ＿＿ 個 合格・不合格").arg(each.name);
+            continue;
+        }
+        parts << QStringLiteral("%1 %2 個 %3（Ac %4、Re %5）")
+                     .arg(each.name)
+                     .arg(count->nonconforming)
+                     .arg(records::VerdictLabel(count->accepted ? records::Verdict::kAccept
+                                                                : records::Verdict::kReject))
+                     .arg(*each.plan.acceptance)
+                     .arg(*each.plan.rejection);
+    }
+    QStringList lines{QStringLiteral("区分ごとの数　") + parts.join(QStringLiteral("　"))};
+    if (!result) {
+        lines << QStringLiteral(
+            "ロットの判定　合格・不合格（すべての区分が合格のとき合格）　　"
+            "検査者 ＿＿＿＿＿＿　　日付 ＿＿＿＿＿＿　　印");
+        return lines;
+    }
+    lines << QStringLiteral("ロットの判定　%1　　検査者 %2　　日付 %3　　印")
+                 .arg(records::VerdictLabel(result->verdict),
+                      result->lot.inspector.isEmpty() ? QStringLiteral("＿＿＿＿＿＿")
+                                                      : result->lot.inspector,
+                      result->judgedAt.toString(QStringLiteral("yyyy-MM-dd")));
+    return lines + NoteLines(*result);
+}
+
 // The result block that closes the numbers: blanks to fill in by hand, or the recorded result.
 QStringList ResultLines(const records::InspectedDraw& lot) {
+    const std::vector<records::ClassPlan>& classes = lot.record.draw.classes;
+    if (!classes.empty()) return ClassResultLines(lot);
     if (!lot.newestResult) {
         return {QStringLiteral("不適合品数 ＿＿＿＿ 個　　判定　合格・不合格　　検査者 ＿＿＿＿＿＿"
                                "　　日付 ＿＿＿＿＿＿　　印"),
@@ -97,12 +164,7 @@ QStringList ResultLines(const records::InspectedDraw& lot) {
                                result.lot.inspector.isEmpty() ? QStringLiteral("＿＿＿＿＿＿")
                                                               : result.lot.inspector,
                                result.judgedAt.toString(QStringLiteral("yyyy-MM-dd")))};
-    if (!result.marked.empty()) {
-        lines << QStringLiteral("不適合品：%1").arg(records::SampleText(result.marked));
-    }
-    if (!result.reason.isEmpty()) lines << QStringLiteral("訂正理由：%1").arg(result.reason);
-    if (!result.remark.isEmpty()) lines << QStringLiteral("備考：%1").arg(result.remark);
-    return lines;
+    return lines + NoteLines(result);
 }
 
 QFont HeadingFont() {

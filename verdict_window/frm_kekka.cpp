@@ -68,6 +68,24 @@ void FrmKekka::CreateControls() {
         field("TxtFutekigou", QStringLiteral("不適合品数(&D)"), QStringLiteral("不適合品数"));
     TxtFutekigou->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), this));
+    const std::vector<records::ClassPlan>& classes = draw_.draw.classes;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const records::ClassPlan& each = classes[i];
+        const int judged = each.items.empty() ? draw_.draw.sampleCount : int(each.items.size());
+        QLineEdit* count = field("TxtKubun",
+                                 QStringLiteral("%1（%2 個、Ac %3、Re %4）(&%5)")
+                                     .arg(each.name)
+                                     .arg(judged)
+                                     .arg(*each.plan.acceptance)
+                                     .arg(*each.plan.rejection)
+                                     .arg(i + 1),
+                                 each.name);
+        count->setObjectName(QStringLiteral("TxtKubun%1").arg(i + 1));
+        count->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,5}")), count));
+        TxtKubun.push_back(count);
+    }
+    if (!classes.empty()) TxtFutekigou->setReadOnly(true);
     OptGoukaku = new QRadioButton(QStringLiteral("合格(&G)"), this);
     OptGoukaku->setObjectName(QStringLiteral("OptGoukaku"));
     OptFugoukaku = new QRadioButton(QStringLiteral("不合格(&F)"), this);
@@ -125,6 +143,8 @@ void FrmKekka::ConnectEvents() {
     connect(FGkensa, &QTableView::clicked, this, &FrmKekka::FGkensa_Click);
     connect(FGkensa, &FlexGrid::KeyPress, this, &FrmKekka::FGkensa_KeyPress);
     connect(TxtFutekigou, &QLineEdit::textChanged, this, &FrmKekka::TxtFutekigou_Change);
+    for (QLineEdit* count : TxtKubun)
+        connect(count, &QLineEdit::textChanged, this, &FrmKekka::TxtFutekigou_Change);
     connect(OptGoukaku, &QRadioButton::toggled, this, &FrmKekka::Judge);
     connect(CmdKiroku, &QPushButton::clicked, this, &FrmKekka::CmdKiroku_Click);
     connect(CmdNashi, &QPushButton::clicked, this, &FrmKekka::CmdNashi_Click);
@@ -153,6 +173,8 @@ void FrmKekka::Form_Load() {
             ShowMark(number);
         }
         TxtFutekigou->setText(QString::number(newest.nonconforming));
+        for (std::size_t i = 0; i < newest.counts.size() && i < TxtKubun.size(); ++i)
+            TxtKubun[i]->setText(QString::number(newest.counts[i].nonconforming));
         (newest.verdict == records::Verdict::kAccept ? OptGoukaku : OptFugoukaku)->setChecked(true);
     }
     // The draw's own texts stand; those it lacks may be completed.
@@ -216,6 +238,7 @@ void FrmKekka::CmdKiroku_Click() {
 void FrmKekka::CmdNashi_Click() {
     if (!marked_.empty()) return;
     TxtFutekigou->setText(QStringLiteral("0"));
+    for (QLineEdit* count : TxtKubun) count->setText(QStringLiteral("0"));
     CmdKiroku_Click();
 }
 
@@ -226,7 +249,7 @@ void FrmKekka::ToggleCurrentCell() {
     if (marked_.empty()) typedBeforeMarks_ = TxtFutekigou->text();
     if (!marked_.erase(number)) marked_.insert(number);
     // With the last mark gone, the count is what was typed before marking, not the marks' last.
-    if (marked_.empty()) {
+    if (marked_.empty() && MarksCount()) {
         const QSignalBlocker quiet(TxtFutekigou);
         TxtFutekigou->setText(typedBeforeMarks_);
     }
@@ -244,8 +267,47 @@ void FrmKekka::ShowMark(std::int16_t number) {
         marked_.contains(number) ? QStringLiteral("✕ %1").arg(number) : QString::number(number));
 }
 
+bool FrmKekka::MarksCount() const {
+    return draw_.draw.classes.empty() &&
+           (!draw_.draw.plan || draw_.draw.plan->measure == core::Measure::kNonconformingItems);
+}
+
+std::optional<int> FrmKekka::ClassCount(std::size_t index) const {
+    bool ok = false;
+    const int typed = TxtKubun[index]->text().toInt(&ok);
+    return ok ? std::optional<int>(typed) : std::nullopt;
+}
+
+QString FrmKekka::ClassesVerdict() {
+    QStringList parts;
+    bool all = true;
+    for (std::size_t i = 0; i < TxtKubun.size(); ++i) {
+        const records::ClassPlan& each = draw_.draw.classes[i];
+        const std::optional<int> d = ClassCount(i);
+        if (!d) return {};
+        const bool accepted = core::VerdictOf(*d, *each.plan.acceptance, *each.plan.rejection) ==
+                              core::Verdict::kAccept;
+        all = all && accepted;
+        parts << QStringLiteral("%1 %2 個 %3")
+                     .arg(each.name)
+                     .arg(*d)
+                     .arg(accepted ? QStringLiteral("合格") : QStringLiteral("不合格"));
+    }
+    return parts.join(QStringLiteral("、")) + QStringLiteral("　→ ロット ") +
+           (all ? QStringLiteral("合格") : QStringLiteral("不合格"));
+}
+
 std::optional<int> FrmKekka::Nonconforming() const {
-    if (!marked_.empty()) return static_cast<int>(marked_.size());
+    if (!TxtKubun.empty()) {
+        int sum = 0;
+        for (std::size_t i = 0; i < TxtKubun.size(); ++i) {
+            const std::optional<int> d = ClassCount(i);
+            if (!d) return std::nullopt;
+            sum += *d;
+        }
+        return sum;
+    }
+    if (!marked_.empty() && MarksCount()) return static_cast<int>(marked_.size());
     bool ok = false;
     const int typed = TxtFutekigou->text().toInt(&ok);
     return ok ? std::optional<int>(typed) : std::nullopt;
@@ -253,16 +315,24 @@ std::optional<int> FrmKekka::Nonconforming() const {
 
 void FrmKekka::Judge() {
     // Marks are the count: the field follows them, and takes a count only when none is marked.
-    TxtFutekigou->setReadOnly(!marked_.empty());
+    // Classes and nonconformities are counted apart from the marks.
+    TxtFutekigou->setReadOnly(!TxtKubun.empty() || (!marked_.empty() && MarksCount()));
     CmdNashi->setEnabled(marked_.empty());
-    if (!marked_.empty()) {
+    const std::optional<int> d = Nonconforming();
+    if ((!marked_.empty() && MarksCount()) || (!TxtKubun.empty() && d)) {
         const QSignalBlocker quiet(TxtFutekigou);
-        TxtFutekigou->setText(QString::number(marked_.size()));
+        TxtFutekigou->setText(QString::number(*d));
     }
     const std::optional<records::Plan> plan = records::JudgingPlan(draw_.draw);
-    OptGoukaku->setEnabled(!plan);
-    OptFugoukaku->setEnabled(!plan);
-    const std::optional<int> d = Nonconforming();
+    const bool judgedByPlans = plan || !TxtKubun.empty();
+    OptGoukaku->setEnabled(!judgedByPlans);
+    OptFugoukaku->setEnabled(!judgedByPlans);
+    if (!TxtKubun.empty()) {
+        const QString verdict = ClassesVerdict();
+        LabelHantei->setText(
+            verdict.isEmpty() ? QStringLiteral("欠点の区分ごとの数を入力してください") : verdict);
+        return;
+    }
     if (!d) {
         LabelHantei->setText(
             QStringLiteral("不適合品に印を付けるか、不適合品数を入力してください"));
@@ -275,7 +345,11 @@ void FrmKekka::Judge() {
         return;
     }
     const auto verdict = core::VerdictOf(*d, *plan->acceptance, *plan->rejection);
-    LabelHantei->setText(QStringLiteral("不適合品数 %1 個　判定 %2（Ac %3、Re %4）")
+    const QString counted = plan->measure == core::Measure::kNonconformities
+                                ? QStringLiteral("不適合数")
+                                : QStringLiteral("不適合品数");
+    LabelHantei->setText(QStringLiteral("%1 %2 個　判定 %3（Ac %4、Re %5）")
+                             .arg(counted)
                              .arg(*d)
                              .arg(verdict == core::Verdict::kAccept ? QStringLiteral("合格")
                                                                     : QStringLiteral("不合格"))
@@ -300,7 +374,19 @@ std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
     result.nonconforming = *d;
     result.marked.assign(marked_.begin(), marked_.end());
     result.judgedBy = records::JudgingPlan(draw_.draw);
-    if (result.judgedBy) {
+    for (std::size_t i = 0; i < TxtKubun.size(); ++i) {
+        const records::ClassPlan& each = draw_.draw.classes[i];
+        const int count = *ClassCount(i);  // all there, or d would not be
+        result.counts.push_back({each.name, count,
+                                 core::VerdictOf(count, *each.plan.acceptance,
+                                                 *each.plan.rejection) == core::Verdict::kAccept});
+    }
+    if (!result.counts.empty()) {
+        result.verdict = std::all_of(result.counts.begin(), result.counts.end(),
+                                     [](const records::ClassCount& c) { return c.accepted; })
+                             ? records::Verdict::kAccept
+                             : records::Verdict::kReject;
+    } else if (result.judgedBy) {
         result.verdict = core::VerdictOf(*d, *result.judgedBy->acceptance,
                                          *result.judgedBy->rejection) == core::Verdict::kAccept
                              ? records::Verdict::kAccept

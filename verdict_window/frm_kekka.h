@@ -7,11 +7,14 @@
 // takes the inspector's own judgement. 記録 (Enter outside the grid) appends the result to the
 // record, and 不適合品なし records a lot without a nonconforming item in one step; a draw that has
 // results already takes a correction, which needs its reason. The lot's texts the draw lacks can be
-// completed here.
+// completed here. A lot of classes of defect takes a count for each class, judged by the class's
+// own plan, the lot accepted only when every class is; a plan counting nonconformities takes
+// their count, which marks (items with one or more) never set.
 
 #include <QDialog>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "records/record_store.h"
 #include "ui/platform.h"
@@ -34,7 +37,8 @@ public:
     const std::optional<records::ResultRecord>& Recorded() const { return recorded_; }
 
     FlexGrid* FGkensa;
-    QLineEdit* TxtFutekigou;  // d
+    QLineEdit* TxtFutekigou;           // d; with classes, the sum of theirs
+    std::vector<QLineEdit*> TxtKubun;  // each class's d, in the draw's order
     QRadioButton* OptGoukaku;
     QRadioButton* OptFugoukaku;
     QLineEdit* TxtHinmoku;
@@ -63,6 +67,10 @@ private:
     void ShowMark(std::int16_t number);
     void Judge();  // d and the verdict of what the window holds now
     std::optional<int> Nonconforming() const;
+    std::optional<int> ClassCount(std::size_t index) const;
+    // Marks are the count only of nonconforming items of a lot's one plan.
+    bool MarksCount() const;
+    QString ClassesVerdict();  // each class's count and verdict, and the lot's; empty until all
     std::optional<records::Result> ResultOfTheWindow();  // or nothing, the reason in LabelRiyuu
 
     ui::Platform platform_;

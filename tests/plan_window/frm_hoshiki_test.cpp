@@ -103,6 +103,11 @@ TEST_F(FrmHoshikiTest, CountsNonconformitiesWhereTheAqlIsOfThem) {
     EXPECT_TRUE(window_->LabelOc->text().startsWith(
         QStringLiteral("AQL 25（100 アイテム当たり）で合格の確率 Pa")))
         << window_->LabelOc->text().toStdString();
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_EQ(window_->Chosen()->plan.measure, core::Measure::kNonconformities);
+    EXPECT_EQ(window_->Chosen()->plan.acceptance, 21);
+    Open(QStringLiteral("500"));
     // Below 0.065, where critical classes sit.
     ChooseAql(QStringLiteral("0.010"));
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("1250 個"));

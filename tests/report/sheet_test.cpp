@@ -264,4 +264,55 @@ TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
     EXPECT_GT(leastTicked, mostBlank + mostBlank / 4) << "ticked and blank boxes look alike";
 }
 
+// A lot of classes prints each class's plan with the items it judges, and a count and verdict for
+// each class beside the lot's; blank to fill in until a result is recorded.
+TEST_F(SheetTest, PrintsEachClassItsItemsAndItsVerdict) {
+    records::InspectedDraw lot = Lot(5);
+    records::Draw& draw = lot.record.draw;
+    draw.plan =
+        records::Plan{QStringLiteral("II"), {}, QStringLiteral("L"), std::nullopt, std::nullopt};
+    draw.classes = {
+        {QStringLiteral("重欠点"),
+         records::Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("B"), 0, 1},
+         5,
+         {}},
+        {QStringLiteral("外観"),
+         records::Plan{QStringLiteral("II"), QStringLiteral("25"), QStringLiteral("A"), 1, 2,
+                       core::Severity::kTightened, core::Measure::kNonconformities},
+         2,
+         {64, 128}}};
+    // Compared without blanks: pdftotext may read a wrapped line's end as one.
+    const auto unblanked = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    QString text = unblanked(Text(lot));
+    for (const char* line : {"区分 重欠点：なみ検査・AQL 0.65・サンプル文字 B・n 5・Ac 0・Re 1 "
+                             "判定する番号：抜き取ったすべて",
+                             "区分 外観：きつい検査・AQL 25・サンプル文字 A・n 2・Ac 1・Re 2・100 "
+                             "アイテム当たり不適合数 "
+                             "判定する番号：64 128",
+                             "区分ごとの数 重欠点 ＿＿ 個 合格・不合格 外観 ＿＿ 個 合格・不合格",
+                             "ロットの判定 合格・不合格（すべての区分が合格のとき合格）"}) {
+        EXPECT_TRUE(text.contains(unblanked(QString::fromUtf8(line)))) << line << "\n"
+                                                                       << text.toStdString();
+    }
+    records::ResultRecord result;
+    result.number = 43;
+    result.result.drawNumber = 42;
+    result.result.judgedAt = draw.drawnAt;
+    result.result.counts = {{QStringLiteral("重欠点"), 0, true},
+                            {QStringLiteral("外観"), 3, false}};
+    result.result.nonconforming = 3;
+    result.result.verdict = records::Verdict::kReject;
+    result.result.lot.inspector = QStringLiteral("鈴木");
+    lot.newestResult = result;
+    text = unblanked(Text(lot));
+    for (const char* line :
+         {"区分ごとの数 重欠点 0 個 合格（Ac 0、Re 1） 外観 3 個 不合格（Ac 1、Re 2）",
+          "ロットの判定 不合格 検査者 鈴木 日付 2026-12-20"}) {
+        EXPECT_TRUE(text.contains(unblanked(QString::fromUtf8(line)))) << line << "\n"
+                                                                       << text.toStdString();
+    }
+}
+
 }  // namespace

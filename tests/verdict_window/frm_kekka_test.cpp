@@ -198,4 +198,71 @@ TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
     EXPECT_TRUE(platform_.store.Verify().Holds());
 }
 
+// A lot of two classes: a count for each, each judged by its class's plan, the lot only when
+// every class is accepted; marks show the items, never set a class's count.
+TEST_F(FrmKekkaTest, JudgesEachClassByItsOwnPlan) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 500;
+    draw.sampleCount = 5;
+    draw.sample = {12, 40, 250, 300, 499};
+    draw.plan =
+        records::Plan{QStringLiteral("II"), {}, QStringLiteral("H"), std::nullopt, std::nullopt};
+    draw.classes = {
+        {QStringLiteral("重欠点"),
+         records::Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("B"), 0, 1},
+         5,
+         {}},
+        {QStringLiteral("軽欠点"),
+         records::Plan{QStringLiteral("II"), QStringLiteral("15"), QStringLiteral("B"), 1, 2,
+                       core::Severity::kNormal, core::Measure::kNonconformities},
+         3,
+         {40, 250, 499}}};
+    const records::Appended appended = platform_.store.Append(draw);
+    ASSERT_TRUE(appended.record) << appended.error.toStdString();
+    Open(*appended.record);
+    ASSERT_EQ(window_->TxtKubun.size(), 2u);
+    EXPECT_TRUE(window_->TxtFutekigou->isReadOnly());
+    EXPECT_EQ(Verdict(), QStringLiteral("欠点の区分ごとの数を入力してください"));
+    Press(Qt::Key_Space);  // 12 marked: an item with a defect, of whichever class
+    window_->TxtKubun[0]->setText(QStringLiteral("0"));
+    window_->TxtKubun[1]->setText(QStringLiteral("2"));
+    EXPECT_EQ(Verdict(), QStringLiteral("重欠点 0 個 合格、軽欠点 2 個 不合格　→ ロット 不合格"));
+    EXPECT_EQ(window_->TxtFutekigou->text(), QStringLiteral("2"));
+    window_->TxtKubun[1]->setText(QStringLiteral("1"));
+    EXPECT_EQ(Verdict(), QStringLiteral("重欠点 0 個 合格、軽欠点 1 個 合格　→ ロット 合格"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text().toStdString();
+    const records::Result& result = window_->Recorded()->result;
+    EXPECT_EQ(result.verdict, records::Verdict::kAccept);
+    EXPECT_EQ(result.nonconforming, 1);
+    EXPECT_EQ(result.marked, std::vector<std::int16_t>{12});
+    ASSERT_EQ(result.counts.size(), 2u);
+    EXPECT_EQ(result.counts[1].nonconforming, 1);
+    EXPECT_TRUE(platform_.store.Verify().Holds());
+}
+
+// Nonconformities are typed: an item may carry several, and marks do not count them.
+TEST_F(FrmKekkaTest, CountsNonconformitiesAsTyped) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 500;
+    draw.sampleCount = 3;
+    draw.sample = {12, 40, 250};
+    draw.plan = records::Plan{
+        QStringLiteral("II"),    QStringLiteral("40"),           QStringLiteral("A"), 2, 3,
+        core::Severity::kNormal, core::Measure::kNonconformities};
+    const records::Appended appended = platform_.store.Append(draw);
+    ASSERT_TRUE(appended.record) << appended.error.toStdString();
+    Open(*appended.record);
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(window_->TxtFutekigou->isReadOnly());
+    window_->TxtFutekigou->setText(QStringLiteral("5"));
+    EXPECT_EQ(Verdict(), QStringLiteral("不適合数 5 個　判定 不合格（Ac 2、Re 3）"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text().toStdString();
+    EXPECT_EQ(window_->Recorded()->result.nonconforming, 5);
+    EXPECT_EQ(window_->Recorded()->result.marked, std::vector<std::int16_t>{12});
+}
+
 }  // namespace
