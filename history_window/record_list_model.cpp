@@ -258,9 +258,15 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
         case 7:
             return InspectionLabel(record->draw);
         default:
-            return lot->newestResult ? records::VerdictLabel(lot->newestResult->result.verdict)
-                                     : QStringLiteral("未判定");
+            break;
     }
+    const QString verdict = lot->newestResult
+                                ? records::VerdictLabel(lot->newestResult->result.verdict)
+                                : QStringLiteral("未判定");
+    // A lot of classes says each class's count beside its own verdict.
+    const QString classes = records::ClassesSummary(*lot);
+    return classes.isEmpty() ? verdict
+                             : verdict + QStringLiteral("（") + classes + QStringLiteral("）");
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {

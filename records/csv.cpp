@@ -63,15 +63,23 @@ QByteArray CsvOf(const InspectedDraw& lot) {
     QString text = QStringLiteral(
         "\uFEFF記録番号,抽出日時,UTC "
         "との差,品目,ロット番号,再提出,検査者,最大数,抜き取り数,検査水準,"
-        "AQL,サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ\r\n");
+        "AQL,サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分\r\n");
     for (std::size_t i = 0; i < draw.sample.size(); ++i) {
         const std::int16_t item = draw.sample[i];
         const QString nonconforming = marked == nullptr ? QString()
                                       : std::binary_search(marked->begin(), marked->end(), item)
                                           ? QStringLiteral("1")
                                           : QStringLiteral("0");
+        // The classes of defect this item is judged for: all of a class's, or its part.
+        QStringList judgedFor;
+        for (const ClassPlan& each : draw.classes) {
+            if (each.items.empty() ||
+                std::binary_search(each.items.begin(), each.items.end(), item)) {
+                judgedFor << each.name;
+            }
+        }
         text += (drawn + QStringList{QString::number(i + 1), QString::number(item), nonconforming,
-                                     record.hash})
+                                     record.hash, Quoted(judgedFor.join(QStringLiteral("・")))})
                     .join(QLatin1Char(','));
         text += QStringLiteral("\r\n");
     }
@@ -81,7 +89,7 @@ QByteArray CsvOf(const InspectedDraw& lot) {
 QByteArray LotListCsv(const std::vector<InspectedDraw>& lots) {
     QString text = QStringLiteral(
         "\uFEFF記録番号,抽出日時,UTC との差,品目,ロット番号,再提出,最大数,抜き取り数,抜取方式,"
-        "不適合品数,判定,検査者\r\n");
+        "不適合品数,判定,検査者,欠点の区分\r\n");
     for (const InspectedDraw& lot : lots) {
         const Draw& draw = lot.record.draw;
         const Lot texts = lot.LotTexts();
@@ -98,7 +106,8 @@ QByteArray LotListCsv(const std::vector<InspectedDraw>& lots) {
                         Quoted(PlanText(draw.plan)),
                         result ? QString::number(result->result.nonconforming) : QString(),
                         result ? VerdictLabel(result->result.verdict) : QStringLiteral("未判定"),
-                        Quoted(texts.inspector)}
+                        Quoted(texts.inspector),
+                        Quoted(ClassesSummary(lot))}
                 .join(QLatin1Char(','));
         text += QStringLiteral("\r\n");
     }

@@ -147,6 +147,36 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
 
 // Decisions are entries of the record as lots are: listed in their places among them, with their
 // series, and shown with who decided and why; a filter by verdict or lot number leaves them out.
+// A lot of classes shows each class's count beside the lot's verdict.
+TEST_F(FrmRirekiTest, ShowsEachClassOfALot) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 100;
+    draw.sampleCount = 3;
+    draw.sample = {5, 50, 95};
+    draw.plan =
+        records::Plan{QStringLiteral("II"), {}, QStringLiteral("F"), std::nullopt, std::nullopt};
+    draw.classes = {
+        {QStringLiteral("重欠点"),
+         records::Plan{QStringLiteral("II"), QStringLiteral("6.5"), QStringLiteral("B"), 0, 1},
+         3,
+         {}}};
+    ASSERT_TRUE(platform_.store.Append(draw).record);
+    Open();
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    EXPECT_EQ(list->index(0, 8).data().toString(), QStringLiteral("未判定（重欠点）"));
+    records::Result result;
+    result.drawNumber = 1;
+    result.judgedAt = QDateTime::currentDateTime();
+    result.counts = {{QStringLiteral("重欠点"), 1, false}};
+    result.nonconforming = 1;
+    result.verdict = records::Verdict::kReject;
+    ASSERT_TRUE(platform_.store.Append(result).record);
+    Open();
+    EXPECT_EQ(window_->GridRireki->model()->index(0, 8).data().toString(),
+              QStringLiteral("不合格（重欠点 1（不合格））"));
+}
+
 TEST_F(FrmRirekiTest, ListsDecisionsInTheirPlacesAmongTheLots) {
     AppendThree();
     const records::SchemeDecision decision{

@@ -1099,15 +1099,37 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     result.result.nonconforming = 1;
     result.result.lot.inspector = QStringLiteral("佐藤");  // completes the draw's
     lot.newestResult = result;
-    EXPECT_EQ(rows(),
-              QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
-                                          "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
-                                          "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ"),
-                           drawn + "1,5,0," + lot.record.hash, drawn + "2,17,1," + lot.record.hash,
-                           drawn + "3,93,0," + lot.record.hash, QString()}));
+    EXPECT_EQ(
+        rows(),
+        QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
+                                    "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
+                                    "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分"),
+                     drawn + "1,5,0," + lot.record.hash + ",\"\"",
+                     drawn + "2,17,1," + lot.record.hash + ",\"\"",
+                     drawn + "3,93,0," + lot.record.hash + ",\"\"", QString()}));
+    // Each item names the classes it is judged for; the list names each class's count.
+    lot.record.draw.classes = {
+        {QStringLiteral("重欠点"),
+         Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("F"), 0, 1},
+         3,
+         {}},
+        {QStringLiteral("軽欠点"),
+         Plan{QStringLiteral("II"), QStringLiteral("4.0"), QStringLiteral("D"), 1, 2},
+         1,
+         {17}}};
+    lot.newestResult->result.counts = {{QStringLiteral("重欠点"), 0, true},
+                                       {QStringLiteral("軽欠点"), 1, true}};
+    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",\"重欠点\""))) << rows()[1];
+    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",\"重欠点・軽欠点\""))) << rows()[2];
+    EXPECT_TRUE(QString::fromUtf8(LotListCsv({lot}))
+                    .split(QStringLiteral("\r\n"))[1]
+                    .endsWith(QStringLiteral(",\"重欠点 0（合格）、軽欠点 1（合格）\"")));
+    lot.record.draw.classes.clear();
+    lot.newestResult->result.counts.clear();
     // Without a result, or with a count alone, no item is said to be either.
     lot.newestResult->result.marked.clear();
-    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash)) << rows()[2];
+    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash + ",\"\""))
+        << rows()[2];
     lot.newestResult.reset();
     lot.record.number = 0;  // not recorded
     EXPECT_TRUE(
