@@ -100,6 +100,23 @@ judged_lot 4 0 B-200
 station 4 --push >/dev/null 2>&1
 station 5 --scheme B-200 II 1.0 >"$work/out" 2>/dev/null
 [[ $(head -n 1 "$work/out" | cut -f1,3) == $'tightened\t1' ]] || fail "B-200 across stations: $(cat "$work/out")"
+# Each class of defect is a series of its own across stations: 軽欠点 of C-9 rejected twice at
+# station 6 tightens it at station 7, while 重欠点 stays on normal inspection.
+for lot in 1 2; do
+    station 6 500 --level II --class 重欠点=1.0 --class 軽欠点=4.0 --item C-9 >/dev/null 2>&1 ||
+        fail "station 6 could not draw a lot of classes"
+    number=$(station 6 --list 1 2>/dev/null | awk -F'\t' '$1 == "station-6" { print $2; exit }')
+    station 6 --result "$number" --count 重欠点=0,軽欠点=9 >/dev/null 2>&1 ||
+        fail "station 6 could not judge its lot of classes"
+done
+station 6 --push >/dev/null 2>&1
+station 7 500 --level II --class 重欠点=1.0 --class 軽欠点=4.0 --item C-9 >/dev/null 2>"$work/err"
+grep -q "区分 軽欠点（AQL 4.0、n 50、Ac 3、Re 4）" "$work/err" ||
+    fail "station 7 does not draw 軽欠点 tightened: $(cat "$work/err")"
+grep -q "区分 重欠点（AQL 1.0、n 50、Ac 1、Re 2）" "$work/err" ||
+    fail "station 7 moved 重欠点 with 軽欠点: $(cat "$work/err")"
+station 7 --scheme C-9 II 4.0 --class 軽欠点 >"$work/out" 2>/dev/null
+[[ $(head -n 1 "$work/out" | cut -f1) == tightened ]] || fail "軽欠点 across stations: $(cat "$work/out")"
 psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger" >"$work/count"
 
 # The server stopped in the middle: the station keeps drawing, the push says what is not sent,
