@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "tests/core/lots_by_letter.h"
+
 namespace core {
 namespace {
 
@@ -232,16 +234,7 @@ namespace {
 // Each table's shape, so that one mistyped cell fails: a plan equals the plan one letter down
 // and one AQL column to the left (the table's diagonals), and Ac rises along a letter's row.
 TEST(Severity, EachTableKeepsItsDiagonalsAndRows) {
-    // A lot and level whose code letter is each letter, A .. R.
-    std::map<char, std::pair<std::uint64_t, InspectionLevel>> byLetter;
-    for (const std::uint64_t lot : {2ull, 9ull, 16ull, 26ull, 51ull, 91ull, 151ull, 281ull, 501ull,
-                                    1201ull, 3201ull, 10001ull, 35001ull, 150001ull, 500001ull}) {
-        for (int level = 0; level < 7; ++level) {
-            const auto plan = std::get<SamplingPlan>(
-                PlanFor(lot, static_cast<InspectionLevel>(level), std::nullopt));
-            byLetter.emplace(plan.codeLetter, std::pair{lot, static_cast<InspectionLevel>(level)});
-        }
-    }
+    const auto byLetter = LotsByLetter();
     ASSERT_EQ(byLetter.size(), 16u);
     for (const Severity severity : {Severity::kNormal, Severity::kTightened, Severity::kReduced}) {
         // The cell itself, or nothing where it holds an arrow.

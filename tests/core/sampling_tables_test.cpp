@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/sampling_plan.h"
+#include "tests/core/lots_by_letter.h"
 
 namespace core {
 namespace {
@@ -139,20 +140,6 @@ TEST(Tables, EverySampleSizeIsTheSources) {
             }
         }
     }
-}
-
-// A lot and level whose code letter is each letter, A .. R.
-std::map<char, std::pair<std::uint64_t, InspectionLevel>> LotsByLetter() {
-    std::map<char, std::pair<std::uint64_t, InspectionLevel>> byLetter;
-    for (const std::uint64_t lot : {2ull, 9ull, 16ull, 26ull, 51ull, 91ull, 151ull, 281ull, 501ull,
-                                    1201ull, 3201ull, 10001ull, 35001ull, 150001ull, 500001ull}) {
-        for (int level = 0; level < 7; ++level) {
-            const auto plan = std::get<SamplingPlan>(
-                PlanFor(lot, static_cast<InspectionLevel>(level), std::nullopt));
-            byLetter.emplace(plan.codeLetter, std::pair{lot, static_cast<InspectionLevel>(level)});
-        }
-    }
-    return byLetter;
 }
 
 // The source's arrows followed from `letter`: the letter of the plan (or "*") reached, or

@@ -33,6 +33,20 @@ protected:
         EXPECT_TRUE(appended.record) << appended.error.toStdString();
         return *appended.record;
     }
+    // A draw of `sample` from a lot of 500 by `plan`, with `classes`, recorded.
+    records::DrawRecord Recorded(std::vector<std::int16_t> sample, records::Plan plan,
+                                 std::vector<records::ClassPlan> classes = {}) {
+        records::Draw draw;
+        draw.drawnAt = QDateTime::currentDateTime();
+        draw.lotSize = 500;
+        draw.sampleCount = static_cast<int>(sample.size());
+        draw.sample = std::move(sample);
+        draw.plan = std::move(plan);
+        draw.classes = std::move(classes);
+        const records::Appended appended = platform_.store.Append(draw);
+        EXPECT_TRUE(appended.record) << appended.error.toStdString();
+        return appended.record.value_or(records::DrawRecord{});
+    }
     void Open(const records::DrawRecord& draw) {
         window_ = std::make_unique<FrmKekka>(platform_.Lend(), draw, nullptr);
         window_->show();
@@ -201,26 +215,18 @@ TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
 // A lot of two classes: a count for each, each judged by its class's plan, the lot only when
 // every class is accepted; marks show the items, never set a class's count.
 TEST_F(FrmKekkaTest, JudgesEachClassByItsOwnPlan) {
-    records::Draw draw;
-    draw.drawnAt = QDateTime::currentDateTime();
-    draw.lotSize = 500;
-    draw.sampleCount = 5;
-    draw.sample = {12, 40, 250, 300, 499};
-    draw.plan =
-        records::Plan{QStringLiteral("II"), {}, QStringLiteral("H"), std::nullopt, std::nullopt};
-    draw.classes = {
-        {QStringLiteral("重欠点"),
-         records::Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("B"), 0, 1},
-         5,
-         {}},
-        {QStringLiteral("軽欠点"),
-         records::Plan{QStringLiteral("II"), QStringLiteral("15"), QStringLiteral("B"), 1, 2,
-                       core::Severity::kNormal, core::Measure::kNonconformities},
-         3,
-         {40, 250, 499}}};
-    const records::Appended appended = platform_.store.Append(draw);
-    ASSERT_TRUE(appended.record) << appended.error.toStdString();
-    Open(*appended.record);
+    Open(Recorded(
+        {12, 40, 250, 300, 499},
+        records::Plan{QStringLiteral("II"), {}, QStringLiteral("H"), std::nullopt, std::nullopt},
+        {{QStringLiteral("重欠点"),
+          records::Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("B"), 0, 1},
+          5,
+          {}},
+         {QStringLiteral("軽欠点"),
+          records::Plan{QStringLiteral("II"), QStringLiteral("15"), QStringLiteral("B"), 1, 2,
+                        core::Severity::kNormal, core::Measure::kNonconformities},
+          3,
+          {40, 250, 499}}}));
     ASSERT_EQ(window_->TxtKubun.size(), 2u);
     EXPECT_TRUE(window_->TxtFutekigou->isReadOnly());
     EXPECT_EQ(Verdict(), QStringLiteral("欠点の区分ごとの数を入力してください"));
@@ -244,17 +250,9 @@ TEST_F(FrmKekkaTest, JudgesEachClassByItsOwnPlan) {
 
 // Nonconformities are typed: an item may carry several, and marks do not count them.
 TEST_F(FrmKekkaTest, CountsNonconformitiesAsTyped) {
-    records::Draw draw;
-    draw.drawnAt = QDateTime::currentDateTime();
-    draw.lotSize = 500;
-    draw.sampleCount = 3;
-    draw.sample = {12, 40, 250};
-    draw.plan = records::Plan{
-        QStringLiteral("II"),    QStringLiteral("40"),           QStringLiteral("A"), 2, 3,
-        core::Severity::kNormal, core::Measure::kNonconformities};
-    const records::Appended appended = platform_.store.Append(draw);
-    ASSERT_TRUE(appended.record) << appended.error.toStdString();
-    Open(*appended.record);
+    Open(Recorded({12, 40, 250},
+                  records::Plan{QStringLiteral("II"), QStringLiteral("40"), QStringLiteral("A"), 2,
+                                3, core::Severity::kNormal, core::Measure::kNonconformities}));
     Press(Qt::Key_Space);
     EXPECT_FALSE(window_->TxtFutekigou->isReadOnly());
     window_->TxtFutekigou->setText(QStringLiteral("5"));
