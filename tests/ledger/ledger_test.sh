@@ -8,6 +8,10 @@ draw=$1
 pusher_test=$2
 history_test=$3
 source "$(dirname "$0")/scratch_postgres.sh"
+# In the sanitizer build, LeakSanitizer's tracer can crash walking the dynamic TLS of what Qt's
+# PostgreSQL driver loads at run time (libpq, OpenSSL). Not following that TLS can only report
+# more leaks, never fewer.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 scratch_work
 fail() { echo "FAIL: $*" >&2; exit 1; }
 start_postgres "$work/pg"
