@@ -81,6 +81,16 @@ void FrmKekka::CreateControls() {
                                      .arg(i + 1),
                                  each.name);
         count->setObjectName(QStringLiteral("TxtKubun%1").arg(i + 1));
+        // A class judged on a part of the sample says which items are its own.
+        if (!each.items.empty()) {
+            count->setToolTip(QStringLiteral("判定する番号：") + records::SampleText(each.items));
+            auto* items = new QLabel(QStringLiteral("%1の判定に使う番号：%2")
+                                         .arg(each.name, records::SampleText(each.items)),
+                                     this);
+            items->setObjectName(QStringLiteral("LabelKubun%1").arg(i + 1));
+            items->setWordWrap(true);
+            form->addRow(QString(), items);
+        }
         count->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]{0,5}")), count));
         TxtKubun.push_back(count);

@@ -228,6 +228,11 @@ TEST_F(FrmKekkaTest, JudgesEachClassByItsOwnPlan) {
           3,
           {40, 250, 499}}}));
     ASSERT_EQ(window_->TxtKubun.size(), 2u);
+    // The smaller class says which of the drawn items are its own.
+    const auto* items = window_->findChild<QLabel*>(QStringLiteral("LabelKubun2"));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->text(), QStringLiteral("軽欠点の判定に使う番号：40 250 499"));
+    EXPECT_FALSE(window_->findChild<QLabel*>(QStringLiteral("LabelKubun1")));
     EXPECT_TRUE(window_->TxtFutekigou->isReadOnly());
     EXPECT_EQ(Verdict(), QStringLiteral("欠点の区分ごとの数を入力してください"));
     Press(Qt::Key_Space);  // 12 marked: an item with a defect, of whichever class
