@@ -112,6 +112,8 @@ void FrmHoshiki::CreateControls() {
     for (const core::Severity severity : kSeverities) {
         CboKibishisa->addItem(records::SeverityLabel(severity), static_cast<int>(severity));
     }
+    ChkNikai = new QCheckBox(QStringLiteral("2 回抜取方式で見る(&W)"), this);
+    named(ChkNikai, "ChkNikai", QStringLiteral("2 回抜取方式"));
     ChkSaiteishutsu = new QCheckBox(QStringLiteral("再提出ロット（切替えに数えない）(&R)"), this);
     named(ChkSaiteishutsu, "ChkSaiteishutsu", QStringLiteral("再提出ロット"));
     LabelJoutai = new QLabel(this);
@@ -167,7 +169,7 @@ void FrmHoshiki::CreateControls() {
     form->addRow(QStringLiteral("品質の表し方(&M)"), CboShakudo);
     form->addRow(QStringLiteral("検査の厳しさ(&S)"), CboKibishisa);
     form->addRow(QString(), ChkSaiteishutsu);
-    form->addRow(QStringLiteral("方式"), new QLabel(QStringLiteral("1 回抜取方式"), this));
+    form->addRow(QStringLiteral("方式"), ChkNikai);
     form->addRow(QStringLiteral("サンプル文字"), LabelMoji);
     form->addRow(QStringLiteral("サンプルの大きさ"), LabelOokisa);
     form->addRow(QStringLiteral("合格判定個数 Ac"), LabelAc);
@@ -192,6 +194,7 @@ void FrmHoshiki::ConnectEvents() {
     connect(CboSuijun, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboSuijun_Click);
     connect(CboAql, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboAql_Click);
     connect(CboShakudo, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboShakudo_Click);
+    connect(ChkNikai, &QCheckBox::toggled, this, &FrmHoshiki::ChkNikai_Click);
     connect(CboKibishisa, &QComboBox::currentIndexChanged, this, &FrmHoshiki::CboKibishisa_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmHoshiki::TxtHinmoku_Change);
     connect(CmdHandan, &QPushButton::clicked, this, &FrmHoshiki::CmdHandan_Click);
@@ -231,6 +234,10 @@ void FrmHoshiki::CboAql_Click() {
 }
 
 void FrmHoshiki::CboShakudo_Click() {
+    Answer();
+}
+
+void FrmHoshiki::ChkNikai_Click() {
     Answer();
 }
 
@@ -420,6 +427,20 @@ void FrmHoshiki::Answer() {
         return;
     }
     const auto& plan = std::get<core::SamplingPlan>(answer);
+    if (aql && ChkNikai->isChecked()) {
+        const auto twice = core::DoublePlanFor(*lot, level, *aql, severity);
+        if (const auto* none = std::get_if<core::NoPlan>(&twice)) {
+            phrases << QString::fromStdString(none->reason);
+            say();
+            return;
+        }
+        if (const auto* doublePlan = std::get_if<core::DoublePlan>(&twice)) {
+            AnswerDouble(*lot, *doublePlan, plan, measure, phrases);
+            say();
+            return;
+        }
+        phrases << QStringLiteral("（2 回抜取表のこの欄は「*」: 1 回抜取方式）");
+    }
     const QString letter = QString(QLatin1Char(plan.letterUsed));
     LabelMoji->setText(plan.letterUsed == plan.codeLetter
                            ? letter
@@ -497,6 +518,11 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
                           core::SingleStages(each->sampleSize, *each->acceptance), model,
                           severity == chosen});
     }
+    ShowCurves(std::move(curves), lotSize, measure, !plan.fullInspection);
+}
+
+void FrmHoshiki::ShowCurves(std::vector<OcCurveLine> curves, std::uint64_t lotSize,
+                            core::Measure measure, bool sampled) {
     const double aqlPercent = CboAql->currentText().toDouble();
     for (const auto& [chart, kind] :
          {std::pair{ChartAoq, CurveKind::kOutgoing}, std::pair{ChartAti, CurveKind::kInspected}}) {
@@ -505,11 +531,55 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
     // One lot on its own, of the size known, beside the series' curves: hypergeometric.
     const bool counted = lotSize < std::numeric_limits<std::uint64_t>::max();
     TabKyokusen->setTabEnabled(TabKyokusen->indexOf(ChartAti), counted);
-    if (measure == core::Measure::kNonconformingItems && !plan.fullInspection && counted) {
-        curves.push_back({QStringLiteral("孤立ロット N=%1（超幾何）").arg(lotSize),
-                          core::SingleStages(plan.sampleSize, *plan.acceptance),
+    const auto inUse = std::find_if(curves.begin(), curves.end(),
+                                    [](const OcCurveLine& curve) { return curve.inUse; });
+    if (measure == core::Measure::kNonconformingItems && sampled && counted &&
+        inUse != curves.end()) {
+        curves.push_back({QStringLiteral("孤立ロット N=%1（超幾何）").arg(lotSize), inUse->plan,
                           core::CountModel::kHypergeometric, false});
     }
     ChartOc->Show(MakeOcFigure(std::move(curves), aqlPercent, measure, lotSize));
     TabKyokusen->setVisible(true);
+}
+
+void FrmHoshiki::AnswerDouble(std::uint64_t lotSize, const core::DoublePlan& plan,
+                              const core::SamplingPlan& single, core::Measure measure,
+                              QStringList& phrases) {
+    const QString letter = QString(QLatin1Char(plan.letterUsed));
+    LabelMoji->setText(plan.letterUsed == plan.codeLetter
+                           ? letter
+                           : QStringLiteral("%1 → %2（表の矢印による）")
+                                 .arg(QLatin1Char(plan.codeLetter))
+                                 .arg(letter));
+    LabelOokisa->setText(QStringLiteral("%1 個 + %1 個（累計 %2 個）")
+                             .arg(plan.sampleSize)
+                             .arg(2 * plan.sampleSize));
+    LabelAc->setText(QStringLiteral("%1、累計 %2").arg(plan.acceptance1).arg(plan.acceptance2));
+    LabelRe->setText(QStringLiteral("%1、累計 %2").arg(plan.rejection1).arg(plan.rejection2));
+    phrases << QStringLiteral("サンプル文字 %1、").arg(letter)
+            << QStringLiteral("1 回目 %1 個で %2 個まで合格・%3 個で不合格、")
+                   .arg(plan.sampleSize)
+                   .arg(plan.acceptance1)
+                   .arg(plan.rejection1)
+            << QStringLiteral("その間なら 2 回目 %1 個を抜き取り、").arg(plan.sampleSize)
+            << QStringLiteral("累計 %1 個まで合格（%2 個で不合格）")
+                   .arg(plan.acceptance2)
+                   .arg(plan.rejection2);
+    QStringList notes;
+    if (plan.singleSource) {
+        notes << QStringLiteral("この 2 回抜取方式は、規格の表の写し一つだけに基づいています。");
+    }
+    notes << QStringLiteral("2 回抜取方式の抽出はまだできません（1 回抜取方式で抜き取れます）。");
+    LabelRiyuu->setText(notes.join(QLatin1Char('\n')));
+    const core::Stages twice{plan.sampleSize, plan.acceptance1, plan.rejection1,
+                             plan.sampleSize, plan.acceptance2, plan.rejection2};
+    LabelOc->setText(OcSummary(twice, measure, lotSize, CboAql->currentText()));
+    if (!ChartOc) return;
+    // Beside the single plan of the same cell, which it is meant to match.
+    const core::CountModel model = SeriesModel(measure);
+    ShowCurves(
+        {{QStringLiteral("2 回抜取 n=%1+%1").arg(plan.sampleSize), twice, model, true},
+         {QStringLiteral("1 回抜取 n=%1 Ac=%2").arg(single.sampleSize).arg(*single.acceptance),
+          core::SingleStages(single.sampleSize, *single.acceptance), model, false}},
+        lotSize, measure, !plan.fullInspection);
 }

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "core/sampling_plan.h"
+#include "oc_chart/oc_figure.h"
 #include "records/draw_record.h"
 #include "records/lot_series.h"
 
@@ -56,6 +57,7 @@ public:
     QComboBox* CboAql;
     QComboBox* CboShakudo;    // what the lot's quality is counted in
     QComboBox* CboKibishisa;  // なみ, きつい, ゆるい
+    QCheckBox* ChkNikai;      // the double plan of the same cell, shown to compare
     QCheckBox* ChkSaiteishutsu;
     QLabel* LabelJoutai;  // where the 品目's series stands
     QLabel* LabelMoji;
@@ -84,6 +86,7 @@ private:
     void CboSuijun_Click();
     void CboAql_Click();
     void CboShakudo_Click();
+    void ChkNikai_Click();
     void CboKibishisa_Click();
     void TxtHinmoku_Change();
     void CmdHandan_Click();
@@ -99,6 +102,13 @@ private:
     void SeriesRead_Finished();
     void ChooseSeverity();  // the severity the series gives, or normal
     void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan, core::Measure measure);
+    // The OC (with one isolated lot beside the plan in use, where items are sampled), AOQ and
+    // ATI charts of `curves`.
+    void ShowCurves(std::vector<OcCurveLine> curves, std::uint64_t lotSize, core::Measure measure,
+                    bool sampled);
+    void AnswerDouble(std::uint64_t lotSize, const core::DoublePlan& plan,
+                      const core::SamplingPlan& single, core::Measure measure,
+                      QStringList& phrases);
     // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
     std::optional<records::Lot> LotTexts();
 

@@ -113,6 +113,34 @@ TEST_F(FrmHoshikiTest, CountsNonconformitiesWhereTheAqlIsOfThem) {
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("1250 個"));
 }
 
+// The double plan of the same cell, to compare: its two stages, its curves beside the single
+// plan's, its ASN; not drawn, which the window says.
+TEST_F(FrmHoshikiTest, ShowsTheDoublePlanOfTheCell) {
+    Open(QStringLiteral("500"));
+    ChooseAql(QStringLiteral("1.0"));
+    window_->ChkNikai->setChecked(true);
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("32 個 + 32 個（累計 64 個）"));
+    EXPECT_EQ(window_->LabelAc->text(), QStringLiteral("0、累計 1"));
+    EXPECT_EQ(window_->LabelRe->text(), QStringLiteral("2、累計 2"));
+    EXPECT_TRUE(
+        Answer().endsWith(QStringLiteral("1 回目 32 個で 0 個まで合格・2 個で不合格、その間なら 2 "
+                                         "回目 32 個を抜き取り、累計 1 個まで"
+                                         "合格（2 個で不合格）")))
+        << Answer().toStdString();
+    EXPECT_TRUE(window_->LabelOc->text().contains(QStringLiteral("平均サンプル数 ASN")));
+    EXPECT_FALSE(window_->CmdTsukau->isEnabled());
+    EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("まだできません")));
+    // One copy alone: said so. Reduced inspection: no table.
+    ChooseAql(QStringLiteral("2.5"));
+    EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("写し一つだけ")));
+    window_->CboKibishisa->setCurrentIndex(
+        window_->CboKibishisa->findData(static_cast<int>(core::Severity::kReduced)));
+    EXPECT_TRUE(Answer().contains(QStringLiteral("ゆるい検査の二回抜取方式の表はありません")))
+        << Answer().toStdString();
+    window_->ChkNikai->setChecked(false);
+    EXPECT_TRUE(window_->CmdTsukau->isEnabled());
+}
+
 TEST_F(FrmHoshikiTest, EnterUsesThePlan) {
     Open(QStringLiteral("500"));
     ChooseAql(QStringLiteral("1.0"));
