@@ -442,11 +442,7 @@ void FrmHoshiki::Answer() {
         phrases << QStringLiteral("（2 回抜取表のこの欄は「*」: 1 回抜取方式）");
     }
     const QString letter = QString(QLatin1Char(plan.letterUsed));
-    LabelMoji->setText(plan.letterUsed == plan.codeLetter
-                           ? letter
-                           : QStringLiteral("%1 → %2（表の矢印による）")
-                                 .arg(QLatin1Char(plan.codeLetter))
-                                 .arg(letter));
+    ShowLetters(plan.codeLetter, plan.letterUsed);
     LabelOokisa->setText(QStringLiteral("%1 個").arg(plan.sampleSize));
     phrases << QStringLiteral("サンプル文字 %1").arg(letter);
     if (plan.letterUsed != plan.codeLetter) {
@@ -542,15 +538,19 @@ void FrmHoshiki::ShowCurves(std::vector<OcCurveLine> curves, std::uint64_t lotSi
     TabKyokusen->setVisible(true);
 }
 
+void FrmHoshiki::ShowLetters(char codeLetter, char letterUsed) {
+    const QString letter = QString(QLatin1Char(letterUsed));
+    LabelMoji->setText(
+        letterUsed == codeLetter
+            ? letter
+            : QStringLiteral("%1 → %2（表の矢印による）").arg(QLatin1Char(codeLetter)).arg(letter));
+}
+
 void FrmHoshiki::AnswerDouble(std::uint64_t lotSize, const core::DoublePlan& plan,
                               const core::SamplingPlan& single, core::Measure measure,
                               QStringList& phrases) {
     const QString letter = QString(QLatin1Char(plan.letterUsed));
-    LabelMoji->setText(plan.letterUsed == plan.codeLetter
-                           ? letter
-                           : QStringLiteral("%1 → %2（表の矢印による）")
-                                 .arg(QLatin1Char(plan.codeLetter))
-                                 .arg(letter));
+    ShowLetters(plan.codeLetter, plan.letterUsed);
     LabelOokisa->setText(QStringLiteral("%1 個 + %1 個（累計 %2 個）")
                              .arg(plan.sampleSize)
                              .arg(2 * plan.sampleSize));

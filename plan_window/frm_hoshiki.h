@@ -106,6 +106,8 @@ private:
     // ATI charts of `curves`.
     void ShowCurves(std::vector<OcCurveLine> curves, std::uint64_t lotSize, core::Measure measure,
                     bool sampled);
+    // The code letter, and the letter used where the table's arrows moved it.
+    void ShowLetters(char codeLetter, char letterUsed);
     void AnswerDouble(std::uint64_t lotSize, const core::DoublePlan& plan,
                       const core::SamplingPlan& single, core::Measure measure,
                       QStringList& phrases);
