@@ -238,9 +238,9 @@ records::Fallible<Unsent> ReadUnsent(const records::RecordStore& store, const QS
             unsent.rows.push_back({station, records::InspectedDraw{std::move(*draw), {}}});
         } else if (auto* result = std::get_if<records::ResultRecord>(&*entry)) {
             unsent.results[result->result.drawNumber] = std::move(*result);
-        } else {
-            unsent.rows.push_back({station, std::get<records::DecisionRecord>(std::move(*entry))});
-        }
+        } else if (auto* decision = std::get_if<records::DecisionRecord>(&*entry)) {
+            unsent.rows.push_back({station, std::move(*decision)});
+        }  // an item's definition is no row of the lots
     };
     if (auto each = EachEntryAfter(store, sent, add); !each) return records::Failure(each.error());
     for (SharedRow& row : unsent.rows) unsent.Complete(row, station);
@@ -262,6 +262,7 @@ QString OfItem(bool series) {
     };
     return QStringLiteral(
                "d.position IN (SELECT position FROM tolbek_ledger WHERE kind <> 'result' AND "
+               "kind <> 'item' AND "
                "item = ?%1 UNION SELECT d2.position FROM tolbek_ledger r2 JOIN tolbek_ledger d2 "
                "ON d2.station = r2.station AND d2.local_number = r2.draw_number AND "
                "d2.kind = 'draw' AND d2.item IS NULL WHERE r2.kind = 'result' AND "
@@ -286,7 +287,7 @@ std::optional<SharedRow> RowOf(const QSqlQuery& query) {
         return row;
     }
     auto* draw = std::get_if<records::DrawRecord>(&*entry);
-    if (draw == nullptr) return std::nullopt;
+    if (draw == nullptr) return std::nullopt;  // an item's definition is listed apart
     records::InspectedDraw lot{std::move(*draw), std::nullopt};
     if (!query.value(3).isNull()) {
         std::optional<records::ChainRecord> result =
@@ -593,7 +594,8 @@ records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, 
         page.more = true;
         return page;
     }
-    QStringList where{decisions ? QStringLiteral("d.kind <> 'result'")
+    // An item's definition is no lot; the listed index still serves the first condition.
+    QStringList where{decisions ? QStringLiteral("d.kind <> 'result' AND d.kind <> 'item'")
                                 : QStringLiteral("d.kind = 'draw'")};
     QVariantList values;
     if (!filter.item.isEmpty()) {

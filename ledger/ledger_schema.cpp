@@ -31,7 +31,7 @@ CREATE TABLE IF NOT EXISTS tolbek_ledger (
     position bigint PRIMARY KEY,           -- arrival order, set by the link trigger
     station text NOT NULL,
     local_number bigint NOT NULL,
-    kind text NOT NULL CHECK (kind IN ('draw', 'result', 'decision')),
+    kind text NOT NULL,
     entry text NOT NULL,                   -- what the station's own hash covers
     local_hash text NOT NULL,
     received_at timestamptz NOT NULL,
@@ -54,6 +54,11 @@ DO $$ BEGIN
         RAISE EXCEPTION 'tolbek_ledger was made by an earlier Tolbek and has no written_by: make a new ledger';
     END IF;
 END $$;
+
+-- The kinds of entry; a ledger made before the item master takes its definitions from now on.
+ALTER TABLE tolbek_ledger DROP CONSTRAINT IF EXISTS tolbek_ledger_kind_check;
+ALTER TABLE tolbek_ledger ADD CONSTRAINT tolbek_ledger_kind_check
+    CHECK (kind IN ('draw', 'result', 'decision', 'item'));
 
 CREATE INDEX IF NOT EXISTS tolbek_ledger_series ON tolbek_ledger (item, level, aql, position);
 CREATE INDEX IF NOT EXISTS tolbek_ledger_listed ON tolbek_ledger (position) WHERE kind <> 'result';

@@ -73,9 +73,10 @@ bool ChainCheck::Add(const StoredRow& row) {
                                            MomentText(lastMoment_));
     }
     ++verification_.count;
-    ++(row.kind == QLatin1String("draw")     ? verification_.draws
-       : row.kind == QLatin1String("result") ? verification_.results
-                                             : verification_.decisions);
+    ++(row.kind == QLatin1String("draw")       ? verification_.draws
+       : row.kind == QLatin1String("result")   ? verification_.results
+       : row.kind == QLatin1String("decision") ? verification_.decisions
+                                               : verification_.items);
     lastNumber_ = number;
     lastHash_ = row.hash;
     lastMoment_ = row.moment;
@@ -110,6 +111,7 @@ QString Verification::CountText() const {
     QStringList kinds{QStringLiteral("抽出 %1 件").arg(draws)};
     if (results > 0) kinds << QStringLiteral("検査結果 %1 件").arg(results);
     if (decisions > 0) kinds << QStringLiteral("判断 %1 件").arg(decisions);
+    if (items > 0) kinds << QStringLiteral("品目の定義 %1 件").arg(items);
     return QStringLiteral("全 %1 件の記録（%2）").arg(count).arg(kinds.join(QStringLiteral("・")));
 }
 

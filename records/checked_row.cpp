@@ -170,9 +170,9 @@ bool MeasureAsWritten(Cells row, int level, int measure) {
                                                             : core::Measure::kNonconformities);
 }
 
-// A class's name as a person gave it: kept trimmed, with no character that would break the
-// lines and fields the classes are kept in.
-bool ClassName(const QString& name) {
+// A text a person gave for a field of a line (a class's name, an inspection item's): kept
+// trimmed, with no character that would break the lines and fields it is kept in.
+bool FieldText(const QString& name) {
     const QByteArray text = name.toUtf8();
     return GivenText(Cell{Cell::Type::kText, 0, {text.constData(), std::size_t(text.size())}});
 }
@@ -193,7 +193,7 @@ bool ClassesAsWritten(Cells row, const std::vector<int>& sample) {
     for (const ClassPlan& each : *classes) {
         const Plan& plan = each.plan;
         const auto column = core::AqlColumnOf(plan.aql.toStdString());
-        if (!ClassName(each.name) || names.contains(each.name) || !column ||
+        if (!FieldText(each.name) || names.contains(each.name) || !column ||
             core::AqlText(*column) != plan.aql.toStdString() ||
             !core::ColumnServes(*column, plan.measure) || plan.letter.size() != 1 ||
             core::kTableLetters.find(plan.letter.at(0).toLatin1()) == std::string_view::npos ||
@@ -227,7 +227,7 @@ bool CountsAsWritten(Cells row, bool accepted) {
     qint64 sum = 0;
     bool all = true;
     for (const ClassCount& count : *counts) {
-        if (!ClassName(count.name) || count.nonconforming < 0) return false;
+        if (!FieldText(count.name) || count.nonconforming < 0) return false;
         sum += count.nonconforming;
         all = all && count.accepted;
     }
@@ -342,6 +342,58 @@ QString DecisionNotAsWritten(Cells row) {
                                    {kDecisionHash, IsHash, u"ハッシュ"}});
 }
 
+// An item's classes: at least one, each named once, each AQL as the table writes it.
+bool ItemClassesAsWritten(const Cell& cell) {
+    if (!IsText(cell)) return false;
+    const QString text = Utf8(cell);
+    const std::optional<std::vector<ItemClass>> classes = ItemClassesOf(text);
+    if (!classes || classes->empty() || ItemClassesText(*classes) != text) return false;
+    QStringList names;
+    for (const ItemClass& each : *classes) {
+        const QByteArray aql = each.aql.toUtf8();
+        if (!FieldText(each.name) || names.contains(each.name) ||
+            !IsAql(Cell{Cell::Type::kText, 0, {aql.constData(), std::size_t(aql.size())}})) {
+            return false;
+        }
+        names << each.name;
+    }
+    return true;
+}
+
+// NULL, or inspection items each with a name, their specification and instrument each empty or
+// a kept text.
+bool InspectionsAsWritten(const Cell& cell) {
+    if (IsNull(cell)) return true;
+    if (!IsText(cell)) return false;
+    const QString text = Utf8(cell);
+    const std::optional<std::vector<InspectionItem>> inspections = InspectionsOf(text);
+    if (!inspections || inspections->empty() || InspectionsText(*inspections) != text) return false;
+    const auto kept = [](const QString& field) { return field.isEmpty() || FieldText(field); };
+    return std::all_of(inspections->begin(), inspections->end(), [&](const InspectionItem& each) {
+        return FieldText(each.name) && kept(each.specification) && kept(each.instrument);
+    });
+}
+
+bool IsSampling(const Cell& cell) {
+    return IsText(cell, SamplingText(false)) || IsText(cell, SamplingText(true));
+}
+
+QString ItemNotAsWritten(Cells row) {
+    return FirstNotAsWritten(row, {{kItemCode, GivenText, u"品目"},
+                                   {kItemName, TextAsWritten, u"品名"},
+                                   {kDrawing, TextAsWritten, u"図面番号"},
+                                   {kRevision, TextAsWritten, u"改訂"},
+                                   {kItemLevel, IsLevel, u"検査水準"},
+                                   {kItemClasses, ItemClassesAsWritten, u"欠点の区分"},
+                                   {kSampling, IsSampling, u"抜取方式"},
+                                   {kInspections, InspectionsAsWritten, u"検査項目"},
+                                   {kItemInspector, GivenText, u"検査者"},
+                                   {kItemReason, GivenText, u"理由"},
+                                   {kItemVersion, IsVersion, u"版"},
+                                   {kItemPreviousHash, IsHash, u"前の記録のハッシュ"},
+                                   {kItemHash, IsHash, u"ハッシュ"}});
+}
+
 QString Sha256(const QByteArray& text) {
     return QString::fromStdString(
         plain::Sha256Hex(std::string_view(text.constData(), text.size())));
@@ -362,6 +414,8 @@ constexpr Kind kKinds[] = {
      ResultNotAsWritten},
     {"decision", kDecisionNumber, kDecidedAt, kDecisionPreviousHash, kDecisionHash, u"判断日時",
      plain::DecisionText, DecisionNotAsWritten},
+    {"item", kItemNumber, kDefinedAt, kItemPreviousHash, kItemHash, u"定義日時", plain::ItemText,
+     ItemNotAsWritten},
 };
 
 QString Latin1(const Cell& cell) {
@@ -405,6 +459,18 @@ QByteArray EntryText(const ResultRecord& record) {
 
 QByteArray EntryText(const DecisionRecord& record) {
     return QByteArray::fromStdString(plain::DecisionText(WrittenRow(ValuesOf(record)).Row()));
+}
+
+QByteArray CanonicalText(qint64 number, const ItemDefinition& item, const QString& previousHash) {
+    return EntryText(ItemRecord{number, item, previousHash, {}});
+}
+
+QString HashOf(qint64 number, const ItemDefinition& item, const QString& previousHash) {
+    return Sha256(CanonicalText(number, item, previousHash));
+}
+
+QByteArray EntryText(const ItemRecord& record) {
+    return QByteArray::fromStdString(plain::ItemText(WrittenRow(ValuesOf(record)).Row()));
 }
 
 WrittenRow::WrittenRow(const QVariantList& values) {
@@ -470,6 +536,10 @@ QString NotAsWritten(const DrawRecord& record) {
 
 QString NotAsWritten(const ResultRecord& record) {
     return NotAsWritten("result", record.number, ValuesOf(record));
+}
+
+QString NotAsWritten(const ItemRecord& record) {
+    return NotAsWritten("item", record.number, ValuesOf(record));
 }
 
 }  // namespace records

@@ -31,10 +31,13 @@ QString HashOf(qint64 number, const Result& result, const QString& previousHash)
 QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
                          const QString& previousHash);
 QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const ItemDefinition& item, const QString& previousHash);
+QString HashOf(qint64 number, const ItemDefinition& item, const QString& previousHash);
 // The same for an entry as stored, with its number and the hash before it.
 QByteArray EntryText(const DrawRecord& record);
 QByteArray EntryText(const ResultRecord& record);
 QByteArray EntryText(const DecisionRecord& record);
+QByteArray EntryText(const ItemRecord& record);
 
 // The cells of a row written with `values` (ValuesOf), as SQLite keeps them: a null text is NULL.
 class WrittenRow final {
@@ -53,5 +56,6 @@ StoredRow CheckedRow(std::span<const Cell> row);
 // check would name it; empty when every one is. Nothing the check would refuse is written.
 QString NotAsWritten(const DrawRecord& record);
 QString NotAsWritten(const ResultRecord& record);
+QString NotAsWritten(const ItemRecord& record);
 
 }  // namespace records

@@ -143,6 +143,58 @@ QString MeasureText(core::Measure measure) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+namespace {
+
+// Lines of tab-separated fields, `width` to a line; nothing for another form.
+std::optional<std::vector<QStringList>> FieldLines(const QString& text, qsizetype width) {
+    std::vector<QStringList> lines;
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != width) return std::nullopt;
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
+}  // namespace
+
+QString ItemClassesText(const std::vector<ItemClass>& classes) {
+    QStringList lines;
+    for (const ItemClass& each : classes) lines << each.name + QLatin1Char('\t') + each.aql;
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<std::vector<ItemClass>> ItemClassesOf(const QString& text) {
+    const auto lines = FieldLines(text, 2);
+    if (!lines) return std::nullopt;
+    std::vector<ItemClass> classes;
+    for (const QStringList& fields : *lines) classes.push_back({fields[0], fields[1]});
+    return classes;
+}
+
+QString InspectionsText(const std::vector<InspectionItem>& inspections) {
+    QStringList lines;
+    for (const InspectionItem& each : inspections) {
+        lines << QStringList{each.name, each.specification, each.instrument}.join(
+            QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<std::vector<InspectionItem>> InspectionsOf(const QString& text) {
+    const auto lines = FieldLines(text, 3);
+    if (!lines) return std::nullopt;
+    std::vector<InspectionItem> inspections;
+    for (const QStringList& fields : *lines)
+        inspections.push_back({fields[0], fields[1], fields[2]});
+    return inspections;
+}
+
+QString SamplingText(bool doubleSampling) {
+    return doubleSampling ? QStringLiteral("double") : QStringLiteral("single");
+}
+
 QString ClassesText(const std::vector<ClassPlan>& classes) {
     QStringList lines;
     for (const ClassPlan& each : classes) {
@@ -162,11 +214,10 @@ QString ClassesText(const std::vector<ClassPlan>& classes) {
 }
 
 std::optional<std::vector<ClassPlan>> ClassesOf(const QString& text, const QString& level) {
+    const auto lines = FieldLines(text, 9);
+    if (!lines) return std::nullopt;
     std::vector<ClassPlan> classes;
-    if (text.isEmpty()) return classes;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 9) return std::nullopt;
+    for (const QStringList& fields : *lines) {
         const auto severity = core::SeverityNamed(fields[6].toStdString());
         const auto measure = core::MeasureNamed(fields[7].toStdString());
         if (!severity || !measure) return std::nullopt;
@@ -189,11 +240,10 @@ QString CountsText(const std::vector<ClassCount>& counts) {
 }
 
 std::optional<std::vector<ClassCount>> CountsOf(const QString& text) {
+    const auto lines = FieldLines(text, 3);
+    if (!lines) return std::nullopt;
     std::vector<ClassCount> counts;
-    if (text.isEmpty()) return counts;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 3) return std::nullopt;
+    for (const QStringList& fields : *lines) {
         counts.push_back(
             {fields[0], fields[1].toInt(), fields[2] == VerdictText(Verdict::kAccept)});
     }

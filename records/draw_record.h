@@ -129,6 +129,56 @@ struct DecisionRecord {
     QString hash;
 };
 
+// A row of an item's inspection sheet to fill in (検査項目): what is inspected, to which
+// specification or tolerance, with which instrument.
+struct InspectionItem {
+    QString name;
+    QString specification;
+    QString instrument;
+    friend bool operator==(const InspectionItem&, const InspectionItem&) = default;
+};
+
+// A class of defect an item is inspected for, and its AQL as the table writes it.
+struct ItemClass {
+    QString name;
+    QString aql;
+    friend bool operator==(const ItemClass&, const ItemClass&) = default;
+};
+
+// An item of the item master (品目マスター), defined once and changed by a later definition of
+// the same code, each an entry of the chain with who, when and why; a draw of a defined item
+// takes its level and classes from the newest.
+struct ItemDefinition {
+    QDateTime definedAt;  // to the second, with its offset from UTC
+    QString code;         // 品目: the series' item
+    QString name;         // 品名
+    QString drawing;      // 図面番号
+    QString revision;     // 改訂
+    QString level;        // 検査水準, as the table writes it
+    std::vector<ItemClass> classes;
+    bool doubleSampling = false;
+    std::vector<InspectionItem> inspections;
+    QString inspector;  // who defined it
+    QString reason;     // why: a new item, a new revision, the buyer's sheet
+    QString version = QStringLiteral(TOLBEK_VERSION);
+};
+
+struct ItemRecord {
+    qint64 number = 0;
+    ItemDefinition item;
+    QString previousHash;
+    QString hash;
+};
+
+// An item's classes as they are stored, a line a class: name, tab, AQL; its inspection items a
+// line each: name, specification, instrument, tab-separated; and back, nothing for a text not of
+// that form.
+QString ItemClassesText(const std::vector<ItemClass>& classes);
+std::optional<std::vector<ItemClass>> ItemClassesOf(const QString& text);
+QString InspectionsText(const std::vector<InspectionItem>& inspections);
+std::optional<std::vector<InspectionItem>> InspectionsOf(const QString& text);
+QString SamplingText(bool doubleSampling);  // as it is stored: "single" or "double"
+
 // A draw with the newest of its results: the lot as it stands.
 struct InspectedDraw {
     DrawRecord record;

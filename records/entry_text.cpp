@@ -107,6 +107,28 @@ ChainRecord ResultOf(std::map<QString, QString>& f) {
     return record;
 }
 
+ChainRecord ItemOf(std::map<QString, QString>& f) {
+    ItemRecord record;
+    record.number = f[QStringLiteral("number")].toLongLong();
+    ItemDefinition& item = record.item;
+    item.definedAt = MomentOf(f[QStringLiteral("defined_at")]);
+    item.code = f[QStringLiteral("item")];
+    item.name = f[QStringLiteral("name")];
+    item.drawing = f[QStringLiteral("drawing")];
+    item.revision = f[QStringLiteral("revision")];
+    item.level = f[QStringLiteral("level")];
+    item.classes =
+        ItemClassesOf(NumberedOf(f, QStringLiteral("class"))).value_or(std::vector<ItemClass>{});
+    item.doubleSampling = f[QStringLiteral("sampling")] == SamplingText(true);
+    item.inspections = InspectionsOf(NumberedOf(f, QStringLiteral("inspection")))
+                           .value_or(std::vector<InspectionItem>{});
+    item.inspector = f[QStringLiteral("inspector")];
+    item.reason = f[QStringLiteral("reason")];
+    item.version = f[QStringLiteral("version")];
+    record.previousHash = f[QStringLiteral("previous")];
+    return record;
+}
+
 ChainRecord DecisionOf(std::map<QString, QString>& f) {
     DecisionRecord record;
     record.number = f[QStringLiteral("number")].toLongLong();
@@ -136,6 +158,7 @@ std::optional<ChainRecord> EntryOfText(const QByteArray& text, const QString& ha
     if (lines.first() == QLatin1String("tolbek record")) entry = DrawOf(*fields);
     if (lines.first() == QLatin1String("tolbek result")) entry = ResultOf(*fields);
     if (lines.first() == QLatin1String("tolbek decision")) entry = DecisionOf(*fields);
+    if (lines.first() == QLatin1String("tolbek item")) entry = ItemOf(*fields);
     if (!entry) return std::nullopt;
     // Read back exactly, or not at all: what does not write out the same text is not taken.
     const QByteArray written = std::visit(

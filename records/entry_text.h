@@ -11,7 +11,7 @@
 
 namespace records {
 
-using ChainRecord = std::variant<DrawRecord, ResultRecord, DecisionRecord>;
+using ChainRecord = std::variant<DrawRecord, ResultRecord, DecisionRecord, ItemRecord>;
 
 // The entry `text` is the canonical text of, with `hash` as its hash; nothing when the text is
 // not exactly what CanonicalText writes for any entry.

@@ -428,6 +428,25 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision,
     return AppendAfterDraws(write, record);
 }
 
+ItemAppended RecordStore::Append(const ItemDefinition& item) const {
+    ItemRecord record;
+    record.item = item;
+    const Writer write =
+        [&](QSqlQuery&, qint64 number,
+            const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
+        record.number = number;
+        record.previousHash = previous;
+        record.hash = HashOf(number, item, previous);
+        if (item.inspector.isEmpty() || item.reason.isEmpty())
+            return core::Unexpected{
+                Refused(QStringLiteral("品目の定義には検査者と理由が必要です"))};
+        if (const QString column = NotAsWritten(record); !column.isEmpty())
+            return core::Unexpected{Refused(NotInForm(column))};
+        return RowToWrite{plain::Table::kItems, ValuesOf(record)};
+    };
+    return AppendAfterDraws(write, record);
+}
+
 Fallible<Series> RecordStore::SeriesOf(const SeriesKey& key) const {
     return Read<Series>([&](const Opened& opened) -> Fallible<Series> {
         QSqlQuery query(opened.connection->Database());
@@ -681,6 +700,43 @@ Fallible<std::optional<DecisionRecord>> RecordStore::DecisionAt(qint64 number) c
         return NumberedRow(opened.connection->Database(), path_,
                            DecisionColumnList() + QStringLiteral(" FROM decisions"), number,
                            DecisionRecordOf);
+    });
+}
+
+Fallible<std::optional<ItemRecord>> RecordStore::ItemAt(qint64 number) const {
+    using Found = std::optional<ItemRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 7) return Found{};
+        return NumberedRow(opened.connection->Database(), path_,
+                           ItemColumnList() + QStringLiteral(" FROM items"), number, ItemRecordOf);
+    });
+}
+
+Fallible<std::optional<ItemRecord>> RecordStore::ItemNamed(const QString& code) const {
+    using Found = std::optional<ItemRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 7) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + ItemColumnList() +
+                      QStringLiteral(" FROM items WHERE code = ? ORDER BY number DESC LIMIT 1"));
+        query.addBindValue(code);
+        const Fallible<std::vector<ItemRecord>> rows = AllRows(query, path_, ItemRecordOf);
+        if (!rows) return Failure(rows.error());
+        return rows->empty() ? Found{} : Found{rows->front()};
+    });
+}
+
+Fallible<std::vector<ItemRecord>> RecordStore::Items() const {
+    using Found = std::vector<ItemRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 7) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + ItemColumnList() +
+                      QStringLiteral(" FROM items WHERE number IN (SELECT max(number) FROM items "
+                                     "GROUP BY code) ORDER BY code"));
+        return AllRows(query, path_, ItemRecordOf);
     });
 }
 

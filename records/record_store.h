@@ -61,6 +61,7 @@ struct EntryAppended {
 using Appended = EntryAppended<DrawRecord>;
 using ResultAppended = EntryAppended<ResultRecord>;
 using DecisionAppended = EntryAppended<DecisionRecord>;
+using ItemAppended = EntryAppended<ItemRecord>;
 
 // An entry of the chain as another system keeps it: what its hash covers, and its hash as
 // stored.
@@ -114,6 +115,9 @@ public:
     // holds it.
     DecisionAppended Append(const SchemeDecision& decision,
                             const std::optional<core::SchemeStatus>& shared = std::nullopt) const;
+    // A definition of an item of the item master, new or changed; refused without who and why,
+    // or where a field is not as the chain's check takes it.
+    ItemAppended Append(const ItemDefinition& item) const;
 
     // Each read fails only where the store cannot be read; a store not begun yet holds nothing.
     // The lots and decisions of a series, with its state.
@@ -126,6 +130,10 @@ public:
     Fallible<std::optional<DrawRecord>> Fetch(qint64 number) const;
     // The decision numbered `number`, where the entry of that number is one.
     Fallible<std::optional<DecisionRecord>> DecisionAt(qint64 number) const;
+    Fallible<std::optional<ItemRecord>> ItemAt(qint64 number) const;
+    // The newest definition of the item `code`, or none; and the newest of every item, by code.
+    Fallible<std::optional<ItemRecord>> ItemNamed(const QString& code) const;
+    Fallible<std::vector<ItemRecord>> Items() const;
     // Every decision, newest first; of the series of one 品目 where `item` is given.
     Fallible<std::vector<DecisionRecord>> Decisions(const QString& item = {}) const;
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.

@@ -166,6 +166,28 @@ DecisionRecord DecisionRecordAt(const Row& row) {
     return record;
 }
 
+ItemRecord ItemRecordAt(const Row& row) {
+    ItemRecord record;
+    record.number = row(kItemNumber).toLongLong();
+    ItemDefinition& item = record.item;
+    item.definedAt = MomentOf(row(kDefinedAt).toString());
+    item.code = row(kItemCode).toString();
+    item.name = row(kItemName).toString();
+    item.drawing = row(kDrawing).toString();
+    item.revision = row(kRevision).toString();
+    item.level = row(kItemLevel).toString();
+    item.classes = ItemClassesOf(row(kItemClasses).toString()).value_or(std::vector<ItemClass>{});
+    item.doubleSampling = row(kSampling).toString() == SamplingText(true);
+    item.inspections =
+        InspectionsOf(row(kInspections).toString()).value_or(std::vector<InspectionItem>{});
+    item.inspector = row(kItemInspector).toString();
+    item.reason = row(kItemReason).toString();
+    item.version = row(kItemVersion).toString();
+    record.previousHash = row(kItemPreviousHash).toString();
+    record.hash = row(kItemHash).toString();
+    return record;
+}
+
 QString Nulls(int count) {
     QStringList nulls;
     for (int i = 0; i < count; ++i) nulls << QStringLiteral("NULL");
@@ -212,6 +234,33 @@ DecisionRecord DecisionRecordOf(const QSqlQuery& row) {
     return DecisionRecordAt(Row(row, 0));
 }
 
+QString ItemColumnList() {
+    return QString::fromStdString(plain::ColumnList(plain::Table::kItems, plain::kSchemaVersion));
+}
+
+QVariantList ValuesOf(const ItemRecord& record) {
+    const ItemDefinition& item = record.item;
+    return {record.number,
+            MomentText(item.definedAt),
+            item.code,
+            OptionalText(item.name),
+            OptionalText(item.drawing),
+            OptionalText(item.revision),
+            item.level,
+            ItemClassesText(item.classes),
+            SamplingText(item.doubleSampling),
+            OptionalText(InspectionsText(item.inspections)),
+            item.inspector,
+            item.reason,
+            item.version,
+            record.previousHash,
+            record.hash};
+}
+
+ItemRecord ItemRecordOf(const QSqlQuery& row) {
+    return ItemRecordAt(Row(row, 0));
+}
+
 QVariantList ValuesOf(const ResultRecord& record) {
     const Result& result = record.result;
     return QVariantList{
@@ -232,7 +281,7 @@ QVariantList ValuesOf(const ResultRecord& record) {
 QString EntriesQuery(int schemaVersion, int limit) {
     // Each table's columns from the same place on, NULL past its own: the rows are no wider than
     // the widest table's.
-    const int width = std::max<int>({kDrawColumns, kResultColumns, kDecisionColumns});
+    const int width = std::max<int>({kDrawColumns, kResultColumns, kDecisionColumns, kItemColumns});
     QString query =
         QStringLiteral("SELECT 'draw', number AS entry, %1, %2 FROM draws WHERE number > ?")
             .arg(ColumnList(schemaVersion), Nulls(width - kDrawColumns));
@@ -246,6 +295,11 @@ QString EntriesQuery(int schemaVersion, int limit) {
                      " UNION ALL SELECT 'decision', number, %1, %2 FROM decisions "
                      "WHERE number > ?")
                      .arg(DecisionColumnList(), Nulls(width - kDecisionColumns));
+    }
+    if (schemaVersion >= 7) {
+        query +=
+            QStringLiteral(" UNION ALL SELECT 'item', number, %1, %2 FROM items WHERE number > ?")
+                .arg(ItemColumnList(), Nulls(width - kItemColumns));
     }
     return query + QStringLiteral(" ORDER BY entry LIMIT %1").arg(limit);
 }

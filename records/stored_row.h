@@ -24,6 +24,9 @@ QVariantList ValuesOf(const ResultRecord& record);
 // And for the decisions table, which came with schema version 5.
 QString DecisionColumnList();
 QVariantList ValuesOf(const DecisionRecord& record);
+// And for the items table of the item master, which came with schema version 7.
+QString ItemColumnList();
+QVariantList ValuesOf(const ItemRecord& record);
 
 // Every entry of the tables in number order after a number, which each of its placeholders is
 // bound to, `limit` of them: a column saying which table, the number, then the entry's columns in
@@ -43,16 +46,17 @@ InspectedDraw InspectedDrawOf(const QSqlQuery& row);
 DrawRecord DrawRecordOf(const QSqlQuery& row);
 ResultRecord ResultRecordOf(const QSqlQuery& row);
 DecisionRecord DecisionRecordOf(const QSqlQuery& row);
+ItemRecord ItemRecordOf(const QSqlQuery& row);
 
 // An entry of EntriesQuery with a word on its form; for checking it.
 struct StoredRow {
-    QString kind;  // "draw", "result" or "decision"
+    QString kind;  // "draw", "result", "decision" or "item"
     qint64 number = 0;
     QString previousHash;
     QString hash;
     QByteArray text;       // what the hash covers (CanonicalText)
     QDateTime moment;      // when it was drawn, judged or decided
-    QString momentName;    // 抽出日時, 判定日時 or 判断日時
+    QString momentName;    // 抽出日時, 判定日時, 判断日時 or 定義日時
     QString notAsWritten;  // the first column not in the program's form, empty when all are
     QString HashOfContent() const;  // what the hash should be
 };

@@ -67,6 +67,25 @@ enum DecisionColumn {
     kDecisionColumns
 };
 
+enum ItemColumn {
+    kItemNumber,
+    kDefinedAt,
+    kItemCode,
+    kItemName,
+    kDrawing,
+    kRevision,
+    kItemLevel,
+    kItemClasses,  // a line a class: name, AQL
+    kSampling,
+    kInspections,  // a line an inspection item: name, specification, instrument
+    kItemInspector,
+    kItemReason,
+    kItemVersion,
+    kItemPreviousHash,
+    kItemHash,
+    kItemColumns
+};
+
 // Where EntriesQuery puts the columns of each table, after the table's name and the number.
 constexpr int kEntryColumns = 2;
 

@@ -148,6 +148,25 @@ std::string DecisionText(Cells row) {
         .Done();
 }
 
+std::string ItemText(Cells row) {
+    return TextLines("tolbek item")
+        .Line("number", row[kItemNumber])
+        .Line("defined_at", row[kDefinedAt])
+        .Line("item", row[kItemCode])
+        .Line("name", row[kItemName])
+        .Line("drawing", row[kDrawing])
+        .Line("revision", row[kRevision])
+        .Line("level", row[kItemLevel])
+        .Numbered("class", row[kItemClasses])
+        .Line("sampling", row[kSampling])
+        .Numbered("inspection", row[kInspections])
+        .Line("inspector", row[kItemInspector])
+        .Line("reason", row[kItemReason])
+        .Line("version", row[kItemVersion])
+        .Line("previous", row[kItemPreviousHash])
+        .Done();
+}
+
 std::string Sha256Hex(std::string_view text) {
     sha256_ctx context;
     sha256_init(&context);

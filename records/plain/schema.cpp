@@ -16,7 +16,8 @@ namespace {
 // version 5 the severity a lot was inspected under, resubmitted lots, and the decisions on a
 // series only a person makes, numbered in the same chain; version 6 what a plan counts
 // (nonconforming items or nonconformities), and a lot's classes of defect, each with its plan,
-// its items and its count, with a series of decisions for each class.
+// its items and its count, with a series of decisions for each class; version 7 the item master,
+// each definition of an item numbered in the same chain.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
     "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
@@ -50,8 +51,14 @@ constexpr const char* kVersion6[] = {
     "ALTER TABLE draws ADD COLUMN plan_measure TEXT", "ALTER TABLE draws ADD COLUMN classes TEXT",
     "ALTER TABLE results ADD COLUMN plan_measure TEXT",
     "ALTER TABLE results ADD COLUMN counts TEXT", "ALTER TABLE decisions ADD COLUMN class TEXT"};
-constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3,
-                                                   kVersion4, kVersion5, kVersion6};
+constexpr const char* kVersion7[] = {
+    "CREATE TABLE items (number INTEGER PRIMARY KEY, defined_at TEXT NOT NULL, code TEXT NOT "
+    "NULL, name TEXT, drawing TEXT, revision TEXT, level TEXT NOT NULL, classes TEXT NOT NULL, "
+    "sampling TEXT NOT NULL, inspections TEXT, inspector TEXT NOT NULL, reason TEXT NOT NULL, "
+    "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)",
+    "CREATE INDEX items_of_code ON items (code, number)"};
+constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
+                                                   kVersion5, kVersion6, kVersion7};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 constexpr Column kDraws[] = {{"number", 1},        {"drawn_at", 1},     {"lot_size", 1},
@@ -78,6 +85,12 @@ constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item
                                  {"previous_hash", 5}, {"hash", 5},       {"class", 6}};
 static_assert(std::size(kDecisions) == columns::kDecisionColumns);
 
+constexpr Column kItems[] = {
+    {"number", 7},    {"defined_at", 7}, {"code", 7},    {"name", 7},          {"drawing", 7},
+    {"revision", 7},  {"level", 7},      {"classes", 7}, {"sampling", 7},      {"inspections", 7},
+    {"inspector", 7}, {"reason", 7},     {"version", 7}, {"previous_hash", 7}, {"hash", 7}};
+static_assert(std::size(kItems) == columns::kItemColumns);
+
 struct TableLayout {
     std::string_view name;
     int since;
@@ -87,7 +100,8 @@ struct TableLayout {
 
 constexpr TableLayout kTables[] = {{"draws", 1, kDraws, columns::kHash},
                                    {"results", 4, kResults, columns::kResultHash},
-                                   {"decisions", 5, kDecisions, columns::kDecisionHash}};
+                                   {"decisions", 5, kDecisions, columns::kDecisionHash},
+                                   {"items", 7, kItems, columns::kItemHash}};
 
 const TableLayout& LayoutOf(Table table) {
     return kTables[static_cast<int>(table)];
@@ -131,7 +145,7 @@ std::string ColumnList(Table table, int schemaVersion, std::string_view prefix) 
 
 std::string EntryQuery(int schemaVersion, std::string_view where) {
     std::string query;
-    for (const Table table : {Table::kDraws, Table::kResults, Table::kDecisions}) {
+    for (const Table table : {Table::kDraws, Table::kResults, Table::kDecisions, Table::kItems}) {
         if (TableSince(table) > schemaVersion) continue;
         if (!query.empty()) query += " UNION ALL ";
         query.append("SELECT number, hash FROM ").append(TableName(table)).append(where);

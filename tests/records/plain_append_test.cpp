@@ -196,7 +196,7 @@ const Unusual kUnusual[] = {
     Unusual{"AnEmptyFile", [](const QString& path) { Write(path, {}); }},
     Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
     Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
-    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=7"); }},
+    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=8"); }},
     Unusual{"NoEntries",
             [](const QString& path) {
                 Sql(path, "DELETE FROM draws");

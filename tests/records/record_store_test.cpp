@@ -1360,5 +1360,114 @@ TEST_F(ClassesTest, FindsEveryChangedClassCountAndMeasure) {
     }
 }
 
+// The item master: each definition an entry of the chain, the newest of a code the item's.
+class ItemMasterTest : public RecordStoreTest {
+protected:
+    static ItemDefinition Bracket() {
+        ItemDefinition item;
+        item.definedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0), QTimeZone(9 * 3600));
+        item.code = QStringLiteral("C-1");
+        item.name = QStringLiteral("ブラケット");
+        item.drawing = QStringLiteral("DWG-1001");
+        item.revision = QStringLiteral("B");
+        item.level = QStringLiteral("II");
+        item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
+                        {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
+        item.inspections = {
+            {QStringLiteral("外径"), QStringLiteral("φ12.0±0.1"), QStringLiteral("マイクロメータ")},
+            {QStringLiteral("外観"), {}, {}}};
+        item.inspector = QStringLiteral("品質課 田中");
+        item.reason = QStringLiteral("新規");
+        return item;
+    }
+};
+
+TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
+    RecordStore store(Path());
+    ASSERT_TRUE(store.Append(MakeDraw(10, {3, 7})).record);
+    const ItemAppended first = store.Append(Bracket());
+    ASSERT_TRUE(first.record) << first.error.toStdString();
+    EXPECT_EQ(first.record->number, 2);
+    ItemDefinition changed = Bracket();
+    changed.revision = QStringLiteral("C");
+    changed.doubleSampling = true;
+    changed.reason = QStringLiteral("図面改訂");
+    ASSERT_TRUE(store.Append(changed).record);
+    ItemDefinition other = Bracket();
+    other.code = QStringLiteral("A-9");
+    other.classes = {{QStringLiteral("外観"), QStringLiteral("25")}};
+    other.inspections.clear();
+    ASSERT_TRUE(store.Append(other).record);
+    const std::optional<ItemRecord> newest = store.ItemNamed(QStringLiteral("C-1")).value();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->number, 3);
+    EXPECT_EQ(newest->item.revision, QStringLiteral("C"));
+    EXPECT_TRUE(newest->item.doubleSampling);
+    EXPECT_EQ(newest->item.inspections, Bracket().inspections);
+    EXPECT_EQ(store.ItemAt(2).value()->item.revision, QStringLiteral("B"));
+    EXPECT_FALSE(store.ItemNamed(QStringLiteral("Z")).value());
+    const std::vector<ItemRecord> items = store.Items().value();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].item.code, QStringLiteral("A-9"));
+    EXPECT_EQ(items[1].number, 3);
+    const Verification verification = store.Verify();
+    EXPECT_TRUE(verification.Holds());
+    EXPECT_EQ(verification.CountText(),
+              QStringLiteral("全 4 件の記録（抽出 1 件・品目の定義 3 件）"));
+    // Read back from the text its hash covers, as the shared ledger reads every entry.
+    const auto back = EntryOfText(EntryText(*newest), newest->hash);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::get<ItemRecord>(*back).item.classes, Bracket().classes);
+    EXPECT_EQ(std::get<ItemRecord>(*back).item.inspections, Bracket().inspections);
+}
+
+TEST_F(ItemMasterTest, RefusesADefinitionNotInForm) {
+    RecordStore store(Path());
+    const std::vector<std::pair<const char*, std::function<void(ItemDefinition&)>>> wrong{
+        {"no inspector", [](ItemDefinition& i) { i.inspector.clear(); }},
+        {"no reason", [](ItemDefinition& i) { i.reason.clear(); }},
+        {"no code", [](ItemDefinition& i) { i.code.clear(); }},
+        {"no class", [](ItemDefinition& i) { i.classes.clear(); }},
+        {"a class twice", [](ItemDefinition& i) { i.classes[1].name = i.classes[0].name; }},
+        {"an AQL of no column",
+         [](ItemDefinition& i) { i.classes[0].aql = QStringLiteral("0.3"); }},
+        {"a level of none", [](ItemDefinition& i) { i.level = QStringLiteral("IV"); }},
+        {"a tab in a name",
+         [](ItemDefinition& i) { i.inspections[0].name = QStringLiteral("外\t径"); }},
+        {"an inspection without a name", [](ItemDefinition& i) { i.inspections[1].name.clear(); }},
+    };
+    for (const auto& [name, forge] : wrong) {
+        ItemDefinition item = Bracket();
+        forge(item);
+        const ItemAppended appended = store.Append(item);
+        EXPECT_FALSE(appended.record) << name;
+        EXPECT_TRUE(appended.refused) << name;
+    }
+    EXPECT_FALSE(store.ItemNamed(QStringLiteral("C-1")).value());
+}
+
+// Every column the hash covers, changed to another value of the program's own form.
+TEST_F(ItemMasterTest, FindsEveryChangedColumn) {
+    ASSERT_TRUE(RecordStore(Path()).Append(Bracket()).record);
+    for (const char* change :
+         {"code = 'C-2'", "name = 'ブラケット改'", "drawing = 'DWG-1002'", "revision = 'C'",
+          "level = 'III'", "classes = replace(classes, '2.5', '4.0')", "sampling = 'double'",
+          "inspections = replace(inspections, '0.1', '0.2')", "inspector = '佐藤'",
+          "reason = '変更'", "version = '1.7'", "defined_at = '2026-12-21T08:00:00+09:00'",
+          "name = NULL", "inspections = NULL"}) {
+        const QString backup = Path() + QStringLiteral(".kept");
+        QFile::remove(backup);
+        ASSERT_TRUE(QFile::copy(Path(), backup));
+        ASSERT_TRUE(RecordStore(Path()).Verify().Holds());
+        Sql(QStringLiteral("UPDATE items SET %1 WHERE number = 1").arg(QString::fromUtf8(change)));
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << change;
+        EXPECT_EQ(verification.broken->Place(), QStringLiteral("1")) << change;
+        ASSERT_TRUE(QFile::remove(Path()));
+        ASSERT_TRUE(QFile::rename(backup, Path()));
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 }  // namespace
 }  // namespace records
