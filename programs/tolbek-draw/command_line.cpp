@@ -21,7 +21,7 @@ public:
     CommandLine()
         : app_(Both(kWhat, kWhatInJapanese), "tolbek-draw"), shared_(Prepared(), request_) {
         for (const auto add : {AddDrawOptions, AddPlanOptions, AddRecordOptions, AddResultOptions,
-                               AddSchemeOptions, AddLedgerOptions}) {
+                               AddSchemeOptions, AddLedgerOptions, AddItemOptions}) {
             add(app_, request_, commands_);
         }
     }

@@ -94,16 +94,18 @@ bool SharedOptions::Fit(Command command) const {
               name + " goes with " + std::string(which));
         return false;
     };
-    return with(level, {kDraw, kDecide}, "a draw or --decide") &&
+    return with(level, {kDraw, kDecide, kDefineItem}, "a draw, --decide or --define-item") &&
            with(aql, {kDraw, kDecide}, "a draw or --decide") &&
            with(severity, {kDraw, kPlan, kOc}, "--plan, --oc or a draw") &&
            with(measure, {kDraw, kPlan, kOc}, "a draw, --plan or --oc") &&
-           with(doubleSampling, {kPlan, kOc}, "--plan or --oc") &&
-           with(classes, {kDraw, kScheme, kDecide}, "a draw, --scheme or --decide") &&
+           with(doubleSampling, {kPlan, kOc, kDefineItem}, "--plan, --oc or --define-item") &&
+           with(classes, {kDraw, kScheme, kDecide, kDefineItem},
+                "a draw, --scheme, --decide or --define-item") &&
            with(item, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
            with(lot, {kDraw, kResult}, "a draw or --result") &&
-           with(inspector, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&
-           with(reason, {kResult, kDecide}, "--result or --decide") &&
+           with(inspector, {kDraw, kResult, kDecide, kDefineItem},
+                "a draw, --result, --decide or --define-item") &&
+           with(reason, {kResult, kDecide, kDefineItem}, "--result, --decide or --define-item") &&
            with(csv, {kShow, kList}, "--show or --list");
 }
 

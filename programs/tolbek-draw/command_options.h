@@ -98,5 +98,6 @@ void AddRecordOptions(CLI::App& app, Request& request, Commands& commands);
 void AddResultOptions(CLI::App& app, Request& request, Commands& commands);
 void AddSchemeOptions(CLI::App& app, Request& request, Commands& commands);
 void AddLedgerOptions(CLI::App& app, Request& request, Commands& commands);
+void AddItemOptions(CLI::App& app, Request& request, Commands& commands);
 
 }  // namespace tolbek_draw

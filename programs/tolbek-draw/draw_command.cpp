@@ -154,8 +154,10 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
         auto classes = ClassPlans(request, *lotSize, *planned.level, status);
         if (!classes) return std::nullopt;
         planned.classes = std::move(*classes);
+        // The lot's level and code letter; its sample is the largest class's.
         planned.plan =
             std::get<core::SamplingPlan>(core::PlanFor(*lotSize, *planned.level, std::nullopt));
+        planned.plan->sampleSize = 0;
         for (const PlannedClass& each : planned.classes) {
             planned.plan->sampleSize = std::max(planned.plan->sampleSize, each.plan.sampleSize);
         }
@@ -234,8 +236,21 @@ std::optional<core::Entries> EntriesOf(const Request& request, const PlannedSize
 
 }  // namespace
 
+// A draw of N alone of an --item takes the item master's level and classes.
+std::optional<Request> WithItemPlan(Request request) {
+    if (!request.level.empty() || request.arguments.size() != 1) return request;
+    const TolbekItemPlan plan = ItemPlanEntry();
+    if (plan == nullptr) {
+        Tell("品目マスターを読む部品を読み込めません");
+        return std::nullopt;
+    }
+    if (plan(&request) != kDone) return std::nullopt;
+    return request;
+}
+
 int DrawCommand(const Request& asked) {
-    const std::optional<Request> request = WithLotTexts(asked);
+    const std::optional<Request> lotTexts = WithLotTexts(asked);
+    const std::optional<Request> request = lotTexts ? WithItemPlan(*lotTexts) : std::nullopt;
     if (!request) return kRefused;
     int status = kDone;
     const std::optional<PlannedSize> size = SampleSize(*request, status);

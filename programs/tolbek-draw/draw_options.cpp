@@ -32,7 +32,7 @@ public:
         request.record = noRecord_->count() == 0;
         request.resubmitted = resubmitted_->count() != 0;
         const bool byPlan = shared.level->count() != 0;
-        if (shared.severity->count() != 0 && !byPlan) {
+        if (shared.severity->count() != 0 && !byPlan && request.arguments.size() != 1) {
             Usage("--severity は --level と --aql の抽出と使います",
                   "--severity goes with a draw by --level and --aql");
             return false;
@@ -56,7 +56,9 @@ public:
                   "with --level and --aql, give the lot size N alone");
             return false;
         }
-        if (!byPlan && request.arguments.size() != 2) {
+        // N alone of a defined item: its level and classes come from the item master.
+        const bool byItem = !byPlan && request.arguments.size() == 1 && shared.item->count() != 0;
+        if (!byPlan && !byItem && request.arguments.size() != 2) {
             Usage("検査数 N と抜き取り数 n を指定してください",
                   "give the lot size N and the sample count n");
             return false;

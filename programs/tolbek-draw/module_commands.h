@@ -19,6 +19,11 @@ int LedgerStatusCommand(const records::RecordStore& store);
 int VerifyLedgerCommand(const records::RecordStore& store);
 int SchemeCommand(const Request& request, const records::RecordStore& store);
 int DecideCommand(const Request& request, const records::RecordStore& store);
+int DefineItemCommand(const Request& request, const records::RecordStore& store);
+int ItemsCommand(const records::RecordStore& store);
+int ShowItem(const records::ItemRecord& record);
+// The level and classes of a draw of N alone from the item master, as TolbekItemPlan answers.
+int ItemPlan(Request& request);
 // The severity of the next lot of a draw's series, as TolbekSeriesSeverity answers.
 int SeriesSeverity(const Request& request);
 

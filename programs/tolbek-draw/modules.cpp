@@ -70,6 +70,11 @@ TolbekSeriesSeverity SeriesSeverityEntry() {
     return table != nullptr ? table->seriesSeverity : nullptr;
 }
 
+TolbekItemPlan ItemPlanEntry() {
+    const TolbekModuleTable* table = Table(Module::kRecords);
+    return table != nullptr ? table->itemPlan : nullptr;
+}
+
 TolbekQuickRecord QuickRecordEntry() {
     const TolbekModuleTable* table = Table(Module::kQuick);
     return table != nullptr ? table->quickRecord : nullptr;

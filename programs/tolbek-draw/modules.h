@@ -13,5 +13,6 @@ enum class Module { kRecords, kPdf, kQuick };
 TolbekRecordsRun RecordsEntry(Module module);
 TolbekSeriesSeverity SeriesSeverityEntry();
 TolbekQuickRecord QuickRecordEntry();
+TolbekItemPlan ItemPlanEntry();
 
 }  // namespace tolbek_draw

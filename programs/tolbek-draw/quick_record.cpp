@@ -46,6 +46,6 @@ int QuickRecord(const records::plain::CommandLineDraw* drawn, bool printed) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const TolbekModuleTable* tolbek_module() {
-    static constexpr TolbekModuleTable kTable{kTolbekBuild, nullptr, nullptr, QuickRecord};
+    static constexpr TolbekModuleTable kTable{kTolbekBuild, nullptr, nullptr, QuickRecord, nullptr};
     return &kTable;
 }

@@ -64,6 +64,10 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return SchemeCommand(request, store);
         case Command::kDecide:
             return DecideCommand(request, store);
+        case Command::kDefineItem:
+            return DefineItemCommand(request, store);
+        case Command::kItems:
+            return ItemsCommand(store);
         case Command::kDraw:
         case Command::kPlan:
         case Command::kOc:
@@ -87,9 +91,15 @@ int SeriesSeverity(const tolbek_draw::Request* request) {
     return tolbek_draw::SeriesSeverity(*request);
 }
 
+int ItemPlan(tolbek_draw::Request* request) {
+    tolbek_draw::NameTheApplication();
+    return tolbek_draw::ItemPlan(*request);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const TolbekModuleTable* tolbek_module() {
-    static constexpr TolbekModuleTable kTable{kTolbekBuild, RecordsRun, SeriesSeverity, nullptr};
+    static constexpr TolbekModuleTable kTable{kTolbekBuild, RecordsRun, SeriesSeverity, nullptr,
+                                              ItemPlan};
     return &kTable;
 }

@@ -26,6 +26,10 @@ using TolbekRecordsRun = int (*)(const tolbek_draw::Request* request,
 // saying so.
 using TolbekSeriesSeverity = int (*)(const tolbek_draw::Request* request);
 
+// Fills a draw of N alone of `request`'s --item with the item master's level and classes;
+// kRefused, after saying why, where the item is not defined or cannot be drawn so.
+using TolbekItemPlan = int (*)(tolbek_draw::Request* request);
+
 // The quick module's: records the draw as TolbekRecordsRun does, and returns its exit status, or
 // kTolbekHandedOver, having written nothing, where the records module is to record it.
 using TolbekQuickRecord = int (*)(const records::plain::CommandLineDraw* drawn, bool printed);
@@ -36,6 +40,7 @@ struct TolbekModuleTable {
     TolbekRecordsRun run;
     TolbekSeriesSeverity seriesSeverity;
     TolbekQuickRecord quickRecord;
+    TolbekItemPlan itemPlan;
 };
 
 // The one entry each module exports, by the name kTolbekModule.

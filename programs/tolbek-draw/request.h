@@ -21,6 +21,8 @@ enum class Command {
     kResult,
     kScheme,
     kDecide,
+    kDefineItem,
+    kItems,
     kPush,
     kLedgerStatus,
     kLedgerSchema
@@ -42,7 +44,13 @@ struct Request {
     // --class: NAME=AQL, each a class of defect of a draw by --level; NAME alone with --scheme
     // and --decide.
     std::vector<std::string> classes;
-    std::string className;     // the class of the series asked about
+    std::string className;  // the class of the series asked about
+    // --define-item: the item's name, drawing and revision; its inspection items as
+    // NAME|SPECIFICATION|INSTRUMENT.
+    std::string itemName;
+    std::string drawing;
+    std::string revision;
+    std::vector<std::string> inspections;
     bool resubmitted = false;  // a draw of a lot inspected again
     std::string decision;      // --decide: a core::DecisionName
     std::string item;          // the lot's texts, of a draw or completing a result's

@@ -43,6 +43,9 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
         const auto decision = store.DecisionAt(request.number);
         if (!decision) return Fail(kRefused, decision.error());
         if (*decision) return ShowDecision(**decision);
+        const auto item = store.ItemAt(request.number);
+        if (!item) return Fail(kRefused, item.error());
+        if (*item) return ShowItem(**item);
     }
     const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;

@@ -3,7 +3,7 @@
 
 #ifdef WITH_ENTRY
 extern "C" __attribute__((visibility("default"))) const TolbekModuleTable* tolbek_module() {
-    static constexpr TolbekModuleTable kTable{kTolbekBuild, nullptr, nullptr, nullptr};
+    static constexpr TolbekModuleTable kTable{kTolbekBuild, nullptr, nullptr, nullptr, nullptr};
     return &kTable;
 }
 #endif

@@ -488,12 +488,43 @@ for usage in "500 --class 重欠点=0.65" "500 --level II --aql 1.0 --class 重�
     classes $usage
     expect_status 2 "$usage"
 done
+# The item master: an item defined once, with who and why, changed by a later definition; a draw
+# of N alone takes its level and classes.
+classes --define-item K-5 --name ブラケット --drawing DWG-1001 --revision B --level II \
+    --class 重欠点=0.65 --class 軽欠点=2.5 --inspection "外径|φ12.0±0.1|マイクロメータ" \
+    --inspection 外観 --inspector 田中 --reason 新規
+expect_status 0 "--define-item"
+defined=$(cat "$work/out")
+classes --define-item K-5 --name ブラケット --drawing DWG-1001 --revision C --level I \
+    --class 重欠点=1.0 --inspector 田中 --reason 図面改訂
+classes --items
+[[ $(cat "$work/out") == $'K-5\tブラケット\tDWG-1001\tC\tI\t重欠点=1.0\tsingle\t'"$((defined + 1))" ]] ||
+    fail "--items gives $(cat "$work/out")"
+classes --show "$defined"
+[[ $(head -n 1 "$work/out" | cut -f1,4-9) == $'item\tK-5\tブラケット\tDWG-1001\tB\tII\tsingle' &&
+   $(grep -c '^class' "$work/out") -eq 2 ]] || fail "--show of a definition: $(cat "$work/out")"
+grep -qx $'inspection\t外径\tφ12.0±0.1\tマイクロメータ' "$work/out" || fail "the inspection item is not shown"
+classes 500 --item K-5
+expect_status 0 "a draw of a defined item"
+grep -q "区分 重欠点（AQL 1.0、n 13、Ac 0、Re 1）: 抜き取ったすべて" "$work/err" ||
+    fail "the draw does not take the newest definition (level I, 重欠点 1.0): $(cat "$work/err")"
+classes 500 --item Q-0
+expect_status 1 "a draw of an item not defined"
+grep -q "品目マスターにありません" "$work/err" || fail "no word of the missing item: $(cat "$work/err")"
+for usage in "--define-item K-6 --level II --inspector a --reason b" \
+    "--define-item K-6 --level II --class 重欠点=0.3 --inspector a --reason b"; do
+    # shellcheck disable=SC2086
+    classes $usage
+    expect_status 2 "$usage"
+done
+
 # Nonconformities: more than the items, some of them marked.
 classes 500 --level II --aql 40 --item P-9
 expect_status 0 "a draw of a plan of nonconformities"
-classes --result 5 --count 30
-[[ $(cat "$work/out") == $'5\t30\t21\t22\t不合格' ]] || fail "30 nonconformities in 50 items: $(cat "$work/out")"
-classes --show 5
+counted=$(classes --list 1 && cut -f1 "$work/out")
+classes --result "$counted" --count 30
+[[ $(cat "$work/out") == "$counted"$'\t30\t21\t22\t不合格' ]] || fail "30 nonconformities in 50 items: $(cat "$work/out")"
+classes --show "$counted"
 grep -qx $'measure\tnonconformities' "$work/out" || fail "--show does not say what the plan counts"
 classes --verify
 expect_status 0 "--verify of lots of classes and nonconformities"

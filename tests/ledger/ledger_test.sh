@@ -121,6 +121,16 @@ grep -q "区分 重欠点（AQL 1.0、n 50、Ac 1、Re 2）" "$work/err" ||
     fail "station 7 moved 重欠点 with 軽欠点: $(cat "$work/err")"
 station 7 --scheme C-9 II 4.0 --class 軽欠点 >"$work/out" 2>/dev/null
 [[ $(head -n 1 "$work/out" | cut -f1) == tightened ]] || fail "軽欠点 across stations: $(cat "$work/out")"
+# An item's definition goes to the ledger as every entry does, and lists as no lot.
+station 7 --define-item C-9 --level II --class 重欠点=1.0 --class 軽欠点=4.0 --inspector 田中 \
+    --reason 新規 >/dev/null 2>&1 || fail "station 7 could not define an item"
+station 7 --push >/dev/null 2>&1 || fail "station 7 could not push an item's definition"
+[[ $(psql_as ledger_admin -At -c "SELECT item FROM tolbek_ledger WHERE kind = 'item'") == C-9 ]] ||
+    fail "the definition is not in the ledger"
+station 7 --verify --ledger >"$work/out" 2>"$work/err" || fail "--verify --ledger with a definition: $(cat "$work/err")"
+station 7 --list 1 >"$work/out" 2>/dev/null
+[[ $(cut -f1 "$work/out") == station-7 && $(cut -f7 "$work/out") == C-9 ]] ||
+    fail "--list with a definition newest: $(cat "$work/out")"
 psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger" >"$work/count"
 
 # The server stopped in the middle: the station keeps drawing, the push says what is not sent,

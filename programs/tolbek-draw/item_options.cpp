@@ -1,0 +1,71 @@
+// --define-item CODE and --items: the item master, whose items a draw of N alone takes its plan
+// from.
+
+#include "programs/tolbek-draw/command_options.h"
+#include "programs/tolbek-draw/messages.h"
+
+namespace tolbek_draw {
+namespace {
+
+class DefineItemOptions final : public CommandOptions {
+public:
+    DefineItemOptions(CLI::App& app, Request& request)
+        : CommandOptions(app, Command::kDefineItem, "--define-item") {
+        Asking(app.add_option("--define-item", code_,
+                              Both("Define the item CODE in the item master, or change it:\n"
+                                   "with --level, a --class NAME=AQL for each class of defect, "
+                                   "--inspector and --reason.",
+                                   "品目 CODE を品目マスターに定義（変更）します。--level、区分ごと"
+                                   "の --class 区分名=AQL、--inspector、--reason が必要です。"))
+                   ->option_text("CODE"));
+        Own(app.add_option("--name", request.itemName,
+                           Both("With --define-item: the item's name.", "--define-item と: 品名。"))
+                ->option_text("TEXT"));
+        Own(app.add_option(
+                   "--drawing", request.drawing,
+                   Both("With --define-item: the drawing number.", "--define-item と: 図面番号。"))
+                ->option_text("TEXT"));
+        Own(app.add_option("--revision", request.revision,
+                           Both("With --define-item: the drawing's revision.",
+                                "--define-item と: 図面の改訂。"))
+                ->option_text("TEXT"));
+        Own(app.add_option("--inspection", request.inspections,
+                           Both("With --define-item: an inspection item of the sheet, "
+                                "NAME|SPECIFICATION|INSTRUMENT.",
+                                "--define-item と: 検査項目（名称|規格・公差|測定器）。"))
+                ->option_text("NAME|SPEC|INSTRUMENT"));
+    }
+
+    bool Check(Request& request, const SharedOptions& shared) override {
+        request.item = code_;
+        for (const CLI::Option* needed :
+             {shared.level, shared.classes, shared.inspector, shared.reason}) {
+            if (needed->count() != 0) continue;
+            Usage("--define-item には --level、--class、--inspector、--reason が必要です",
+                  "--define-item needs --level, --class, --inspector and --reason");
+            return false;
+        }
+        return NoEntries(request);
+    }
+
+private:
+    std::string code_;
+};
+
+class ItemsOptions final : public CommandOptions {
+public:
+    ItemsOptions(CLI::App& app, Request&) : CommandOptions(app, Command::kItems, "--items") {
+        Asking(Flag("--items", Both("Print the item master: each item's newest definition.",
+                                    "品目マスターを出力します（品目ごとに最新の定義）。")));
+    }
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
+}  // namespace
+
+void AddItemOptions(CLI::App& app, Request& request, Commands& commands) {
+    commands.push_back(std::make_unique<DefineItemOptions>(app, request));
+    commands.push_back(std::make_unique<ItemsOptions>(app, request));
+}
+
+}  // namespace tolbek_draw
