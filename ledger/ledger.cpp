@@ -716,6 +716,44 @@ private:
 
 }  // namespace
 
+records::Fallible<std::optional<records::ItemRecord>> Ledger::ItemNamed(
+    const QString& code, const records::RecordStore& store) const {
+    using Found = std::optional<records::ItemRecord>;
+    const records::Fallible<Found> local = store.ItemNamed(code);
+    if (!local) return records::Failure(local.error());
+    const auto connection = Connection::Open(settings_.connection, Purpose::kRead);
+    if (!connection) return records::Failure(connection.error());
+    QSqlQuery query((*connection)->Database());
+    query.setForwardOnly(true);
+    const records::Fallible<qint64> sent = LastSent(query, settings_.station);
+    if (!sent) return records::Failure(sent.error());
+    // Not sent yet, it arrives after everything the ledger holds.
+    if (*local && (*local)->number > *sent) return *local;
+    if (!query.prepare(QStringLiteral("SELECT entry, local_hash FROM tolbek_ledger WHERE item = ? "
+                                      "AND kind = 'item' ORDER BY position DESC LIMIT 1"))) {
+        return Failure(query);
+    }
+    query.addBindValue(code);
+    if (!query.exec()) return Failure(query);
+    if (!query.next()) return *local;
+    std::optional<records::ChainRecord> entry =
+        records::EntryOfText(query.value(0).toString().toUtf8(), query.value(1).toString());
+    if (auto* item = entry ? std::get_if<records::ItemRecord>(&*entry) : nullptr)
+        return Found{std::move(*item)};
+    return *local;
+}
+
+records::Fallible<std::optional<records::ItemRecord>> SharedItem(const QString& code,
+                                                                 const records::RecordStore& store,
+                                                                 QString& notice) {
+    const std::optional<LedgerSettings> settings = ConfiguredLedger();
+    if (!settings) return store.ItemNamed(code);
+    auto shared = Ledger(*settings).ItemNamed(code, store);
+    if (shared) return shared;
+    notice = QStringLiteral("%1。このステーションの品目マスターを使います").arg(shared.error());
+    return store.ItemNamed(code);
+}
+
 records::Fallible<records::Series> SharedSeries(const records::SeriesKey& key,
                                                 const records::RecordStore& store,
                                                 QString& notice) {

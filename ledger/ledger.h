@@ -82,6 +82,10 @@ public:
     // them, read by the series' own index.
     records::Fallible<records::Series> SeriesOf(const records::SeriesKey& key,
                                                 const records::RecordStore& store) const;
+    // The newest definition of the item `code` any station has made: this station's not sent
+    // yet, else the ledger's newest.
+    records::Fallible<std::optional<records::ItemRecord>> ItemNamed(
+        const QString& code, const records::RecordStore& store) const;
 
 private:
     LedgerSettings settings_;
@@ -96,5 +100,11 @@ records::Fallible<LedgerStatus> LocalStatus(const records::RecordStore& store);
 // last read from the ledger stopped (検査停止) stays stopped until a read shows it resumed.
 records::Fallible<records::Series> SharedSeries(const records::SeriesKey& key,
                                                 const records::RecordStore& store, QString& notice);
+// The item master's definition of `code` as every station has it where a ledger is configured,
+// else as `store` has it; a ledger that cannot be read leaves this station's own, with `notice`
+// saying so.
+records::Fallible<std::optional<records::ItemRecord>> SharedItem(const QString& code,
+                                                                 const records::RecordStore& store,
+                                                                 QString& notice);
 
 }  // namespace ledger

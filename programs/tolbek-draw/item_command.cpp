@@ -1,6 +1,7 @@
 // --define-item, --items, and the item master's plan for a draw of N alone.
 
 #include "core/sampling_plan.h"
+#include "ledger/ledger.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -143,7 +144,10 @@ int ItemPlan(Request& request) {
     records::RecordStore store(records::RecordStore::DefaultPath());
     const std::optional<QString> code = Kept("品目", request.item);
     if (!code) return kRefused;
-    const records::Fallible<std::optional<records::ItemRecord>> found = store.ItemNamed(*code);
+    QString notice;
+    const records::Fallible<std::optional<records::ItemRecord>> found =
+        ledger::SharedItem(*code, store, notice);
+    if (!notice.isEmpty()) Tell(notice);
     if (!found) return Fail(kRefused, found.error());
     if (!*found) {
         return Fail(kRefused, QStringLiteral(

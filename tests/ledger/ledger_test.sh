@@ -131,6 +131,10 @@ station 7 --verify --ledger >"$work/out" 2>"$work/err" || fail "--verify --ledge
 station 7 --list 1 >"$work/out" 2>/dev/null
 [[ $(cut -f1 "$work/out") == station-7 && $(cut -f7 "$work/out") == C-9 ]] ||
     fail "--list with a definition newest: $(cat "$work/out")"
+# The master is shared: station 8 draws C-9 by station 7's definition, 軽欠点 as its series stands.
+station 8 500 --item C-9 >/dev/null 2>"$work/err" || fail "station 8 could not draw C-9 by the master: $(cat "$work/err")"
+grep -q "区分 軽欠点（AQL 4.0、n 50、Ac 3、Re 4）" "$work/err" ||
+    fail "station 8 did not take the shared definition: $(cat "$work/err")"
 psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_ledger" >"$work/count"
 
 # The server stopped in the middle: the station keeps drawing, the push says what is not sent,
