@@ -128,15 +128,19 @@ OutgoingLimit OutgoingQualityLimit(const Stages& plan, CountModel model, std::ui
     const auto aoq = [&](double q) { return PerformanceAt(plan, model, q, lotSize).outgoing; };
     constexpr int kGrid = 1000;
     int best = 0;
+    double highest = 0.0;  // AOQ at 0
     for (int i = 1; i <= kGrid; ++i) {
-        if (aoq(reach * i / kGrid) > aoq(reach * best / kGrid)) best = i;
+        const double here = aoq(reach * i / kGrid);
+        if (here > highest) {
+            best = i;
+            highest = here;
+        }
     }
+    if (model == CountModel::kHypergeometric) return {reach * best / kGrid, highest};
     double low = reach * std::max(best - 1, 0) / kGrid;
     double high = reach * std::min(best + 1, kGrid) / kGrid;
-    if (model == CountModel::kHypergeometric)
-        return {reach * best / kGrid, aoq(reach * best / kGrid)};
     constexpr double kGolden = 0.6180339887498949;
-    for (int step = 0; step < 100; ++step) {
+    for (int step = 0; step < 100 && high - low > 1e-15; ++step) {
         const double a = high - kGolden * (high - low);
         const double b = low + kGolden * (high - low);
         if (aoq(a) < aoq(b)) {

@@ -128,6 +128,12 @@ bool IsAql(const Cell& cell) {
     return column && core::AqlText(*column) == cell.text;
 }
 
+// A code letter of the tables, A .. S.
+bool IsLetter(const Cell& cell) {
+    return IsText(cell) && cell.text.size() == 1 &&
+           core::kTableLetters.find(cell.text[0]) != std::string_view::npos;
+}
+
 // The plan's five columns, from `level` on, and its severity: all NULL, or a plan of a table,
 // tightened or reduced only with an AQL.
 bool PlanAsWritten(Cells row, int level, int severity) {
@@ -141,10 +147,7 @@ bool PlanAsWritten(Cells row, int level, int severity) {
         IsNull(row[severity]) ||
         (!IsNull(aql) && (IsText(row[severity], SeverityText(core::Severity::kTightened)) ||
                           IsText(row[severity], SeverityText(core::Severity::kReduced))));
-    const Cell& letter = row[level + 2];
-    const bool letterAsWritten = IsText(letter) && letter.text.size() == 1 &&
-                                 core::kTableLetters.find(letter.text[0]) != std::string_view::npos;
-    return severityAsWritten && IsLevel(row[level]) && letterAsWritten &&
+    return severityAsWritten && IsLevel(row[level]) && IsLetter(row[level + 2]) &&
            (IsNull(aql)
                 ? IsNull(acceptance) && IsNull(rejection)
                 : IsAql(aql) && IsInteger(acceptance, 0, core::kMaxSampleCount) &&
@@ -172,9 +175,14 @@ bool MeasureAsWritten(Cells row, int level, int measure) {
 
 // A text a person gave for a field of a line (a class's name, an inspection item's): kept
 // trimmed, with no character that would break the lines and fields it is kept in.
+// `holds` of a text as a cell holds it.
+bool TextHolds(bool (*holds)(const Cell&), const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return holds(Cell{Cell::Type::kText, 0, {bytes.constData(), std::size_t(bytes.size())}});
+}
+
 bool FieldText(const QString& name) {
-    const QByteArray text = name.toUtf8();
-    return GivenText(Cell{Cell::Type::kText, 0, {text.constData(), std::size_t(text.size())}});
+    return TextHolds(GivenText, name);
 }
 
 // NULL, or the classes a draw of `sample` from its lot holds as ClassesText writes them: each
@@ -192,12 +200,10 @@ bool ClassesAsWritten(Cells row, const std::vector<int>& sample) {
     QStringList names;
     for (const ClassPlan& each : *classes) {
         const Plan& plan = each.plan;
-        const auto column = core::AqlColumnOf(plan.aql.toStdString());
-        if (!FieldText(each.name) || names.contains(each.name) || !column ||
-            core::AqlText(*column) != plan.aql.toStdString() ||
-            !core::ColumnServes(*column, plan.measure) || plan.letter.size() != 1 ||
-            core::kTableLetters.find(plan.letter.at(0).toLatin1()) == std::string_view::npos ||
-            each.sampleSize < 1 || *plan.acceptance < 0 || *plan.rejection <= *plan.acceptance) {
+        if (!FieldText(each.name) || names.contains(each.name) || !TextHolds(IsAql, plan.aql) ||
+            !core::ColumnServes(*core::AqlColumnOf(plan.aql.toStdString()), plan.measure) ||
+            !TextHolds(IsLetter, plan.letter) || each.sampleSize < 1 || *plan.acceptance < 0 ||
+            *plan.rejection <= *plan.acceptance) {
             return false;
         }
         names << each.name;
@@ -350,17 +356,14 @@ bool ItemClassesAsWritten(const Cell& cell) {
     if (!classes || classes->empty() || ItemClassesText(*classes) != text) return false;
     QStringList names;
     for (const ItemClass& each : *classes) {
-        const QByteArray aql = each.aql.toUtf8();
-        if (!FieldText(each.name) || names.contains(each.name) ||
-            !IsAql(Cell{Cell::Type::kText, 0, {aql.constData(), std::size_t(aql.size())}})) {
+        if (!FieldText(each.name) || names.contains(each.name) || !TextHolds(IsAql, each.aql))
             return false;
-        }
         names << each.name;
     }
     return true;
 }
 
-// NULL, or inspection items each with a name, their specification and instrument each empty or
+// NULL, or inspection items each with a name, their tolerance and instrument each empty or
 // a kept text.
 bool InspectionsAsWritten(const Cell& cell) {
     if (IsNull(cell)) return true;
@@ -370,7 +373,7 @@ bool InspectionsAsWritten(const Cell& cell) {
     if (!inspections || inspections->empty() || InspectionsText(*inspections) != text) return false;
     const auto kept = [](const QString& field) { return field.isEmpty() || FieldText(field); };
     return std::all_of(inspections->begin(), inspections->end(), [&](const InspectionItem& each) {
-        return FieldText(each.name) && kept(each.specification) && kept(each.instrument);
+        return FieldText(each.name) && kept(each.tolerance) && kept(each.instrument);
     });
 }
 

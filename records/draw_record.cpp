@@ -176,8 +176,7 @@ std::optional<std::vector<ItemClass>> ItemClassesOf(const QString& text) {
 QString InspectionsText(const std::vector<InspectionItem>& inspections) {
     QStringList lines;
     for (const InspectionItem& each : inspections) {
-        lines << QStringList{each.name, each.specification, each.instrument}.join(
-            QLatin1Char('\t'));
+        lines << QStringList{each.name, each.tolerance, each.instrument}.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -130,10 +130,10 @@ struct DecisionRecord {
 };
 
 // A row of an item's inspection sheet to fill in (検査項目): what is inspected, to which
-// specification or tolerance, with which instrument.
+// to which tolerance or requirement, with which instrument.
 struct InspectionItem {
     QString name;
-    QString specification;
+    QString tolerance;  // the tolerance or requirement to meet
     QString instrument;
     friend bool operator==(const InspectionItem&, const InspectionItem&) = default;
 };
@@ -171,7 +171,7 @@ struct ItemRecord {
 };
 
 // An item's classes as they are stored, a line a class: name, tab, AQL; its inspection items a
-// line each: name, specification, instrument, tab-separated; and back, nothing for a text not of
+// line each: name, tolerance, instrument, tab-separated; and back, nothing for a text not of
 // that form.
 QString ItemClassesText(const std::vector<ItemClass>& classes);
 std::optional<std::vector<ItemClass>> ItemClassesOf(const QString& text);

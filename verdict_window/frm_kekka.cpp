@@ -288,7 +288,7 @@ std::optional<int> FrmKekka::ClassCount(std::size_t index) const {
     return ok ? std::optional<int>(typed) : std::nullopt;
 }
 
-QString FrmKekka::ClassesVerdict() {
+QString FrmKekka::ClassesVerdict() const {
     QStringList parts;
     bool all = true;
     for (std::size_t i = 0; i < TxtKubun.size(); ++i) {

@@ -70,7 +70,8 @@ private:
     std::optional<int> ClassCount(std::size_t index) const;
     // Marks are the count only of nonconforming items of a lot's one plan.
     bool MarksCount() const;
-    QString ClassesVerdict();  // each class's count and verdict, and the lot's; empty until all
+    QString ClassesVerdict()
+        const;  // each class's count and verdict, and the lot's; empty until all
     std::optional<records::Result> ResultOfTheWindow();  // or nothing, the reason in LabelRiyuu
 
     ui::Platform platform_;

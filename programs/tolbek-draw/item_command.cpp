@@ -23,7 +23,7 @@ std::optional<records::ItemClass> ClassOf(const std::string& asked) {
     return records::ItemClass{*name, QString::fromLatin1(core::AqlText(*aql))};
 }
 
-// NAME|SPECIFICATION|INSTRUMENT as an inspection item, or nothing after saying why not.
+// NAME|TOLERANCE|INSTRUMENT as an inspection item, or nothing after saying why not.
 std::optional<records::InspectionItem> InspectionOf(const std::string& asked) {
     const QStringList parts = QString::fromStdString(asked).split(QLatin1Char('|'));
     if (parts.size() > 3) {
@@ -31,7 +31,7 @@ std::optional<records::InspectionItem> InspectionOf(const std::string& asked) {
         return std::nullopt;
     }
     records::InspectionItem inspection;
-    QString* fields[] = {&inspection.name, &inspection.specification, &inspection.instrument};
+    QString* fields[] = {&inspection.name, &inspection.tolerance, &inspection.instrument};
     const char* names[] = {"検査項目の名称", "検査項目の規格", "検査項目の測定器"};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const std::optional<QString> kept = Kept(names[i], parts[i].toStdString());
@@ -56,15 +56,15 @@ QString ClassesWritten(const std::vector<records::ItemClass>& classes) {
 int DefineItemCommand(const Request& request, const records::RecordStore& store) {
     records::ItemDefinition item;
     item.definedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    for (auto [field, text, kept] : {std::tuple{"品目", &request.item, &item.code},
-                                     std::tuple{"品名", &request.itemName, &item.name},
-                                     std::tuple{"図面番号", &request.drawing, &item.drawing},
-                                     std::tuple{"改訂", &request.revision, &item.revision},
-                                     std::tuple{"検査者", &request.inspector, &item.inspector},
-                                     std::tuple{"理由", &request.reason, &item.reason}}) {
-        const std::optional<QString> text_ = Kept(field, *text);
-        if (!text_) return kRefused;
-        *kept = *text_;
+    for (auto [field, given, into] : {std::tuple{"品目", &request.item, &item.code},
+                                      std::tuple{"品名", &request.itemName, &item.name},
+                                      std::tuple{"図面番号", &request.drawing, &item.drawing},
+                                      std::tuple{"改訂", &request.revision, &item.revision},
+                                      std::tuple{"検査者", &request.inspector, &item.inspector},
+                                      std::tuple{"理由", &request.reason, &item.reason}}) {
+        const std::optional<QString> kept = Kept(field, *given);
+        if (!kept) return kRefused;
+        *into = *kept;
     }
     const std::optional<core::InspectionLevel> level = core::LevelOf(request.level);
     if (item.code.isEmpty() || !level) {
@@ -133,8 +133,8 @@ int ShowItem(const records::ItemRecord& record) {
     for (const records::ItemClass& each : item.classes)
         Out() << "class\t" << each.name << '\t' << each.aql << '\n';
     for (const records::InspectionItem& each : item.inspections) {
-        Out() << "inspection\t" << each.name << '\t' << each.specification << '\t'
-              << each.instrument << '\n';
+        Out() << "inspection\t" << each.name << '\t' << each.tolerance << '\t' << each.instrument
+              << '\n';
     }
     Out() << "hash\t" << record.hash << '\n';
     return kDone;

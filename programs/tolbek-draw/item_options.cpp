@@ -31,9 +31,9 @@ public:
                 ->option_text("TEXT"));
         Own(app.add_option("--inspection", request.inspections,
                            Both("With --define-item: an inspection item of the sheet, "
-                                "NAME|SPECIFICATION|INSTRUMENT.",
+                                "NAME|TOLERANCE|INSTRUMENT.",
                                 "--define-item と: 検査項目（名称|規格・公差|測定器）。"))
-                ->option_text("NAME|SPEC|INSTRUMENT"));
+                ->option_text("NAME|TOLERANCE|INSTRUMENT"));
     }
 
     bool Check(Request& request, const SharedOptions& shared) override {

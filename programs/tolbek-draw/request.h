@@ -46,7 +46,7 @@ struct Request {
     std::vector<std::string> classes;
     std::string className;  // the class of the series asked about
     // --define-item: the item's name, drawing and revision; its inspection items as
-    // NAME|SPECIFICATION|INSTRUMENT.
+    // NAME|TOLERANCE|INSTRUMENT.
     std::string itemName;
     std::string drawing;
     std::string revision;

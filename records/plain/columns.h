@@ -77,7 +77,7 @@ enum ItemColumn {
     kItemLevel,
     kItemClasses,  // a line a class: name, AQL
     kSampling,
-    kInspections,  // a line an inspection item: name, specification, instrument
+    kInspections,  // a line an inspection item: name, tolerance, instrument
     kItemInspector,
     kItemReason,
     kItemVersion,
