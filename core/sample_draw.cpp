@@ -191,4 +191,19 @@ std::vector<std::int16_t> SubSample(const std::vector<std::int16_t>& sample, int
     return part;
 }
 
+std::vector<std::int16_t> SecondSample(std::int16_t lotSize, const std::vector<std::int16_t>& first,
+                                       int size) {
+    std::vector<std::int16_t> rest;
+    rest.reserve(static_cast<std::size_t>(lotSize));
+    auto taken = first.begin();
+    for (int item = 1; item <= lotSize; ++item) {
+        if (taken != first.end() && *taken == item) {
+            ++taken;
+            continue;
+        }
+        rest.push_back(static_cast<std::int16_t>(item));
+    }
+    return SubSample(rest, size);
+}
+
 }  // namespace core

@@ -37,4 +37,9 @@ std::vector<std::int16_t> PlannedSample(std::int16_t lotSize, int sampleSize,
 // sample of the lot.
 std::vector<std::int16_t> SubSample(const std::vector<std::int16_t>& sample, int size);
 
+// The second sample of a double plan: `size` of the items of 1..lotSize not in `first` (sorted),
+// each such set equally likely, in ascending order; all of them when `size` reaches their number.
+std::vector<std::int16_t> SecondSample(std::int16_t lotSize, const std::vector<std::int16_t>& first,
+                                       int size);
+
 }  // namespace core

@@ -91,6 +91,8 @@ private:
             window_.begin(), window_.end(), [](const auto& entry) { return entry.second; }));
         if (rejected) {
             status_.score = 0;
+        } else if (lot.doubleSampling) {
+            status_.score = lot.acceptedOnFirstSample ? status_.score + 3 : 0;
         } else if (lot.acceptance >= 2) {
             const bool tighterAccepts =
                 lot.tighterAcceptance && lot.nonconforming <= *lot.tighterAcceptance;

@@ -29,6 +29,9 @@ struct SeriesLot {
     // Ac of the normal plan one AQL step tighter at the same sample size, which the switching
     // score asks about when Ac is 2 or more.
     std::optional<int> tighterAcceptance;
+    // A lot of a double plan scores on whether its first sample accepted it, whatever Ac is.
+    bool doubleSampling = false;
+    bool acceptedOnFirstSample = false;
 };
 
 // A switch only a person may make, with the responsible authority's agreement.

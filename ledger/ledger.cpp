@@ -655,6 +655,7 @@ records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& ke
     const auto add = [&](SharedRow row) {
         unsent->Complete(row, settings_.station);
         if (auto* lot = std::get_if<records::InspectedDraw>(&row.entry)) {
+            lot->station = row.station;
             if (records::InSeries(*lot, key)) series.entries.emplace_back(std::move(*lot));
             return;
         }

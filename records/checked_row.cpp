@@ -173,6 +173,21 @@ bool MeasureAsWritten(Cells row, int level, int measure) {
                                                             : core::Measure::kNonconformities);
 }
 
+// NULL, or the second stage of a double plan of an AQL: "Ac2 Re2", Ac2 past the first
+// sample's Ac, Re2 = Ac2 + 1 and at least the first's Re.
+bool DoubleAsWritten(Cells row, int level, int second) {
+    const Cell& cell = row[second];
+    if (IsNull(cell)) return true;
+    if (!IsText(cell) || IsNull(row[level + 1])) return false;
+    const QString text = Utf8(cell);
+    Plan plan;
+    if (!SetDoubleOf(text, plan) || DoubleText(plan) != text) return false;
+    const qint64 acceptance = row[level + 3].integer;
+    const qint64 rejection = row[level + 4].integer;
+    return *plan.acceptance2 > acceptance && *plan.rejection2 == *plan.acceptance2 + 1 &&
+           *plan.rejection2 >= rejection && rejection > acceptance + 1;
+}
+
 // A text a person gave for a field of a line (a class's name, an inspection item's): kept
 // trimmed, with no character that would break the lines and fields it is kept in.
 // `holds` of a text as a cell holds it.
@@ -240,6 +255,29 @@ bool CountsAsWritten(Cells row, bool accepted) {
     return sum == row[kNonconforming].integer && all == accepted;
 }
 
+// The verdict a result's plan gives its count: of the first sample alone, or of both with the
+// first's count, which only a double plan's second sample has, taken where the first was
+// between Ac and Re; the lot's own verdict without a plan, never "second sample".
+bool JudgedAsWritten(Cells row, Verdict verdict) {
+    const Cell& first = row[kFirstCount];
+    if (IsNull(row[kJudgedByLevel])) return IsNull(first) && verdict != Verdict::kSecondSample;
+    const auto cell = [&row](int column) {
+        return IsNull(row[column]) ? std::nullopt
+                                   : std::optional<int>(static_cast<int>(row[column].integer));
+    };
+    Plan plan;
+    plan.acceptance = cell(kJudgedByLevel + 3);
+    plan.rejection = cell(kJudgedByLevel + 4);
+    if (!plan.acceptance) return false;
+    if (IsText(row[kResultDouble])) SetDoubleOf(Utf8(row[kResultDouble]), plan);
+    if (!IsNull(first) &&
+        (!plan.IsDouble() || !IsInteger(first, *plan.acceptance + 1, *plan.rejection - 1))) {
+        return false;
+    }
+    return VerdictBy(plan, static_cast<int>(row[kNonconforming].integer), cell(kFirstCount)) ==
+           verdict;
+}
+
 // A column's form, and its name for the user.
 struct Form {
     int column;
@@ -282,7 +320,16 @@ QString DrawNotAsWritten(Cells row) {
         !MeasureAsWritten(row, kPlanLevel, kPlanMeasure)) {
         return QStringLiteral("抜取方式");
     }
+    if (!DoubleAsWritten(row, kPlanLevel, kPlanDouble) ||
+        (!IsNull(row[kPlanDouble]) && !IsNull(row[kClasses]))) {
+        return QStringLiteral("抜取方式");
+    }
     if (!ClassesAsWritten(row, *sample)) return QStringLiteral("欠点の区分");
+    // A second sample is of a draw before it, under a double plan.
+    if (!IsNull(row[kSecondOf]) &&
+        (!IsInteger(row[kSecondOf], 1, row[kNumber].integer - 1) || IsNull(row[kPlanDouble]))) {
+        return QStringLiteral("第 1 サンプルの記録番号");
+    }
     return FirstNotAsWritten(row, {{kPreviousHash, IsHash, u"前の記録のハッシュ"},
                                    {kHash, IsHash, u"ハッシュ"},
                                    {kItem, TextAsWritten, u"品目"},
@@ -304,20 +351,15 @@ QString ResultNotAsWritten(Cells row) {
         (!marked->empty() && (itemsCounted ? std::ssize(*marked) != nonconforming.integer
                                            : std::ssize(*marked) > nonconforming.integer)))
         return QStringLiteral("不適合品の番号");
-    const bool accepted = IsText(row[kVerdict], VerdictText(Verdict::kAccept));
-    if (!accepted && !IsText(row[kVerdict], VerdictText(Verdict::kReject)))
-        return QStringLiteral("判定");
-    const Cell& plan = row[kJudgedByLevel];
+    const std::optional<Verdict> verdict =
+        IsText(row[kVerdict]) ? VerdictNamed(Utf8(row[kVerdict])) : std::optional<Verdict>();
+    if (!verdict) return QStringLiteral("判定");
+    const bool accepted = *verdict == Verdict::kAccept;
     if (!PlanAsWritten(row, kJudgedByLevel, kResultSeverity) ||
-        (!IsNull(plan) && (IsNull(row[kJudgedByLevel + 3]) ||
-                           core::VerdictOf(static_cast<int>(nonconforming.integer),
-                                           static_cast<int>(row[kJudgedByLevel + 3].integer),
-                                           static_cast<int>(row[kJudgedByLevel + 4].integer)) !=
-                               (accepted ? core::Verdict::kAccept : core::Verdict::kReject)))) {
+        !MeasureAsWritten(row, kJudgedByLevel, kResultMeasure) ||
+        !DoubleAsWritten(row, kJudgedByLevel, kResultDouble) || !JudgedAsWritten(row, *verdict)) {
         return QStringLiteral("判定の抜取方式");
     }
-    if (!MeasureAsWritten(row, kJudgedByLevel, kResultMeasure))
-        return QStringLiteral("判定の抜取方式");
     if (!CountsAsWritten(row, accepted)) return QStringLiteral("欠点の区分ごとの数");
     return FirstNotAsWritten(row, {{kResultItem, TextAsWritten, u"品目"},
                                    {kResultLot, TextAsWritten, u"ロット番号"},
@@ -348,16 +390,22 @@ QString DecisionNotAsWritten(Cells row) {
                                    {kDecisionHash, IsHash, u"ハッシュ"}});
 }
 
-// An item's classes: at least one, each named once, each AQL as the table writes it.
-bool ItemClassesAsWritten(const Cell& cell) {
+// An item's classes: at least one, each named once, each AQL as the table writes it; or the
+// lot's one AQL, as a lone class without a name, which alone may be inspected by a double plan.
+bool ItemClassesAsWritten(Cells row) {
+    const Cell& cell = row[kItemClasses];
     if (!IsText(cell)) return false;
     const QString text = Utf8(cell);
     const std::optional<std::vector<ItemClass>> classes = ItemClassesOf(text);
     if (!classes || classes->empty() || ItemClassesText(*classes) != text) return false;
+    const bool oneAql = classes->size() == 1 && classes->front().name.isEmpty();
+    if (IsText(row[kSampling], SamplingText(true)) && !oneAql) return false;
     QStringList names;
     for (const ItemClass& each : *classes) {
-        if (!FieldText(each.name) || names.contains(each.name) || !TextHolds(IsAql, each.aql))
+        if ((!oneAql && !FieldText(each.name)) || names.contains(each.name) ||
+            !TextHolds(IsAql, each.aql)) {
             return false;
+        }
         names << each.name;
     }
     return true;
@@ -382,12 +430,12 @@ bool IsSampling(const Cell& cell) {
 }
 
 QString ItemNotAsWritten(Cells row) {
+    if (!ItemClassesAsWritten(row)) return QStringLiteral("欠点の区分");
     return FirstNotAsWritten(row, {{kItemCode, GivenText, u"品目"},
                                    {kItemName, TextAsWritten, u"品名"},
                                    {kDrawing, TextAsWritten, u"図面番号"},
                                    {kRevision, TextAsWritten, u"改訂"},
                                    {kItemLevel, IsLevel, u"検査水準"},
-                                   {kItemClasses, ItemClassesAsWritten, u"欠点の区分"},
                                    {kSampling, IsSampling, u"抜取方式"},
                                    {kInspections, InspectionsAsWritten, u"検査項目"},
                                    {kItemInspector, GivenText, u"検査者"},

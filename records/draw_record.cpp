@@ -97,7 +97,23 @@ QString PlanText(const std::optional<Plan>& plan) {
                       plan->letter, number(plan->acceptance), number(plan->rejection)};
     // Normal plans read as they did before there were others, so their hashes hold.
     if (plan->severity != core::Severity::kNormal) words << SeverityText(plan->severity);
+    if (plan->IsDouble()) words << QStringLiteral("double") << DoubleText(*plan);
     return words.join(QLatin1Char(' '));
+}
+
+QString DoubleText(const Plan& plan) {
+    if (!plan.IsDouble()) return {};
+    return QStringLiteral("%1 %2").arg(*plan.acceptance2).arg(plan.rejection2.value_or(0));
+}
+
+bool SetDoubleOf(const QString& text, Plan& plan) {
+    const QStringList words = text.split(QLatin1Char(' '));
+    if (words.size() != 2) return false;
+    bool acceptance = false;
+    bool rejection = false;
+    plan.acceptance2 = words[0].toInt(&acceptance);
+    plan.rejection2 = words[1].toInt(&rejection);
+    return acceptance && rejection;
 }
 
 QString SeverityText(core::Severity severity) {
@@ -258,13 +274,44 @@ std::vector<std::int16_t> SampleOf(const QString& text) {
 }
 
 QString VerdictText(Verdict verdict) {
+    if (verdict == Verdict::kSecondSample) return QStringLiteral("second");
     const std::string_view name = core::VerdictName(
         verdict == Verdict::kAccept ? core::Verdict::kAccept : core::Verdict::kReject);
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString VerdictLabel(Verdict verdict) {
-    return verdict == Verdict::kAccept ? QStringLiteral("合格") : QStringLiteral("不合格");
+    switch (verdict) {
+        case Verdict::kReject:
+            return QStringLiteral("不合格");
+        case Verdict::kSecondSample:
+            return QStringLiteral("第 2 サンプルへ");
+        case Verdict::kAccept:
+            break;
+    }
+    return QStringLiteral("合格");
+}
+
+std::optional<Verdict> VerdictNamed(const QString& text) {
+    for (const Verdict verdict : {Verdict::kAccept, Verdict::kReject, Verdict::kSecondSample}) {
+        if (VerdictText(verdict) == text) return verdict;
+    }
+    return std::nullopt;
+}
+
+std::optional<Verdict> VerdictBy(const Plan& plan, int nonconforming,
+                                 std::optional<int> firstCount) {
+    if (!plan.acceptance || !plan.rejection) return std::nullopt;
+    const auto verdict = [](std::optional<core::Verdict> found) {
+        if (!found) return Verdict::kSecondSample;
+        return *found == core::Verdict::kAccept ? Verdict::kAccept : Verdict::kReject;
+    };
+    // The second stage counts both samples; its Re is Ac + 1, so it always decides.
+    if (firstCount && plan.IsDouble()) {
+        return verdict(core::VerdictOf(*firstCount + nonconforming, *plan.acceptance2,
+                                       plan.rejection2.value_or(*plan.acceptance2 + 1)));
+    }
+    return verdict(core::VerdictOf(nonconforming, *plan.acceptance, *plan.rejection));
 }
 
 QString ResultSummary(const ResultRecord& entry) {
@@ -317,7 +364,8 @@ namespace {
 // A result of a draw with classes: a count for each class in the draw's order, each class's
 // verdict its own plan's, the lot accepted when every class is.
 QString ClassesRefusal(const Draw& draw, const Result& result) {
-    if (result.judgedBy) return QStringLiteral("欠点の区分のある抽出は区分ごとに判定します");
+    if (result.judgedBy || result.firstCount || result.verdict == Verdict::kSecondSample)
+        return QStringLiteral("欠点の区分のある抽出は区分ごとに判定します");
     if (result.counts.size() != draw.classes.size()) {
         return QStringLiteral("欠点の区分ごとの数が要ります（%1 区分）").arg(draw.classes.size());
     }
@@ -393,15 +441,65 @@ QString ResultRefusal(const Draw& draw, const Result& result) {
     if (result.judgedBy != JudgingPlan(draw)) {
         return QStringLiteral("判定に使う抜取方式が抽出の抜取方式と合いません");
     }
-    if (result.judgedBy) {
-        const std::optional<core::Verdict> verdict = core::VerdictOf(
-            result.nonconforming, *result.judgedBy->acceptance, *result.judgedBy->rejection);
-        if (!verdict ||
-            (*verdict == core::Verdict::kAccept) != (result.verdict == Verdict::kAccept)) {
-            return QStringLiteral("判定は抜取方式から決まります（Ac %1、Re %2）")
-                .arg(*result.judgedBy->acceptance)
-                .arg(*result.judgedBy->rejection);
+    const bool second = draw.secondOf != 0;
+    if (second != result.firstCount.has_value()) {
+        return second ? QStringLiteral("第 2 サンプルの判定には第 1 サンプルの数が要ります")
+                      : QStringLiteral("第 1 サンプルの数は第 2 サンプルの判定にだけ使います");
+    }
+    if (!result.judgedBy) {
+        if (result.verdict == Verdict::kSecondSample)
+            return QStringLiteral("第 2 サンプルは 2 回抜取方式のときだけです");
+        return {};
+    }
+    const Plan& plan = *result.judgedBy;
+    if (second &&
+        (*result.firstCount <= *plan.acceptance || *result.firstCount >= *plan.rejection)) {
+        return QStringLiteral(
+                   "第 1 サンプルの数 %1 では、第 2 サンプルは要りません（Ac %2、Re %3）")
+            .arg(*result.firstCount)
+            .arg(*plan.acceptance)
+            .arg(*plan.rejection);
+    }
+    if (VerdictBy(plan, result.nonconforming, result.firstCount) != result.verdict) {
+        if (second) {
+            return QStringLiteral("判定は 2 つのサンプルの数の和から決まります（Ac %1、Re %2）")
+                .arg(*plan.acceptance2)
+                .arg(plan.rejection2.value_or(0));
         }
+        return QStringLiteral("判定は抜取方式から決まります（Ac %1、Re %2）")
+            .arg(*plan.acceptance)
+            .arg(*plan.rejection);
+    }
+    return {};
+}
+
+QString SecondSampleRefusal(const InspectedDraw& first, const Draw& second) {
+    const Draw& draw = first.record.draw;
+    const qint64 number = first.record.number;
+    if (!draw.plan || !draw.plan->IsDouble() || draw.secondOf != 0 || !draw.classes.empty())
+        return QStringLiteral("記録 %1 は 2 回抜取方式の第 1 サンプルではありません").arg(number);
+    if (!first.newestResult || first.newestResult->result.verdict != Verdict::kSecondSample) {
+        return QStringLiteral("記録 %1 の検査結果は第 2 サンプルを求めていません").arg(number);
+    }
+    if (second.lotSize != draw.lotSize || second.plan != draw.plan || !second.classes.empty() ||
+        second.sampleCount != draw.sampleCount || second.lot != first.LotTexts() ||
+        second.resubmitted != draw.resubmitted) {
+        return QStringLiteral("第 2 サンプルは記録 %1 と同じロット、同じ抜取方式で抜き取ります")
+            .arg(number);
+    }
+    for (const std::int16_t item : second.sample) {
+        if (std::binary_search(draw.sample.begin(), draw.sample.end(), item))
+            return QStringLiteral("番号 %1 は第 1 サンプルで抜き取った番号です").arg(item);
+    }
+    return {};
+}
+
+QString FirstCountRefusal(const InspectedDraw& first, std::optional<int> firstCount) {
+    if (!first.newestResult || first.newestResult->result.verdict != Verdict::kSecondSample ||
+        first.newestResult->result.nonconforming != firstCount) {
+        return QStringLiteral(
+                   "記録 %1 の第 1 サンプルの結果が第 2 サンプルを求めていません（訂正されました）")
+            .arg(first.record.number);
     }
     return {};
 }

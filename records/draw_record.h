@@ -27,6 +27,11 @@ struct Plan {
     core::Severity severity = core::Severity::kNormal;  // of the table the plan came from
     // Nonconforming items, or nonconformities (an item may carry several): what Ac and Re count.
     core::Measure measure = core::Measure::kNonconformingItems;
+    // Of a double plan, the second stage's Ac and Re, on the count of both samples; Ac and Re
+    // above are the first sample's.
+    std::optional<int> acceptance2 = {};
+    std::optional<int> rejection2 = {};
+    bool IsDouble() const { return acceptance2.has_value(); }
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
@@ -72,9 +77,13 @@ struct Draw {
     bool resubmitted = false;
     // The classes of defect, in the order given; the plan then holds the lot's level alone.
     std::vector<ClassPlan> classes;
+    // The draw whose second sample this is, under its double plan: drawn from the items its
+    // first sample left, once its result asked for one; 0 for a first or only sample.
+    qint64 secondOf = 0;
 };
 
-enum class Verdict { kAccept, kReject };
+// A double plan's first sample may decide neither way: then its second sample is drawn.
+enum class Verdict { kAccept, kReject, kSecondSample };
 
 // What the inspection of a drawn sample found.
 struct Result {
@@ -93,6 +102,8 @@ struct Result {
     // Of a draw with classes, each class's count in the draw's order: the lot is accepted when
     // every class is, and `nonconforming` is their sum.
     std::vector<ClassCount> counts;
+    // Of a second sample: the count of the first that the verdict adds this one's to.
+    std::optional<int> firstCount = {};
 };
 
 struct DrawRecord {
@@ -183,6 +194,7 @@ QString SamplingText(bool doubleSampling);  // as it is stored: "single" or "dou
 struct InspectedDraw {
     DrawRecord record;
     std::optional<ResultRecord> newestResult;
+    QString station = {};  // where it was drawn, on a ledger the stations share
     // The draw's texts, each completed from the newest result where the draw had none.
     Lot LotTexts() const;
 };
@@ -197,6 +209,9 @@ QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コ�
 // "II 1.0 H 1 2", then the severity when it is not normal: "II 1.0 J 1 2 tightened"; empty
 // without a plan.
 QString PlanText(const std::optional<Plan>& plan);
+// A double plan's second stage as it is stored, "Ac2 Re2", and back; empty for a single plan.
+QString DoubleText(const Plan& plan);
+bool SetDoubleOf(const QString& text, Plan& plan);
 QString SampleText(const std::vector<std::int16_t>& sample);  // "3 17 52"
 QString MeasureText(core::Measure measure);  // as it is stored: "items", "nonconformities"
 // A lot's classes as they are stored, a line a class of tab-separated fields: name, AQL, letter,
@@ -214,14 +229,26 @@ QString SeverityLabel(core::Severity severity);  // なみ検査, きつい検�
 QString DecisionText(core::Decision decision);
 // ゆるい検査へ移行, なみ検査へ戻す, 検査再開
 QString DecisionLabel(core::Decision decision);
-QString VerdictText(Verdict verdict);   // as it is stored: "accept" or "reject"
-QString VerdictLabel(Verdict verdict);  // 合格, 不合格
+QString VerdictText(Verdict verdict);   // as it is stored: "accept", "reject" or "second"
+QString VerdictLabel(Verdict verdict);  // 合格, 不合格, 第 2 サンプルへ
+std::optional<Verdict> VerdictNamed(const QString& text);
+// The verdict of `plan` on a count: of the first sample alone, or with the first's count of a
+// second sample; nothing for a plan without Ac and Re.
+std::optional<Verdict> VerdictBy(const Plan& plan, int nonconforming,
+                                 std::optional<int> firstCount = std::nullopt);
 // "記録 9　2026-12-20 13:57　不適合 2 個　不合格　佐藤　（訂正：測り直し）", for a person.
 QString ResultSummary(const ResultRecord& entry);
 // Why `result` cannot be the result of `draw`, in Japanese; empty when it can: marks in the
 // sample, d from them when there are any, d at most n, and the verdict the plan's where it has
 // Ac and Re.
 QString ResultRefusal(const Draw& draw, const Result& result);
+// Why `second` cannot be the second sample of `first` (a lot as it stands), in Japanese; empty
+// when it can: a lot of a double plan, of no classes, whose newest result asks for a second
+// sample, drawn of the same lot by the same plan from the items its first sample left.
+QString SecondSampleRefusal(const InspectedDraw& first, const Draw& second);
+// Why a result of the second sample of `first` cannot be judged with `firstCount`: the first's
+// newest result is not the one that asked for it.
+QString FirstCountRefusal(const InspectedDraw& first, std::optional<int> firstCount);
 // "重欠点 0（合格）、軽欠点 4（不合格）": each class of a lot with its newest count, or its name
 // alone while the lot is unjudged; empty for a lot without classes.
 QString ClassesSummary(const InspectedDraw& lot);

@@ -48,11 +48,16 @@ QString NumberedOf(std::map<QString, QString>& fields, const QString& key) {
     return lines.join(QLatin1Char('\n'));
 }
 
-void MeasureOf(std::map<QString, QString>& fields, std::optional<Plan>& plan) {
+// A plan's measure and second stage, from the lines beside its own.
+void PlanLinesOf(std::map<QString, QString>& fields, std::optional<Plan>& plan) {
+    if (!plan) return;
     const auto measure = fields.find(QStringLiteral("measure"));
-    if (measure == fields.end() || !plan) return;
-    plan->measure = core::MeasureNamed(measure->second.toStdString())
-                        .value_or(core::Measure::kNonconformingItems);
+    if (measure != fields.end()) {
+        plan->measure = core::MeasureNamed(measure->second.toStdString())
+                            .value_or(core::Measure::kNonconformingItems);
+    }
+    const auto second = fields.find(QStringLiteral("double"));
+    if (second != fields.end()) SetDoubleOf(second->second, *plan);
 }
 
 Lot LotOf(std::map<QString, QString>& fields) {
@@ -73,7 +78,8 @@ ChainRecord DrawOf(std::map<QString, QString>& f) {
                       : Origin::kInputWindow;
     draw.version = f[QStringLiteral("version")];
     draw.plan = PlanOf(f[QStringLiteral("plan")]);
-    MeasureOf(f, draw.plan);
+    PlanLinesOf(f, draw.plan);
+    draw.secondOf = f[QStringLiteral("second_of")].toLongLong();
     if (draw.plan) {
         draw.classes = ClassesOf(NumberedOf(f, QStringLiteral("class")), draw.plan->level)
                            .value_or(std::vector<ClassPlan>{});
@@ -92,11 +98,11 @@ ChainRecord ResultOf(std::map<QString, QString>& f) {
     result.judgedAt = MomentOf(f[QStringLiteral("judged_at")]);
     result.nonconforming = f[QStringLiteral("nonconforming")].toInt();
     result.marked = SampleOf(f[QStringLiteral("marked")]);
-    result.verdict = f[QStringLiteral("verdict")] == VerdictText(Verdict::kReject)
-                         ? Verdict::kReject
-                         : Verdict::kAccept;
+    result.verdict = VerdictNamed(f[QStringLiteral("verdict")]).value_or(Verdict::kAccept);
     result.judgedBy = PlanOf(f[QStringLiteral("plan")]);
-    MeasureOf(f, result.judgedBy);
+    PlanLinesOf(f, result.judgedBy);
+    if (const auto first = f.find(QStringLiteral("first_count")); first != f.end())
+        result.firstCount = first->second.toInt();
     result.counts =
         CountsOf(NumberedOf(f, QStringLiteral("count"))).value_or(std::vector<ClassCount>{});
     result.lot = LotOf(f);

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "records/stored_row.h"
 
@@ -10,7 +12,23 @@ namespace records {
 
 namespace {
 
-core::SeriesEvent EventOf(const SeriesEntry& entry, const SeriesKey& key) {
+// The second samples of double plans, by where they were drawn and the draw they are of.
+using SecondSamples = std::map<std::pair<QString, qint64>, const InspectedDraw*>;
+
+// The result a lot stands by: of a double plan's first sample that asked for a second, the
+// second's, where it was judged with the first's count as it now stands; else its own.
+const ResultRecord* StandingResult(const InspectedDraw& lot, const SecondSamples& seconds) {
+    if (!lot.newestResult) return nullptr;
+    const Result& result = lot.newestResult->result;
+    if (result.verdict != Verdict::kSecondSample) return &*lot.newestResult;
+    const auto second = seconds.find({lot.station, lot.record.number});
+    if (second == seconds.end() || !second->second->newestResult) return nullptr;
+    const ResultRecord& judged = *second->second->newestResult;
+    return judged.result.firstCount == result.nonconforming ? &judged : nullptr;
+}
+
+core::SeriesEvent EventOf(const SeriesEntry& entry, const SeriesKey& key,
+                          const SecondSamples& seconds) {
     if (const auto* decision = std::get_if<DecisionRecord>(&entry))
         return decision->decision.decision;
     const InspectedDraw& lot = std::get<InspectedDraw>(entry);
@@ -18,8 +36,12 @@ core::SeriesEvent EventOf(const SeriesEntry& entry, const SeriesKey& key) {
     const Plan& plan = *PlanIn(draw, key);
     core::SeriesLot event;
     event.resubmitted = draw.resubmitted;
-    if (lot.newestResult) {
-        const Result& result = lot.newestResult->result;
+    event.doubleSampling = plan.IsDouble();
+    // A second sample counts through its first: one lot, at the place it was submitted.
+    const ResultRecord* standing = draw.secondOf == 0 ? StandingResult(lot, seconds) : nullptr;
+    if (standing != nullptr) {
+        const Result& result = standing->result;
+        event.acceptedOnFirstSample = !result.firstCount && result.verdict == Verdict::kAccept;
         bool accepted = result.verdict == Verdict::kAccept;
         event.nonconforming = result.nonconforming;
         // A class of a lot switches on its own count and verdict, whatever the other classes.
@@ -116,9 +138,15 @@ bool InSeries(const SchemeDecision& decision, const SeriesKey& key) {
 }
 
 core::SchemeStatus StatusOf(const std::vector<SeriesEntry>& entries, const SeriesKey& key) {
+    SecondSamples seconds;
+    for (const auto& entry : entries) {
+        const auto* lot = std::get_if<InspectedDraw>(&entry);
+        if (lot != nullptr && lot->record.draw.secondOf != 0)
+            seconds[{lot->station, lot->record.draw.secondOf}] = lot;
+    }
     std::vector<core::SeriesEvent> events;
     events.reserve(entries.size());
-    for (const auto& entry : entries) events.push_back(EventOf(entry, key));
+    for (const auto& entry : entries) events.push_back(EventOf(entry, key, seconds));
     return core::SchemeOf(events);
 }
 

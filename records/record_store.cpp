@@ -300,6 +300,50 @@ plain::NotWritten ReadFailed(const QSqlQuery& query) {
                              query.lastError().nativeErrorCode().toInt(), 0};
 }
 
+using Checked = core::Expected<void, plain::NotWritten>;
+
+// Why `second` cannot be written as the second sample it says it is, as the store now holds
+// its first, read inside the write's transaction: the one second sample of a lot.
+Checked CheckSecondSample(QSqlQuery& query, const Draw& second) {
+    query.setForwardOnly(true);
+    query.prepare(LotsQuery(plain::kSchemaVersion) + QStringLiteral(" WHERE d.number = ?"));
+    query.addBindValue(second.secondOf);
+    if (!query.exec()) return core::Unexpected{ReadFailed(query)};
+    if (!query.next()) {
+        return core::Unexpected{
+            Refused(QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(second.secondOf))};
+    }
+    const InspectedDraw first = InspectedDrawOf(query);
+    query.finish();
+    if (const QString refusal = SecondSampleRefusal(first, second); !refusal.isEmpty())
+        return core::Unexpected{Refused(refusal)};
+    query.prepare(QStringLiteral("SELECT number FROM draws WHERE second_of = ? LIMIT 1"));
+    query.addBindValue(second.secondOf);
+    if (!query.exec()) return core::Unexpected{ReadFailed(query)};
+    if (query.next()) {
+        return core::Unexpected{Refused(QStringLiteral("記録 %1 の第 2 サンプルは記録 %2 です")
+                                            .arg(second.secondOf)
+                                            .arg(query.value(0).toLongLong()))};
+    }
+    query.finish();
+    return {};
+}
+
+// Why a result of the second sample of draw `first` cannot take `firstCount` as its first's.
+Checked CheckFirstCount(QSqlQuery& query, qint64 first, std::optional<int> firstCount) {
+    query.prepare(LotsQuery(plain::kSchemaVersion) + QStringLiteral(" WHERE d.number = ?"));
+    query.addBindValue(first);
+    if (!query.exec()) return core::Unexpected{ReadFailed(query)};
+    if (!query.next()) {
+        return core::Unexpected{
+            Refused(QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(first))};
+    }
+    const QString refusal = FirstCountRefusal(InspectedDrawOf(query), firstCount);
+    query.finish();
+    if (!refusal.isEmpty()) return core::Unexpected{Refused(refusal)};
+    return {};
+}
+
 }  // namespace
 
 Appended RecordStore::Append(const Draw& draw) const {
@@ -318,6 +362,10 @@ Appended RecordStore::Append(const Draw& draw) const {
             if (!series) return core::Unexpected{ReadFailed(query)};
             if (series->status.state == core::SchemeState::kDiscontinued)
                 return core::Unexpected{Refused(Discontinued(key, series->status))};
+        }
+        if (draw.secondOf != 0) {
+            if (const Checked second = CheckSecondSample(query, draw); !second)
+                return core::Unexpected{second.error()};
         }
         record.number = number;
         record.previousHash = previous;
@@ -364,9 +412,16 @@ ResultAppended RecordStore::Append(const Result& result) const {
         if (!query.next())
             return core::Unexpected{Refused(
                 QStringLiteral("記録番号 %1 の抽出の記録はありません").arg(result.drawNumber))};
-        const QString refusal = ResultRefusal(DrawRecordOf(query).draw, result);
+        const Draw draw = DrawRecordOf(query).draw;
+        const QString refusal = ResultRefusal(draw, result);
         query.finish();
         if (!refusal.isEmpty()) return core::Unexpected{Refused(refusal)};
+        if (draw.secondOf != 0) {
+            if (const Checked first = CheckFirstCount(query, draw.secondOf, result.firstCount);
+                !first) {
+                return core::Unexpected{first.error()};
+            }
+        }
         // Checked here, under the write lock: two corrections racing on one draw cannot both
         // find it unjudged.
         if (result.reason.isEmpty()) {
@@ -690,6 +745,19 @@ Fallible<std::optional<DrawRecord>> RecordStore::Fetch(qint64 number) const {
         return NumberedRow(opened.connection->Database(), path_,
                            ColumnList(opened.version) + QStringLiteral(" FROM draws"), number,
                            DrawRecordOf);
+    });
+}
+
+Fallible<std::optional<DrawRecord>> RecordStore::SecondSampleOf(qint64 number) const {
+    using Found = std::optional<DrawRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 8) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + ColumnList(opened.version) +
+                      QStringLiteral(" FROM draws WHERE second_of = ? ORDER BY number LIMIT 1"));
+        query.addBindValue(number);
+        return OneRow(query, path_, DrawRecordOf);
     });
 }
 

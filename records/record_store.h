@@ -128,6 +128,8 @@ public:
     Fallible<std::vector<InspectedDraw>> Lots(qint64 offset, qint64 count,
                                               const LotFilter& filter = {}) const;
     Fallible<std::optional<DrawRecord>> Fetch(qint64 number) const;
+    // The second sample drawn of the draw `number` under its double plan, if one was.
+    Fallible<std::optional<DrawRecord>> SecondSampleOf(qint64 number) const;
     // The decision numbered `number`, where the entry of that number is one.
     Fallible<std::optional<DecisionRecord>> DecisionAt(qint64 number) const;
     Fallible<std::optional<ItemRecord>> ItemAt(qint64 number) const;

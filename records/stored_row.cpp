@@ -72,13 +72,19 @@ QVariant MeasureValue(const std::optional<Plan>& plan) {
                : QVariant();
 }
 
-std::optional<Plan> PlanAt(const Row& row, int level, int severity, int measure) {
+std::optional<Plan> PlanAt(const Row& row, int level, int severity, int measure, int second) {
     if (row(level).isNull()) return std::nullopt;
-    return Plan{
+    Plan plan{
         row(level).toString(),       row(level + 1).toString(),
         row(level + 2).toString(),   OptionalInt(row(level + 3)),
         OptionalInt(row(level + 4)), SeverityOf(row(severity)).value_or(core::Severity::kNormal),
         MeasureOf(row(measure))};
+    if (IsText(row(second))) SetDoubleOf(row(second).toString(), plan);
+    return plan;
+}
+
+QVariant DoubleValue(const std::optional<Plan>& plan) {
+    return plan ? OptionalText(DoubleText(*plan)) : QVariant();
 }
 
 Lot LotAt(const Row& row, int item) {
@@ -115,7 +121,8 @@ DrawRecord DrawRecordAt(const Row& row) {
                       ? Origin::kCommandLine
                       : Origin::kInputWindow;
     draw.version = row(kVersion).toString();
-    draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity, kPlanMeasure);
+    draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity, kPlanMeasure, kPlanDouble);
+    draw.secondOf = row(kSecondOf).toLongLong();
     draw.lot = LotAt(row, kItem);
     draw.resubmitted = !row(kResubmitted).isNull();
     if (draw.plan) {
@@ -135,9 +142,9 @@ ResultRecord ResultRecordAt(const Row& row) {
     result.judgedAt = MomentOf(row(kJudgedAt).toString());
     result.nonconforming = row(kNonconforming).toInt();
     result.marked = SampleOf(row(kMarked).toString());
-    result.verdict = row(kVerdict).toString() == VerdictText(Verdict::kReject) ? Verdict::kReject
-                                                                               : Verdict::kAccept;
-    result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity, kResultMeasure);
+    result.verdict = VerdictNamed(row(kVerdict).toString()).value_or(Verdict::kAccept);
+    result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity, kResultMeasure, kResultDouble);
+    result.firstCount = OptionalInt(row(kFirstCount));
     result.counts = CountsOf(row(kCounts).toString()).value_or(std::vector<ClassCount>{});
     result.lot = LotAt(row, kResultItem);
     result.reason = row(kReason).toString();
@@ -207,8 +214,10 @@ QVariantList ValuesOf(const DrawRecord& record) {
                         draw.version} +
            PlanValues(draw.plan) + QVariantList{record.previousHash, record.hash} +
            LotValues(draw.lot) +
-           QVariantList{SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant(),
-                        MeasureValue(draw.plan), OptionalText(ClassesText(draw.classes))};
+           QVariantList{
+               SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant(),
+               MeasureValue(draw.plan),  OptionalText(ClassesText(draw.classes)),
+               DoubleValue(draw.plan),   draw.secondOf != 0 ? QVariant(draw.secondOf) : QVariant()};
 }
 
 QString ResultColumnList(int schemaVersion) {
@@ -275,7 +284,9 @@ QVariantList ValuesOf(const ResultRecord& record) {
                         record.hash,
                         SeverityValue(result.judgedBy),
                         MeasureValue(result.judgedBy),
-                        OptionalText(CountsText(result.counts))};
+                        OptionalText(CountsText(result.counts)),
+                        DoubleValue(result.judgedBy),
+                        result.firstCount ? QVariant(*result.firstCount) : QVariant()};
 }
 
 QString EntriesQuery(int schemaVersion, int limit) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <limits>
 
 #include "core/names.h"
 #include "core/sampling_plan.h"
@@ -33,6 +34,17 @@ std::optional<long long> PlainNumberBetween(std::string_view text, long long lea
     return value;
 }
 
+bool DrawNumberOf(const std::string& text, const std::string& option, Request& request) {
+    const auto number = PlainNumberBetween(text, 1, std::numeric_limits<long long>::max());
+    if (!number) {
+        Usage(option + " には抽出の記録番号（1 以上の整数）を指定してください",
+              option + " takes the RECORD number of a draw");
+        return false;
+    }
+    request.number = *number;
+    return true;
+}
+
 SharedOptions::SharedOptions(CLI::App& app, Request& request)
     : level(app.add_option("--level", request.level,
                            Both("With --aql: draw the plan's sample size from a lot of N, and "
@@ -59,8 +71,12 @@ SharedOptions::SharedOptions(CLI::App& app, Request& request)
                   ->check(CLI::IsMember(core::Names(core::kMeasures, core::MeasureName)))
                   ->option_text(core::Words(core::kMeasures, core::MeasureName, "|"))),
       doubleSampling(app.add_flag("--double", request.doubleSampling,
-                                  Both("With --plan or --oc: the double sampling plan.",
-                                       "--plan、--oc と: 2 回抜取方式。"))),
+                                  Both("With --plan or --oc: the double sampling plan; with a "
+                                       "draw by --level and --aql, its first sample;\nwith "
+                                       "--define-item of one --aql: the item is inspected so.",
+                                       "--plan、--oc と: 2 回抜取方式。--level と --aql の抽出"
+                                       "と: その第 1 サンプル。--aql の --define-item と: 品目を "
+                                       "2 回抜取方式で検査します。"))),
       classes(app.add_option("--class", request.classes,
                              Both("With a draw by --level: a class of defect and its AQL, "
                                   "NAME=AQL, once for each class;\nwith --scheme or --decide: "
@@ -95,10 +111,11 @@ bool SharedOptions::Fit(Command command) const {
         return false;
     };
     return with(level, {kDraw, kDecide, kDefineItem}, "a draw, --decide or --define-item") &&
-           with(aql, {kDraw, kDecide}, "a draw or --decide") &&
+           with(aql, {kDraw, kDecide, kDefineItem}, "a draw, --decide or --define-item") &&
            with(severity, {kDraw, kPlan, kOc}, "--plan, --oc or a draw") &&
            with(measure, {kDraw, kPlan, kOc}, "a draw, --plan or --oc") &&
-           with(doubleSampling, {kPlan, kOc, kDefineItem}, "--plan, --oc or --define-item") &&
+           with(doubleSampling, {kDraw, kPlan, kOc, kDefineItem},
+                "a draw, --plan, --oc or --define-item") &&
            with(classes, {kDraw, kScheme, kDecide, kDefineItem},
                 "a draw, --scheme, --decide or --define-item") &&
            with(item, {kDraw, kResult, kDecide}, "a draw, --result or --decide") &&

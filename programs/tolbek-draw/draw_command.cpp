@@ -54,6 +54,7 @@ struct PlannedClass {
 struct PlannedSize {
     std::string sampleCount;
     std::optional<core::SamplingPlan> plan;  // of a lot's one plan; of its level alone with classes
+    std::optional<core::DoublePlan> doublePlan;  // the plan's own, when it is one: n is n1
     std::optional<int> aql;
     std::optional<core::InspectionLevel> level;
     core::Severity severity = core::Severity::kNormal;
@@ -133,6 +134,35 @@ std::optional<std::vector<PlannedClass>> ClassPlans(const Request& request, std:
     return classes;
 }
 
+// The double plan of a lot whose single plan is `planned`; nothing where the single plan is
+// used instead, after saying why: where the table says so, where no double table is at hand,
+// and where the two samples would reach the lot size.
+std::optional<core::DoublePlan> DoubleOf(const Request& request, std::uint64_t lotSize,
+                                         const PlannedSize& planned) {
+    const auto answer =
+        core::DoublePlanFor(lotSize, *planned.level, *planned.aql, planned.severity);
+    if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+        Tell("2 回抜取方式: " + none->reason + "。1 回抜取方式で抜き取ります");
+        return std::nullopt;
+    }
+    if (std::holds_alternative<core::SamplingPlan>(answer)) {
+        Tell("この欄の 2 回抜取方式は 1 回抜取方式を使います（表の *）");
+        return std::nullopt;
+    }
+    const auto& plan = std::get<core::DoublePlan>(answer);
+    if (plan.fullInspection) {
+        Tell(
+            "2 回抜取方式の 2 つのサンプルがロットの大きさに達するため、1 回抜取方式で"
+            "抜き取ります");
+        return std::nullopt;
+    }
+    if (plan.singleSource) {
+        Tell("この 2 回抜取方式（" + std::string(1, plan.letterUsed) + "、AQL " + request.aql +
+             "）の値は表の一つの写しだけによります");
+    }
+    return plan;
+}
+
 // n as given, or from the plan of --level and --aql as the plan window gives it (the largest of
 // its classes' plans); nothing after saying why the plan cannot be drawn.
 std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
@@ -184,11 +214,22 @@ std::optional<PlannedSize> SampleSize(const Request& request, int& status) {
             return std::nullopt;
         }
         planned.plan = std::get<core::SamplingPlan>(answer);
+        if (request.doubleSampling) planned.doublePlan = DoubleOf(request, *lotSize, planned);
     }
     status = kRefused;
     if (const auto whyNot = core::WhyNotDrawn(*lotSize)) {
         Tell(*whyNot);
         return std::nullopt;
+    }
+    if (const auto& twice = planned.doublePlan) {
+        planned.plan->letterUsed = twice->letterUsed;
+        planned.plan->sampleSize = twice->sampleSize;
+        planned.plan->acceptance = twice->acceptance1;
+        planned.plan->rejection = twice->rejection1;
+        Tell("2 回抜取方式の第 1 サンプル（n1 " + std::to_string(twice->sampleSize) + "、Ac1 " +
+             std::to_string(twice->acceptance1) + "、Re1 " + std::to_string(twice->rejection1) +
+             "、Ac2 " + std::to_string(twice->acceptance2) + "、Re2 " +
+             std::to_string(twice->rejection2) + "）");
     }
     planned.sampleCount = std::to_string(planned.plan->sampleSize);
     return planned;
@@ -290,18 +331,22 @@ int DrawCommand(const Request& asked) {
                                           request->inspector,
                                           request->resubmitted};
     if (const auto& plan = size->plan) {
-        drawn.plan = size->classes.empty() ? Drawn::Plan{core::LevelText(*size->level),
-                                                         core::AqlText(*size->aql),
-                                                         plan->letterUsed,
-                                                         plan->acceptance,
-                                                         plan->rejection,
-                                                         size->severity,
-                                                         size->measure}
-                                           : Drawn::Plan{core::LevelText(*size->level),
-                                                         {},
-                                                         plan->codeLetter,
-                                                         std::nullopt,
-                                                         std::nullopt};
+        const auto& twice = size->doublePlan;
+        drawn.plan = size->classes.empty()
+                         ? Drawn::Plan{core::LevelText(*size->level),
+                                       core::AqlText(*size->aql),
+                                       plan->letterUsed,
+                                       plan->acceptance,
+                                       plan->rejection,
+                                       size->severity,
+                                       size->measure,
+                                       twice ? std::optional(twice->acceptance2) : std::nullopt,
+                                       twice ? std::optional(twice->rejection2) : std::nullopt}
+                         : Drawn::Plan{core::LevelText(*size->level),
+                                       {},
+                                       plan->codeLetter,
+                                       std::nullopt,
+                                       std::nullopt};
     }
     drawn.classes = classes;
     if (const TolbekQuickRecord quick = QuickRecordEntry()) {

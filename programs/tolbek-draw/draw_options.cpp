@@ -1,4 +1,5 @@
-// N n, or N alone with --level and --aql: a draw, printed and recorded.
+// N n, or N alone with --level and --aql: a draw, printed and recorded; --second-sample RECORD:
+// the second sample of a draw under a double plan.
 
 #include "programs/tolbek-draw/command_options.h"
 #include "programs/tolbek-draw/messages.h"
@@ -43,6 +44,11 @@ public:
                   "--class goes with a draw by --level, each class with its own AQL, NAME=AQL");
             return false;
         }
+        if (shared.doubleSampling->count() != 0 && (byClasses || shared.aql->count() == 0)) {
+            Usage("--double は --level と --aql の抽出と使います（欠点の区分とは使えません）",
+                  "--double goes with a draw by --level and --aql, without classes");
+            return false;
+        }
         if (!byClasses && shared.level->count() != shared.aql->count()) {
             Usage("--level と --aql は一緒に指定します", "--level and --aql go together");
             return false;
@@ -82,10 +88,33 @@ private:
     CLI::Option* resubmitted_;
 };
 
+class SecondSampleOptions final : public CommandOptions {
+public:
+    SecondSampleOptions(CLI::App& app, Request&)
+        : CommandOptions(app, Command::kSecondSample, "--second-sample") {
+        Asking(app.add_option(
+                      "--second-sample", numberText_,
+                      Both("Draw and record the second sample of the draw RECORD under its double "
+                           "plan,\nfrom the items its first sample left, once its result asks for "
+                           "one.",
+                           "2 回抜取方式の抽出 RECORD の第 2 サンプルを、第 1 サンプルの残りから"
+                           "抜き取って記録します（検査結果が第 2 サンプルを求めたとき）。"))
+                   ->option_text("RECORD"));
+    }
+
+    bool Check(Request& request, const SharedOptions&) override {
+        return DrawNumberOf(numberText_, "--second-sample", request) && NoEntries(request);
+    }
+
+private:
+    std::string numberText_;
+};
+
 }  // namespace
 
 void AddDrawOptions(CLI::App& app, Request& request, Commands& commands) {
     commands.push_back(std::make_unique<DrawOptions>(app, request));
+    commands.push_back(std::make_unique<SecondSampleOptions>(app, request));
 }
 
 }  // namespace tolbek_draw

@@ -45,9 +45,16 @@ std::optional<records::InspectionItem> InspectionOf(const std::string& asked) {
     return inspection;
 }
 
-QString ClassesWritten(const std::vector<records::ItemClass>& classes) {
+// An item of one AQL for the lot keeps it as its one class, unnamed.
+bool OfOneAql(const records::ItemDefinition& item) {
+    return item.classes.size() == 1 && item.classes.front().name.isEmpty();
+}
+
+QString ClassesWritten(const records::ItemDefinition& item) {
+    if (OfOneAql(item)) return item.classes.front().aql;
     QStringList parts;
-    for (const records::ItemClass& each : classes) parts << each.name + QLatin1Char('=') + each.aql;
+    for (const records::ItemClass& each : item.classes)
+        parts << each.name + QLatin1Char('=') + each.aql;
     return parts.join(QLatin1Char(','));
 }
 
@@ -72,10 +79,19 @@ int DefineItemCommand(const Request& request, const records::RecordStore& store)
                      "--define-item needs an item CODE and a LEVEL (S-1 ... III)");
     }
     item.level = QString::fromLatin1(core::LevelText(*level));
+    if (!request.aql.empty()) {
+        const std::optional<int> aql = core::AqlColumnOf(request.aql);
+        if (!aql) return Usage("AQL は表の値のどれかです", "AQL is one of the table's");
+        item.classes.push_back({{}, QString::fromLatin1(core::AqlText(*aql))});
+    }
     for (const std::string& asked : request.classes) {
         const std::optional<records::ItemClass> each = ClassOf(asked);
         if (!each) return kUsage;
         item.classes.push_back(*each);
+    }
+    if (request.doubleSampling && !OfOneAql(item)) {
+        return Fail(kRefused, QStringLiteral("2 回抜取方式は、欠点の区分を分けずに AQL を一つ"
+                                             "（--aql）で定義する品目に使えます"));
     }
     for (const std::string& asked : request.inspections) {
         const std::optional<records::InspectionItem> each = InspectionOf(asked);
@@ -106,7 +122,7 @@ int ItemsCommand(const records::RecordStore& store) {
                              item.drawing,
                              item.revision,
                              item.level,
-                             ClassesWritten(item.classes),
+                             ClassesWritten(item),
                              records::SamplingText(item.doubleSampling),
                              QString::number(record.number)}
                      .join(QLatin1Char('\t'))
@@ -130,8 +146,13 @@ int ShowItem(const records::ItemRecord& record) {
                          item.reason}
                  .join(QLatin1Char('\t'))
           << '\n';
-    for (const records::ItemClass& each : item.classes)
-        Out() << "class\t" << each.name << '\t' << each.aql << '\n';
+    for (const records::ItemClass& each : item.classes) {
+        if (OfOneAql(item)) {
+            Out() << "aql\t" << each.aql << '\n';
+        } else {
+            Out() << "class\t" << each.name << '\t' << each.aql << '\n';
+        }
+    }
     for (const records::InspectionItem& each : item.inspections) {
         Out() << "inspection\t" << each.name << '\t' << each.tolerance << '\t' << each.instrument
               << '\n';
@@ -156,13 +177,13 @@ int ItemPlan(Request& request) {
                                   .arg(*code));
     }
     const records::ItemDefinition& item = (*found)->item;
-    if (item.doubleSampling) {
-        return Fail(kRefused, QStringLiteral("品目 %1 は 2 回抜取方式で定義されています。2 回抜取"
-                                             "方式の抽出はまだできません")
-                                  .arg(*code));
-    }
     request.level = item.level.toStdString();
     request.classes.clear();
+    request.doubleSampling = item.doubleSampling && OfOneAql(item);
+    if (OfOneAql(item)) {
+        request.aql = item.classes.front().aql.toStdString();
+        return kDone;
+    }
     for (const records::ItemClass& each : item.classes)
         request.classes.push_back((each.name + QLatin1Char('=') + each.aql).toStdString());
     return kDone;

@@ -13,10 +13,11 @@ public:
         : CommandOptions(app, Command::kDefineItem, "--define-item") {
         Asking(app.add_option("--define-item", code_,
                               Both("Define the item CODE in the item master, or change it:\n"
-                                   "with --level, a --class NAME=AQL for each class of defect, "
-                                   "--inspector and --reason.",
-                                   "品目 CODE を品目マスターに定義（変更）します。--level、区分ごと"
-                                   "の --class 区分名=AQL、--inspector、--reason が必要です。"))
+                                   "with --level, --aql or a --class NAME=AQL for each class of "
+                                   "defect, --inspector and --reason.",
+                                   "品目 CODE を品目マスターに定義（変更）します。--level、--aql "
+                                   "か区分ごとの --class 区分名=AQL、--inspector、--reason が"
+                                   "必要です。"))
                    ->option_text("CODE"));
         Own(app.add_option("--name", request.itemName,
                            Both("With --define-item: the item's name.", "--define-item と: 品名。"))
@@ -38,11 +39,17 @@ public:
 
     bool Check(Request& request, const SharedOptions& shared) override {
         request.item = code_;
-        for (const CLI::Option* needed :
-             {shared.level, shared.classes, shared.inspector, shared.reason}) {
+        for (const CLI::Option* needed : {shared.level, shared.inspector, shared.reason}) {
             if (needed->count() != 0) continue;
-            Usage("--define-item には --level、--class、--inspector、--reason が必要です",
-                  "--define-item needs --level, --class, --inspector and --reason");
+            Usage("--define-item には --level、--aql か --class、--inspector、--reason が必要です",
+                  "--define-item needs --level, --aql or --class, --inspector and --reason");
+            return false;
+        }
+        if ((shared.aql->count() != 0) == (shared.classes->count() != 0)) {
+            Usage(
+                "--define-item には、ロットの AQL（--aql）か、欠点の区分ごとの AQL（--class）の"
+                "どちらかを指定します",
+                "--define-item takes the lot's AQL (--aql) or an AQL for each class (--class)");
             return false;
         }
         return NoEntries(request);

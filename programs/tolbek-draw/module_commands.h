@@ -13,6 +13,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store);
 int VerifyCommand(const records::RecordStore& store);
 int BackupCommand(const Request& request, const records::RecordStore& store);
 int ResultCommand(const Request& request, const records::RecordStore& store);
+int SecondSampleCommand(const Request& request, const records::RecordStore& store);
 int LedgerSchemaCommand();
 int PushCommand(const records::RecordStore& store);
 int LedgerStatusCommand(const records::RecordStore& store);
@@ -41,6 +42,9 @@ std::string ClassAsked(const Request& request);
 // The draw of record `number`, or nothing after saying why there is none.
 std::optional<records::DrawRecord> DrawOrSayWhyNot(const records::RecordStore& store,
                                                    long long number);
+// The same with its newest result: the lot as it stands.
+std::optional<records::InspectedDraw> LotOrSayWhyNot(const records::RecordStore& store,
+                                                     long long number);
 
 // One lot on a line: number, time, N, n, origin, item, lot and verdict, tab-separated.
 QString LotLine(const records::InspectedDraw& lot);

@@ -17,8 +17,11 @@ std::optional<int> RecordQuickly(const records::plain::CommandLineDraw& draw, bo
     // A lot of a series is checked against its series, which the record store reads; a plan
     // without Ac and Re is no plan of the command line's, and left to it too.
     if (draw.plan && (!draw.item.empty() || !draw.plan->acceptance)) return std::nullopt;
-    // Nonconformities and classes are the record store's to write.
-    if (draw.plan && draw.plan->measure != core::Measure::kNonconformingItems) return std::nullopt;
+    // Nonconformities, classes and double plans are the record store's to write.
+    if (draw.plan &&
+        (draw.plan->measure != core::Measure::kNonconformingItems || draw.plan->acceptance2)) {
+        return std::nullopt;
+    }
     const std::optional<std::string> path = records::plain::CommandLineStorePath();
     if (!path) return std::nullopt;
     const DrawAppended appended = records::plain::AppendCommandLineDraw(*path, draw);

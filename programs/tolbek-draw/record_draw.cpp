@@ -11,9 +11,9 @@ QString Utf8(std::string_view text) {
 }
 
 records::Plan PlanOf(const records::plain::CommandLineDraw::Plan& plan) {
-    return records::Plan{Utf8(plan.level), Utf8(plan.aql), QString(QLatin1Char(plan.letter)),
-                         plan.acceptance,  plan.rejection, plan.severity,
-                         plan.measure};
+    return records::Plan{Utf8(plan.level), Utf8(plan.aql),   QString(QLatin1Char(plan.letter)),
+                         plan.acceptance,  plan.rejection,   plan.severity,
+                         plan.measure,     plan.acceptance2, plan.rejection2};
 }
 
 }  // namespace

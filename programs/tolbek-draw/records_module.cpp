@@ -60,6 +60,8 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return BackupCommand(request, store);
         case Command::kResult:
             return ResultCommand(request, store);
+        case Command::kSecondSample:
+            return SecondSampleCommand(request, store);
         case Command::kScheme:
             return SchemeCommand(request, store);
         case Command::kDecide:

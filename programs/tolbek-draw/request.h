@@ -12,6 +12,7 @@ namespace tolbek_draw {
 
 enum class Command {
     kDraw,
+    kSecondSample,
     kPlan,
     kOc,
     kList,
@@ -56,7 +57,7 @@ struct Request {
     std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
-    long long number = 0;  // --show, --result
+    long long number = 0;  // --show, --result, --second-sample
     // --result: the nonconforming items as "12,345", or their count; the verdict of a draw
     // without a plan ("accept" or "reject"); the reason for a correction; a remark.
     std::optional<std::string> nonconforming;

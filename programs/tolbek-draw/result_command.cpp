@@ -148,10 +148,16 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
                             .arg(*result.judgedBy->acceptance)
                             .arg(*result.judgedBy->rejection));
         }
-        const auto verdict = core::VerdictOf(result.nonconforming, *result.judgedBy->acceptance,
-                                             *result.judgedBy->rejection);
-        result.verdict = verdict == core::Verdict::kAccept ? records::Verdict::kAccept
-                                                           : records::Verdict::kReject;
+        // A second sample is judged on the count of both: its first's as it now stands.
+        if (record->draw.secondOf != 0) {
+            const auto first = LotOrSayWhyNot(store, record->draw.secondOf);
+            if (!first) return kRefused;
+            if (first->newestResult) result.firstCount = first->newestResult->result.nonconforming;
+            const QString refusal = records::FirstCountRefusal(*first, result.firstCount);
+            if (!refusal.isEmpty()) return Fail(kRefused, refusal);
+        }
+        result.verdict =
+            *records::VerdictBy(*result.judgedBy, result.nonconforming, result.firstCount);
     } else if (request.verdict.empty()) {
         return Fail(kRefused, QStringLiteral("記録 %1 には Ac と Re のある抜取方式がないため、"
                                              "判定者の判断を --verdict accept か reject で"
@@ -171,13 +177,25 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
         return value ? QString::number(*value) : QString();
     };
     const std::optional<records::Plan>& plan = result.judgedBy;
+    // A second sample's verdict is the second stage's, on the count of both samples.
+    const bool second = result.firstCount.has_value();
     Out() << QStringLiteral("%1\t%2\t%3\t%4\t%5")
                  .arg(request.number)
-                 .arg(result.nonconforming)
-                 .arg(number(plan ? plan->acceptance : std::nullopt),
-                      number(plan ? plan->rejection : std::nullopt),
+                 .arg(result.nonconforming + result.firstCount.value_or(0))
+                 .arg(number(!plan    ? std::nullopt
+                             : second ? plan->acceptance2
+                                      : plan->acceptance),
+                      number(!plan    ? std::nullopt
+                             : second ? plan->rejection2
+                                      : plan->rejection),
                       records::VerdictLabel(result.verdict))
           << '\n';
+    if (second) {
+        Tell(QStringLiteral("第 1 サンプル %1 と第 2 サンプル %2 の和 %3 で判定しました")
+                 .arg(*result.firstCount)
+                 .arg(result.nonconforming)
+                 .arg(*result.firstCount + result.nonconforming));
+    }
     for (std::size_t i = 0; i < result.counts.size(); ++i) {
         const records::ClassCount& count = result.counts[i];
         Out() << QStringLiteral("%1\t%2\t%3\t%4\t%5")
@@ -192,6 +210,13 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
     Tell(QStringLiteral("記録 %1 の検査結果を記録番号 %2 に記録しました")
              .arg(request.number)
              .arg(appended.record->number));
+    if (result.verdict == records::Verdict::kSecondSample) {
+        Tell(QStringLiteral("第 1 サンプルでは判定が決まりません（Ac1 %1、Re1 %2）。第 2 サンプル"
+                            "を抜き取ってください: tolbek-draw --second-sample %3")
+                 .arg(*plan->acceptance)
+                 .arg(*plan->rejection)
+                 .arg(request.number));
+    }
     return kDone;
 }
 

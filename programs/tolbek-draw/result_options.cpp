@@ -1,7 +1,5 @@
 // --result RECORD: an inspection's result of a draw recorded.
 
-#include <limits>
-
 #include "core/entries.h"
 #include "core/names.h"
 #include "core/verdict.h"
@@ -44,14 +42,7 @@ public:
     }
 
     bool Check(Request& request, const SharedOptions&) override {
-        const auto number =
-            PlainNumberBetween(numberText_, 1, std::numeric_limits<long long>::max());
-        if (!number) {
-            Usage("--result には抽出の記録番号（1 以上の整数）を指定してください",
-                  "--result takes the RECORD number of a draw");
-            return false;
-        }
-        request.number = *number;
+        if (!DrawNumberOf(numberText_, "--result", request)) return false;
         if (nonconforming_->count() + count_->count() != 1) {
             Usage("--nonconforming か --count のどちらか一つを指定してください",
                   "give --nonconforming or --count, one of them");

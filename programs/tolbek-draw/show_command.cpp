@@ -21,6 +21,19 @@ std::optional<records::DrawRecord> DrawOrSayWhyNot(const records::RecordStore& s
     return *std::move(record);
 }
 
+std::optional<records::InspectedDraw> LotOrSayWhyNot(const records::RecordStore& store,
+                                                     long long number) {
+    std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, number);
+    if (!record) return std::nullopt;
+    const auto results = store.ResultsOf(number);
+    if (!results) {
+        Tell(results.error());
+        return std::nullopt;
+    }
+    return records::InspectedDraw{*std::move(record),
+                                  results->empty() ? std::nullopt : std::optional(results->back())};
+}
+
 namespace {
 
 // A decision on a series, which is an entry of the chain as a draw is, with who, when and why.
@@ -73,6 +86,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
     if (draw.plan) Out() << "plan\t" << records::PlanText(draw.plan) << '\n';
     if (draw.plan && draw.plan->measure != core::Measure::kNonconformingItems)
         Out() << "measure\t" << records::MeasureText(draw.plan->measure) << '\n';
+    if (draw.secondOf != 0) Out() << "second_of\t" << draw.secondOf << '\n';
     // Each class: its plan, what it counts, its n, and the drawn items it judges.
     for (const records::ClassPlan& each : draw.classes) {
         Out() << QStringLiteral("class\t%1\t%2\t%3\t%4\t%5\n")
@@ -96,6 +110,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
                                                    : QStringLiteral("判定者の判断"),
                           result.lot.inspector, result.reason, result.remark)
               << '\n';
+        if (result.firstCount) Out() << "first_count\t" << *result.firstCount << '\n';
         for (const records::ClassCount& count : result.counts) {
             Out() << QStringLiteral("count\t%1\t%2\t%3\n")
                          .arg(count.name)

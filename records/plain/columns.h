@@ -25,7 +25,9 @@ enum Column {
     kPlanSeverity,
     kResubmitted,
     kPlanMeasure,
-    kClasses,  // a line a class: ClassPlan's fields, tab-separated
+    kClasses,     // a line a class: ClassPlan's fields, tab-separated
+    kPlanDouble,  // of a double plan: "Ac2 Re2"
+    kSecondOf,    // the draw whose second sample this is
     kDrawColumns
 };
 
@@ -48,6 +50,8 @@ enum ResultColumn {
     kResultSeverity,
     kResultMeasure,
     kCounts,  // a line a class: name, count, verdict
+    kResultDouble,
+    kFirstCount,  // of a second sample's result: the first sample's count
     kResultColumns
 };
 

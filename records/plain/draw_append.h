@@ -34,6 +34,8 @@ struct CommandLineDraw {
         std::optional<int> rejection;
         core::Severity severity = core::Severity::kNormal;
         core::Measure measure = core::Measure::kNonconformingItems;
+        std::optional<int> acceptance2 = {};  // of a double plan's second stage
+        std::optional<int> rejection2 = {};
     };
     std::optional<Plan> plan{};
     std::string_view item{}, lot{}, inspector{};  // each empty, or as core::KeepText keeps it

@@ -106,7 +106,9 @@ std::string DrawText(Cells row) {
         .Line("version", row[kVersion])
         .Plan(row, kPlanLevel, kPlanSeverity)
         .Given("measure", row[kPlanMeasure])
-        .Numbered("class", row[kClasses]);
+        .Given("double", row[kPlanDouble])
+        .Numbered("class", row[kClasses])
+        .Given("second_of", row[kSecondOf]);
     // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
     if (!std::all_of(&row[kItem], &row[kItem + 3], IsNull)) text.Lot(row, kItem);
     if (!IsNull(row[kResubmitted])) text.Raw("resubmitted=yes\n");
@@ -123,6 +125,8 @@ std::string ResultText(Cells row) {
         .Line("verdict", row[kVerdict])
         .Plan(row, kJudgedByLevel, kResultSeverity)
         .Given("measure", row[kResultMeasure])
+        .Given("double", row[kResultDouble])
+        .Given("first_count", row[kFirstCount])
         .Numbered("count", row[kCounts])
         .Lot(row, kResultItem)
         .Line("reason", row[kReason])

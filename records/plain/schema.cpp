@@ -17,7 +17,9 @@ namespace {
 // series only a person makes, numbered in the same chain; version 6 what a plan counts
 // (nonconforming items or nonconformities), and a lot's classes of defect, each with its plan,
 // its items and its count, with a series of decisions for each class; version 7 the item master,
-// each definition of an item numbered in the same chain.
+// each definition of an item numbered in the same chain; version 8 double plans: the second
+// stage's Ac and Re, the draw whose second sample a draw is, and the first sample's count a
+// second sample's result is judged with.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
     "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
@@ -57,26 +59,30 @@ constexpr const char* kVersion7[] = {
     "sampling TEXT NOT NULL, inspections TEXT, inspector TEXT NOT NULL, reason TEXT NOT NULL, "
     "version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL)",
     "CREATE INDEX items_of_code ON items (code, number)"};
+constexpr const char* kVersion8[] = {"ALTER TABLE draws ADD COLUMN plan_double TEXT",
+                                     "ALTER TABLE draws ADD COLUMN second_of INTEGER",
+                                     "ALTER TABLE results ADD COLUMN plan_double TEXT",
+                                     "ALTER TABLE results ADD COLUMN first_count INTEGER"};
 constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
-                                                   kVersion5, kVersion6, kVersion7};
+                                                   kVersion5, kVersion6, kVersion7, kVersion8};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
-constexpr Column kDraws[] = {{"number", 1},        {"drawn_at", 1},     {"lot_size", 1},
-                             {"sample_count", 1},  {"sample", 1},       {"origin", 1},
-                             {"version", 1},       {"plan_level", 2},   {"plan_aql", 2},
-                             {"plan_letter", 2},   {"plan_ac", 2},      {"plan_re", 2},
-                             {"previous_hash", 1}, {"hash", 1},         {"item", 4},
-                             {"lot", 4},           {"inspector", 4},    {"plan_severity", 5},
-                             {"resubmitted", 5},   {"plan_measure", 6}, {"classes", 6}};
+constexpr Column kDraws[] = {
+    {"number", 1},        {"drawn_at", 1},      {"lot_size", 1},    {"sample_count", 1},
+    {"sample", 1},        {"origin", 1},        {"version", 1},     {"plan_level", 2},
+    {"plan_aql", 2},      {"plan_letter", 2},   {"plan_ac", 2},     {"plan_re", 2},
+    {"previous_hash", 1}, {"hash", 1},          {"item", 4},        {"lot", 4},
+    {"inspector", 4},     {"plan_severity", 5}, {"resubmitted", 5}, {"plan_measure", 6},
+    {"classes", 6},       {"plan_double", 8},   {"second_of", 8}};
 static_assert(std::size(kDraws) == columns::kDrawColumns);
 
 constexpr Column kResults[] = {
-    {"number", 4},       {"draw_number", 4},   {"judged_at", 4},  {"nonconforming", 4},
-    {"marked", 4},       {"verdict", 4},       {"plan_level", 4}, {"plan_aql", 4},
-    {"plan_letter", 4},  {"plan_ac", 4},       {"plan_re", 4},    {"item", 4},
-    {"lot", 4},          {"inspector", 4},     {"reason", 4},     {"remark", 4},
-    {"version", 4},      {"previous_hash", 4}, {"hash", 4},       {"plan_severity", 5},
-    {"plan_measure", 6}, {"counts", 6}};
+    {"number", 4},       {"draw_number", 4},   {"judged_at", 4},   {"nonconforming", 4},
+    {"marked", 4},       {"verdict", 4},       {"plan_level", 4},  {"plan_aql", 4},
+    {"plan_letter", 4},  {"plan_ac", 4},       {"plan_re", 4},     {"item", 4},
+    {"lot", 4},          {"inspector", 4},     {"reason", 4},      {"remark", 4},
+    {"version", 4},      {"previous_hash", 4}, {"hash", 4},        {"plan_severity", 5},
+    {"plan_measure", 6}, {"counts", 6},        {"plan_double", 8}, {"first_count", 8}};
 static_assert(std::size(kResults) == columns::kResultColumns);
 
 constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item", 5},

@@ -529,6 +529,49 @@ grep -qx $'measure\tnonconformities' "$work/out" || fail "--show does not say wh
 classes --verify
 expect_status 0 "--verify of lots of classes and nonconformities"
 
+# A defined item inspected by a double plan (II 1.0 at 500: H, n1 = n2 = 32, 0/2; 1/2), in a
+# store of its own: the first sample, its result asking for the second, the second drawn from
+# what the first left, and the lot judged on both counts.
+twice() { XDG_DATA_HOME="$work/twice" run "$@"; }
+twice --define-item D-1 --level II --aql 1.0 --double --inspector 田中 --reason 新規
+expect_status 0 "an item of one AQL by a double plan"
+twice --define-item D-2 --level II --class 重欠点=1.0 --double --inspector 田中 --reason 新規
+expect_status 1 "classes by a double plan"
+twice 500 --item D-1 --lot L-1
+expect_status 0 "the first sample of a double plan"
+first=$(sort -n "$work/out")
+[[ $(wc -l <<<"$first") -eq 32 ]] || fail "the first sample is not n1 = 32: $(cat "$work/out")"
+grep -q "第 1 サンプル（n1 32、Ac1 0、Re1 2、Ac2 1、Re2 2）" "$work/err" ||
+    fail "the double plan is not said: $(cat "$work/err")"
+twice --second-sample 2
+expect_status 1 "a second sample before the first's result"
+twice --result 2 --count 1
+[[ $(cat "$work/out") == $'2\t1\t0\t2\t第 2 サンプルへ' ]] || fail "d1 between Ac1 and Re1: $(cat "$work/out")"
+grep -q -- "--second-sample 2" "$work/err" || fail "no word of the second sample: $(cat "$work/err")"
+twice --second-sample 2
+expect_status 0 "the second sample"
+second=$(sort -n "$work/out")
+[[ $(wc -l <<<"$second") -eq 32 && -z $(comm -12 <(sort <<<"$first") <(sort <<<"$second")) ]] ||
+    fail "the second sample is not 32 items the first left"
+twice --second-sample 2
+expect_status 1 "a second second sample"
+[[ ! -s "$work/out" ]] || fail "a refused second sample printed numbers"
+twice --result 4 --count 1
+[[ $(cat "$work/out") == $'4\t2\t1\t2\t不合格' ]] || fail "the lot on both counts, 1 + 1: $(cat "$work/out")"
+twice --show 4
+grep -qx $'plan\tII 1.0 H 0 2 double 1 2' "$work/out" && grep -qx $'second_of\t2' "$work/out" &&
+    grep -qx $'first_count\t1' "$work/out" || fail "--show of a second sample: $(cat "$work/out")"
+twice --scheme D-1 II 1.0
+[[ $(head -n 1 "$work/out" | cut -f1-3) == $'normal\t0\t1' ]] || fail "the double lot's series: $(cat "$work/out")"
+for usage in "500 --level II --aql 1.0 --class A=1.0 --double" "500 10 --double" \
+    "--second-sample x"; do
+    # shellcheck disable=SC2086
+    twice $usage
+    expect_status 2 "$usage"
+done
+twice --verify
+expect_status 0 "--verify of a double lot"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do

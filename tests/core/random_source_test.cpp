@@ -95,6 +95,24 @@ TEST(DrawStatistics, EveryPartOfASampleIsEquallyLikely) {
     EXPECT_EQ(SubSample(drawn, 9), drawn);
 }
 
+// A double plan's second sample: every 3 of the 6 items of 1..9 the first sample left equally
+// likely, and none of the first's.
+TEST(DrawStatistics, EverySecondSampleOfWhatIsLeftIsEquallyLikely) {
+    const std::vector<std::int16_t> first{2, 5, 8};
+    const auto second = [&] {
+        const std::vector<std::int16_t> items = SecondSample(9, first, 3);
+        EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+        for (const std::int16_t item : items)
+            EXPECT_FALSE(std::binary_search(first.begin(), first.end(), item)) << item;
+        return items;
+    };
+    EXPECT_LT(SubsetStatistic(second, 40000), kCritical19);
+    EXPECT_EQ(SecondSample(9, first, 7), (std::vector<std::int16_t>{1, 3, 4, 6, 7, 9}));
+    const std::vector<std::int16_t> largest = SecondSample(32767, {1, 32767}, 32767);
+    EXPECT_EQ(largest.size(), 32765u);
+    EXPECT_EQ(largest.back(), 32766);
+}
+
 TEST(DrawStatistics, TheSubsetTestCatchesAGeneratorThatRestartsAtEachReseed) {
     // Restarting from a clock that has not moved gives the same u and so the same subset.
     class Restarting final : public UniformSource {

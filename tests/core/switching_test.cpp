@@ -125,6 +125,22 @@ TEST(Switching, KeepsTheSwitchingScore) {
          }) {
         EXPECT_EQ(SchemeOf(c.series).score, c.score);
     }
+    // A double plan scores 3 for a lot its first sample accepts, whatever its Ac, and starts
+    // again after one its second sample decided.
+    const auto twice = [](Verdict verdict, bool onFirst) {
+        SeriesLot lot{verdict, false, 0, 0, std::nullopt};
+        lot.doubleSampling = true;
+        lot.acceptedOnFirstSample = onFirst;
+        return SeriesEvent(lot);
+    };
+    for (const Case& c : {
+             Case{{twice(Verdict::kAccept, true), twice(Verdict::kAccept, true)}, 6},
+             Case{{twice(Verdict::kAccept, true), twice(Verdict::kAccept, false)}, 0},
+             Case{{twice(Verdict::kAccept, true), twice(Verdict::kReject, false)}, 0},
+             Case{{twice(Verdict::kAccept, false), lot(0, 1, 0), twice(Verdict::kAccept, true)}, 5},
+         }) {
+        EXPECT_EQ(SchemeOf(c.series).score, c.score);
+    }
     std::vector<SeriesEvent> toThirty(10, lot(0, 2, 1));
     EXPECT_TRUE(SchemeOf(toThirty).ReducedAllowed());
     EXPECT_EQ(Outlook(SchemeOf(toThirty)), "ゆるい検査に移行できます");

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <string>
 
 #include "records/plain/draw_append.h"
+#include "records/plain/schema.h"
 #include "records/record_store.h"
 #include "tests/qt_print.h"
 
@@ -119,7 +121,7 @@ TEST_P(SameRowTest, IsTheRowAndHeadTheRecordStoreWrites) {
     ASSERT_TRUE(expected.record) << expected.error;
 
     const std::vector<std::string> row = RowOf(Path("plain"), "draws", 2);
-    EXPECT_EQ(row.size(), 21u);
+    EXPECT_EQ(row.size(), 23u);
     EXPECT_EQ(row, RowOf(Path("qt"), "draws", 2));
     // The same head, but for the stamp, which is of each file as its writer left it.
     const auto headOf = [](const QString& path) {
@@ -196,7 +198,12 @@ const Unusual kUnusual[] = {
     Unusual{"AnEmptyFile", [](const QString& path) { Write(path, {}); }},
     Unusual{"NotADatabase", [](const QString& path) { Write(path, QByteArray(4096, 'x')); }},
     Unusual{"AnOlderSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=4"); }},
-    Unusual{"ANewerSchema", [](const QString& path) { Sql(path, "PRAGMA user_version=8"); }},
+    Unusual{"ANewerSchema",
+            [](const QString& path) {
+                const std::string newer =
+                    "PRAGMA user_version=" + std::to_string(plain::kSchemaVersion + 1);
+                Sql(path, newer.c_str());
+            }},
     Unusual{"NoEntries",
             [](const QString& path) {
                 Sql(path, "DELETE FROM draws");

@@ -1390,6 +1390,8 @@ TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
     EXPECT_EQ(first.record->number, 2);
     ItemDefinition changed = Bracket();
     changed.revision = QStringLiteral("C");
+    // Inspected by a double plan: one AQL for the lot, a class without a name.
+    changed.classes = {{{}, QStringLiteral("1.0")}};
     changed.doubleSampling = true;
     changed.reason = QStringLiteral("図面改訂");
     ASSERT_TRUE(store.Append(changed).record);
@@ -1403,6 +1405,7 @@ TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
     EXPECT_EQ(newest->number, 3);
     EXPECT_EQ(newest->item.revision, QStringLiteral("C"));
     EXPECT_TRUE(newest->item.doubleSampling);
+    EXPECT_EQ(newest->item.classes, changed.classes);
     EXPECT_EQ(newest->item.inspections, Bracket().inspections);
     EXPECT_EQ(store.ItemAt(2).value()->item.revision, QStringLiteral("B"));
     EXPECT_FALSE(store.ItemNamed(QStringLiteral("Z")).value());
@@ -1417,7 +1420,7 @@ TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
     // Read back from the text its hash covers, as the shared ledger reads every entry.
     const auto back = EntryOfText(EntryText(*newest), newest->hash);
     ASSERT_TRUE(back);
-    EXPECT_EQ(std::get<ItemRecord>(*back).item.classes, Bracket().classes);
+    EXPECT_EQ(std::get<ItemRecord>(*back).item.classes, changed.classes);
     EXPECT_EQ(std::get<ItemRecord>(*back).item.inspections, Bracket().inspections);
 }
 
@@ -1429,6 +1432,8 @@ TEST_F(ItemMasterTest, RefusesADefinitionNotInForm) {
         {"no code", [](ItemDefinition& i) { i.code.clear(); }},
         {"no class", [](ItemDefinition& i) { i.classes.clear(); }},
         {"a class twice", [](ItemDefinition& i) { i.classes[1].name = i.classes[0].name; }},
+        {"a class without a name beside one", [](ItemDefinition& i) { i.classes[1].name.clear(); }},
+        {"classes by a double plan", [](ItemDefinition& i) { i.doubleSampling = true; }},
         {"an AQL of no column",
          [](ItemDefinition& i) { i.classes[0].aql = QStringLiteral("0.3"); }},
         {"a level of none", [](ItemDefinition& i) { i.level = QStringLiteral("IV"); }},
