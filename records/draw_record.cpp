@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/sample_draw.h"
 #include "core/switching.h"
 #include "core/verdict.h"
 
@@ -492,6 +493,22 @@ QString SecondSampleRefusal(const InspectedDraw& first, const Draw& second) {
             return QStringLiteral("番号 %1 は第 1 サンプルで抜き取った番号です").arg(item);
     }
     return {};
+}
+
+Draw SecondSampleDraw(const InspectedDraw& first, Origin origin) {
+    const Draw& drawn = first.record.draw;
+    Draw second;
+    second.drawnAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    second.lotSize = drawn.lotSize;
+    second.sampleCount = drawn.sampleCount;  // n2 is n1
+    second.origin = origin;
+    second.plan = drawn.plan;
+    second.lot = first.LotTexts();
+    second.resubmitted = drawn.resubmitted;
+    second.secondOf = first.record.number;
+    second.sample = core::SecondSample(static_cast<std::int16_t>(drawn.lotSize), drawn.sample,
+                                       second.sampleCount);
+    return second;
 }
 
 QString FirstCountRefusal(const InspectedDraw& first, std::optional<int> firstCount) {

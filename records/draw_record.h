@@ -246,6 +246,9 @@ QString ResultRefusal(const Draw& draw, const Result& result);
 // when it can: a lot of a double plan, of no classes, whose newest result asks for a second
 // sample, drawn of the same lot by the same plan from the items its first sample left.
 QString SecondSampleRefusal(const InspectedDraw& first, const Draw& second);
+// The second sample of `first` drawn now, from the items its first sample left, with its plan
+// and lot: SecondSampleRefusal says whether it may be recorded.
+Draw SecondSampleDraw(const InspectedDraw& first, Origin origin);
 // Why a result of the second sample of `first` cannot be judged with `firstCount`: the first's
 // newest result is not the one that asked for it.
 QString FirstCountRefusal(const InspectedDraw& first, std::optional<int> firstCount);

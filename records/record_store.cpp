@@ -979,4 +979,17 @@ Fallible<Head> RecordStore::Backup(const QString& target) const {
     return head;
 }
 
+QString SecondSampleRefusal(const RecordStore& store, const InspectedDraw& first,
+                            const Draw& second) {
+    if (QString refusal = SecondSampleRefusal(first, second); !refusal.isEmpty()) return refusal;
+    const Fallible<std::optional<DrawRecord>> drawn = store.SecondSampleOf(first.record.number);
+    if (!drawn) return drawn.error();
+    if (*drawn) {
+        return QStringLiteral("記録 %1 の第 2 サンプルは記録 %2 です")
+            .arg(first.record.number)
+            .arg((*drawn)->number);
+    }
+    return {};
+}
+
 }  // namespace records

@@ -185,4 +185,9 @@ private:
     QString path_;
 };
 
+// Why `second` cannot be recorded as the second sample of `first`, as `store` holds them now:
+// SecondSampleRefusal, or one was drawn already; in Japanese, empty when it can.
+QString SecondSampleRefusal(const RecordStore& store, const InspectedDraw& first,
+                            const Draw& second);
+
 }  // namespace records

@@ -66,6 +66,9 @@ FrmSub::FrmSub(const ui::Platform& platform, QWidget* parent)
             this, &FrmSub::MenuSave_Click);
     connect(FGkekka->AddCommand(QStringLiteral("検査結果..."), QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, this, &FrmSub::MenuKensa_Click);
+    connect(
+        FGkekka->AddCommand(QStringLiteral("第 2 サンプル"), QKeySequence(Qt::CTRL | Qt::Key_2)),
+        &QAction::triggered, this, &FrmSub::MenuDaini_Click);
     Load();
 }
 
@@ -259,6 +262,29 @@ void FrmSub::MenuKensa_Click() {
     }
     FrmKekka inspection(platform_, record_, this);
     inspection.exec();
+    // A first sample that decides neither way is followed by its second at once.
+    const auto& recorded = inspection.Recorded();
+    if (recorded && recorded->result.verdict == records::Verdict::kSecondSample) MenuDaini_Click();
+}
+
+void FrmSub::MenuDaini_Click() {
+    TakeRecord();
+    const records::InspectedDraw first = Inspected();
+    const records::Draw second = records::SecondSampleDraw(first, records::Origin::kInputWindow);
+    QString refusal = record_.number == 0
+                          ? QStringLiteral("この抽出は記録されていません")
+                          : records::SecondSampleRefusal(platform_.store, first, second);
+    if (refusal.isEmpty()) {
+        const records::Appended appended = platform_.store.Append(second);
+        if (appended.record) {
+            record_ = *appended.record;
+            ShowSample(second.sample);
+            Form_Load();
+            return;
+        }
+        refusal = appended.error;
+    }
+    platform_.messageBoxes.Critical(this, refusal, QStringLiteral("第 2 サンプル"));
 }
 
 void FrmSub::FGkekka_KeyPress(int& keyAscii) {

@@ -79,6 +79,7 @@ private:
     void MenuPrint_Click();
     void MenuSave_Click();
     void MenuKensa_Click();
+    void MenuDaini_Click();  // a double plan's second sample, once the first's result asks
 
     void MarkCurrentCell();  // title and red bold for the current cell
     void StartRecord();      // the append, once

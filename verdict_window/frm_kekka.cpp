@@ -173,6 +173,12 @@ void FrmKekka::Form_Load() {
     static_cast<void>(platform_.store.MendInterruptedWrite());
     earlier_ =
         platform_.store.ResultsOf(draw_.number).value_or(std::vector<records::ResultRecord>{});
+    if (draw.secondOf != 0) {
+        setWindowTitle(windowTitle() +
+                       QStringLiteral("　記録 %1 の第 2 サンプル").arg(draw.secondOf));
+        const auto first = platform_.store.ResultsOf(draw.secondOf);
+        if (first && !first->empty()) firstCount_ = first->back().result.nonconforming;
+    }
     const records::InspectedDraw lot{
         draw_, earlier_.empty() ? std::nullopt : std::optional(earlier_.back())};
     // A correction starts from the result it corrects.
@@ -185,7 +191,10 @@ void FrmKekka::Form_Load() {
         TxtFutekigou->setText(QString::number(newest.nonconforming));
         for (std::size_t i = 0; i < newest.counts.size() && i < TxtKubun.size(); ++i)
             TxtKubun[i]->setText(QString::number(newest.counts[i].nonconforming));
-        (newest.verdict == records::Verdict::kAccept ? OptGoukaku : OptFugoukaku)->setChecked(true);
+        // The inspector's own verdict shows only where it is the verdict.
+        if (!records::JudgingPlan(draw) && draw.classes.empty())
+            (newest.verdict == records::Verdict::kAccept ? OptGoukaku : OptFugoukaku)
+                ->setChecked(true);
     }
     // The draw's own texts stand; those it lacks may be completed.
     const records::Lot texts = lot.LotTexts();
@@ -354,17 +363,35 @@ void FrmKekka::Judge() {
                                  .arg(*d));
         return;
     }
-    const auto verdict = core::VerdictOf(*d, *plan->acceptance, *plan->rejection);
+    const records::Verdict verdict = *records::VerdictBy(*plan, *d, firstCount_);
     const QString counted = plan->measure == core::Measure::kNonconformities
                                 ? QStringLiteral("不適合数")
                                 : QStringLiteral("不適合品数");
-    LabelHantei->setText(QStringLiteral("%1 %2 個　判定 %3（Ac %4、Re %5）")
-                             .arg(counted)
-                             .arg(*d)
-                             .arg(verdict == core::Verdict::kAccept ? QStringLiteral("合格")
-                                                                    : QStringLiteral("不合格"))
-                             .arg(*plan->acceptance)
-                             .arg(*plan->rejection));
+    if (draw_.draw.secondOf != 0) {
+        LabelHantei->setText(
+            !firstCount_
+                ? QStringLiteral("第 1 サンプルの検査結果がありません")
+                : QStringLiteral("%1 %2 個（第 1 サンプルと合わせて %3 個）　判定 %4（Ac2 %5、"
+                                 "Re2 %6）")
+                      .arg(counted)
+                      .arg(*d)
+                      .arg(*d + *firstCount_)
+                      .arg(records::VerdictLabel(verdict))
+                      .arg(*plan->acceptance2)
+                      .arg(plan->rejection2.value_or(0)));
+        return;
+    }
+    const QString stage = plan->IsDouble() ? QStringLiteral("1") : QString();
+    LabelHantei->setText(
+        QStringLiteral("%1 %2 個　判定 %3（Ac%4 %5、Re%4 %6）")
+            .arg(counted)
+            .arg(*d)
+            .arg(records::VerdictLabel(verdict), stage)
+            .arg(*plan->acceptance)
+            .arg(*plan->rejection) +
+        (verdict == records::Verdict::kSecondSample
+             ? QStringLiteral("。記録すると、第 2 サンプルを抜き取って結果表示に出します")
+             : QString()));
 }
 
 std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
@@ -397,10 +424,10 @@ std::optional<records::Result> FrmKekka::ResultOfTheWindow() {
                              ? records::Verdict::kAccept
                              : records::Verdict::kReject;
     } else if (result.judgedBy) {
-        result.verdict = core::VerdictOf(*d, *result.judgedBy->acceptance,
-                                         *result.judgedBy->rejection) == core::Verdict::kAccept
-                             ? records::Verdict::kAccept
-                             : records::Verdict::kReject;
+        if (draw_.draw.secondOf != 0 && !firstCount_)
+            return refuse(QStringLiteral("第 1 サンプルの検査結果がないため、判定できません"));
+        result.firstCount = firstCount_;
+        result.verdict = *records::VerdictBy(*result.judgedBy, *d, firstCount_);
     } else if (OptGoukaku->isChecked() || OptFugoukaku->isChecked()) {
         result.verdict =
             OptGoukaku->isChecked() ? records::Verdict::kAccept : records::Verdict::kReject;

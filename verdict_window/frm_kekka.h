@@ -9,7 +9,8 @@
 // results already takes a correction, which needs its reason. The lot's texts the draw lacks can be
 // completed here. A lot of classes of defect takes a count for each class, judged by the class's
 // own plan, the lot accepted only when every class is; a plan counting nonconformities takes
-// their count, which marks (items with one or more) never set.
+// their count, which marks (items with one or more) never set. A double plan's first sample may
+// ask for the second; the second is judged on the count of both.
 
 #include <QDialog>
 #include <optional>
@@ -76,6 +77,8 @@ private:
 
     ui::Platform platform_;
     records::DrawRecord draw_;
+    // Of a double plan's second sample: the first's count, which the verdict adds d to.
+    std::optional<int> firstCount_;
     std::vector<records::ResultRecord> earlier_;
     std::set<std::int16_t> marked_;
     QString typedBeforeMarks_;  // the count typed before the first mark, back when the last goes

@@ -222,7 +222,8 @@ TEST_F(FrmSubTest, PrintsAndSavesItsDrawByKeyAndContextMenu) {
     window_->SetRecord(record);
     QStringList menu;
     for (const QAction* action : grid()->actions()) menu << action->text();
-    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択", "印刷...", "保存...", "検査結果..."}));
+    EXPECT_EQ(menu, QStringList({"コピー", "すべて選択", "印刷...", "保存...", "検査結果...",
+                                 "第 2 サンプル"}));
 
     Press(Qt::Key_P, Qt::ControlModifier);
     Press(Qt::Key_S, Qt::ControlModifier);
@@ -261,6 +262,47 @@ TEST_F(FrmSubTest, OpensTheInspectionOfItsRecordedDraw) {
     poll.start(10);
     Press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(title, QStringLiteral("検査結果　記録 1（100 個から 3 個）"));
+}
+
+// A first sample of a double plan whose result asks for a second: the window draws it from the
+// items the first left, records it and shows it in place of the first.
+TEST_F(FrmSubTest, DrawsTheSecondSampleTheFirstsResultAsksFor) {
+    Open(3);
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 100;
+    draw.sampleCount = 3;
+    draw.sample = {11, 12, 13};
+    draw.plan =
+        records::Plan{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 0, 2};
+    draw.plan->acceptance2 = 1;
+    draw.plan->rejection2 = 2;
+    window_->SetRecord(*platform_.store.Append(draw).record);
+    Press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(platform_.messageBoxes.shown[0].text.contains(QStringLiteral("求めていません")))
+        << platform_.messageBoxes.shown[0].text.toStdString();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* inspection = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (inspection == nullptr || inspection->objectName() != QLatin1String("FrmKekka")) return;
+        inspection->findChild<QLineEdit*>(QStringLiteral("TxtFutekigou"))->setText("1");
+        inspection->findChild<QPushButton*>(QStringLiteral("CmdKiroku"))->click();
+    });
+    poll.start(10);
+    Press(Qt::Key_E, Qt::ControlModifier);
+    poll.stop();
+    const auto second = platform_.store.SecondSampleOf(1).value();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->number, 3);
+    std::vector<std::int16_t> shown;
+    for (int k = 0; k < 3; ++k) shown.push_back(grid()->TextMatrix(k / 10, k % 10).toShort());
+    EXPECT_EQ(shown, second->draw.sample);
+    for (const std::int16_t item : shown) EXPECT_TRUE(item < 11 || item > 13) << item;
+    grid()->actions().back()->trigger();  // a second sample has none of its own
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 2u);
+    EXPECT_TRUE(platform_.messageBoxes.shown[1].text.contains(
+        QStringLiteral("第 1 サンプルではありません")));
 }
 
 }  // namespace

@@ -268,4 +268,37 @@ TEST_F(FrmKekkaTest, CountsNonconformitiesAsTyped) {
     EXPECT_EQ(window_->Recorded()->result.marked, std::vector<std::int16_t>{12});
 }
 
+// A double plan (0/2; 1/2): the first sample's d between Ac1 and Re1 asks for the second, which
+// is judged on the count of both, the first's as recorded.
+TEST_F(FrmKekkaTest, JudgesADoublePlanSampleBySample) {
+    records::Plan twice{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 0, 2};
+    twice.acceptance2 = 1;
+    twice.rejection2 = 2;
+    const records::DrawRecord first = Recorded({12, 40, 250}, twice);
+    Open(first);
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(Verdict().startsWith(
+        QStringLiteral("不適合品数 1 個　判定 第 2 サンプルへ（Ac1 0、Re1 2）。記録すると")))
+        << Verdict().toStdString();
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text().toStdString();
+    EXPECT_EQ(window_->Recorded()->result.verdict, records::Verdict::kSecondSample);
+    records::Draw drawn =
+        records::SecondSampleDraw({first, window_->Recorded()}, records::Origin::kInputWindow);
+    const records::Appended second = platform_.store.Append(drawn);
+    ASSERT_TRUE(second.record) << second.error.toStdString();
+    Open(*second.record);
+    EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral("記録 1 の第 2 サンプル")))
+        << window_->windowTitle().toStdString();
+    window_->TxtFutekigou->setText(QStringLiteral("1"));
+    EXPECT_EQ(Verdict(), QStringLiteral("不適合品数 1 個（第 1 サンプルと合わせて 2 個）　"
+                                        "判定 不合格（Ac2 1、Re2 2）"));
+    window_->TxtFutekigou->setText(QStringLiteral("0"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text().toStdString();
+    EXPECT_EQ(window_->Recorded()->result.verdict, records::Verdict::kAccept);
+    EXPECT_EQ(window_->Recorded()->result.firstCount, 1);
+    EXPECT_TRUE(platform_.store.Verify().Holds());
+}
+
 }  // namespace
