@@ -43,7 +43,16 @@ private:
 QString PlanLine(const records::Plan& plan) {
     QString line = QStringLiteral("抜取方式：JIS Z 9015-1 %1・検査水準 %2・サンプル文字 %3")
                        .arg(records::SeverityLabel(plan.severity), plan.level, plan.letter);
-    if (!plan.aql.isEmpty() && plan.acceptance && plan.rejection) {
+    if (plan.IsDouble()) {
+        line += QStringLiteral(
+                    "・AQL %1・2 回抜取方式：第 1 サンプル Ac1 %2 Re1 %3・"
+                    "2 つのサンプルの累計 Ac2 %4 Re2 %5")
+                    .arg(plan.aql)
+                    .arg(*plan.acceptance)
+                    .arg(*plan.rejection)
+                    .arg(*plan.acceptance2)
+                    .arg(plan.rejection2.value_or(0));
+    } else if (!plan.aql.isEmpty() && plan.acceptance && plan.rejection) {
         line += QStringLiteral("・AQL %1・合格判定個数 Ac %2・不合格判定個数 Re %3")
                     .arg(plan.aql)
                     .arg(*plan.acceptance)
@@ -86,6 +95,10 @@ QStringList HeadingLines(const records::InspectedDraw& lot) {
         QStringLiteral("プログラム：Tolbek %1（%2）")
             .arg(draw.version, records::OriginLabel(draw.origin))};
     if (draw.plan) lines << PlanLine(*draw.plan);
+    if (draw.secondOf != 0) {
+        lines << QStringLiteral("記録番号 %1 の第 2 サンプル（第 1 サンプルの残りから）")
+                     .arg(draw.secondOf);
+    }
     for (const records::ClassPlan& each : draw.classes) lines << ClassLine(each);
     const records::Lot texts = lot.LotTexts();
     const auto blank = [](const QString& text) {
@@ -148,16 +161,28 @@ QStringList ClassResultLines(const records::InspectedDraw& lot) {
 QStringList ResultLines(const records::InspectedDraw& lot) {
     const std::vector<records::ClassPlan>& classes = lot.record.draw.classes;
     if (!classes.empty()) return ClassResultLines(lot);
+    const records::Draw& draw = lot.record.draw;
     if (!lot.newestResult) {
-        return {QStringLiteral("不適合品数 ＿＿＿＿ 個　　判定　合格・不合格　　検査者 ＿＿＿＿＿＿"
-                               "　　日付 ＿＿＿＿＿＿　　印"),
-                QString()};
+        const bool asks = draw.plan && draw.plan->IsDouble() && draw.secondOf == 0;
+        return {
+            QStringLiteral("不適合品数 ＿＿＿＿ 個　　判定　合格・不合格%1　　検査者 ＿＿＿＿＿＿"
+                           "　　日付 ＿＿＿＿＿＿　　印")
+                .arg(asks ? QStringLiteral("・第 2 サンプルへ") : QString()),
+            QString()};
     }
     const records::Result& result = lot.newestResult->result;
-    const QString judgedBy = result.judgedBy ? QStringLiteral("（Ac %1、Re %2）")
-                                                   .arg(*result.judgedBy->acceptance)
-                                                   .arg(*result.judgedBy->rejection)
-                                             : QStringLiteral("（判定者の判断）");
+    QString judgedBy = QStringLiteral("（判定者の判断）");
+    if (const auto& plan = result.judgedBy; plan && result.firstCount) {
+        judgedBy = QStringLiteral("（第 1 サンプルと合わせて %1 個、Ac2 %2、Re2 %3）")
+                       .arg(*result.firstCount + result.nonconforming)
+                       .arg(*plan->acceptance2)
+                       .arg(plan->rejection2.value_or(0));
+    } else if (plan) {
+        judgedBy = QStringLiteral("（Ac%1 %2、Re%1 %3）")
+                       .arg(plan->IsDouble() ? QStringLiteral("1") : QString())
+                       .arg(*plan->acceptance)
+                       .arg(*plan->rejection);
+    }
     QStringList lines{QStringLiteral("不適合品数 %1 個　　判定　%2%3　　検査者 %4　　日付 %5　　印")
                           .arg(result.nonconforming)
                           .arg(records::VerdictLabel(result.verdict), judgedBy,
@@ -171,18 +196,43 @@ QFont HeadingFont() {
     return faces::GothicFont(10.5, false);
 }
 
+// The plan as its curves read it: single, or both stages of a double plan.
+core::Stages StagesOf(const records::Plan& plan, int sampleSize) {
+    core::Stages stages = core::SingleStages(sampleSize, *plan.acceptance);
+    if (plan.IsDouble()) {
+        stages.rejection = *plan.rejection;
+        stages.secondSize = sampleSize;
+        stages.acceptance2 = *plan.acceptance2;
+        stages.rejection2 = plan.rejection2.value_or(*plan.acceptance2 + 1);
+    }
+    return stages;
+}
+
+// The plan's label on its curve: "なみ検査 n=50 Ac=1", "なみ検査 n1=n2=32 Ac1=0 Re1=2 Ac2=1".
+QString CurveLabel(const records::Plan& plan, int sampleSize) {
+    if (!plan.IsDouble()) {
+        return QStringLiteral("%1 n=%2 Ac=%3")
+            .arg(records::SeverityLabel(plan.severity))
+            .arg(sampleSize)
+            .arg(*plan.acceptance);
+    }
+    return QStringLiteral("%1 n1=n2=%2 Ac1=%3 Re1=%4 Ac2=%5")
+        .arg(records::SeverityLabel(plan.severity))
+        .arg(sampleSize)
+        .arg(*plan.acceptance)
+        .arg(*plan.rejection)
+        .arg(*plan.acceptance2);
+}
+
 // The small copy of the plan's OC curve under the result block, for a plan with an AQL: its
 // caption with the figures read off it, and the curve.
 std::optional<QString> OcCaption(const records::Draw& draw) {
     const std::optional<records::Plan> plan = records::JudgingPlan(draw);
     if (!plan || plan->aql.isEmpty()) return std::nullopt;
-    return QStringLiteral("OC 曲線（%1 n=%2 Ac=%3）：%4")
-        .arg(records::SeverityLabel(plan->severity))
-        .arg(draw.sampleCount)
-        .arg(*plan->acceptance)
-        .arg(OcSummary(core::SingleStages(draw.sampleCount, *plan->acceptance),
-                       core::Measure::kNonconformingItems, static_cast<std::uint64_t>(draw.lotSize),
-                       plan->aql));
+    return QStringLiteral("OC 曲線（%1）：%2")
+        .arg(CurveLabel(*plan, draw.sampleCount),
+             OcSummary(StagesOf(*plan, draw.sampleCount), plan->measure,
+                       static_cast<std::uint64_t>(draw.lotSize), plan->aql));
 }
 
 void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qreal top) {
@@ -192,12 +242,11 @@ void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qre
     painter.drawText(QRectF(0, top, page.Width(), captionHeight),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *caption);
     const records::Plan& plan = *draw.plan;
-    PaintOcChart(MakeOcFigure({{records::SeverityLabel(plan.severity),
-                                core::SingleStages(draw.sampleCount, *plan.acceptance),
-                                core::CountModel::kBinomial, true}},
-                              plan.aql.toDouble(), core::Measure::kNonconformingItems,
-                              static_cast<std::uint64_t>(draw.lotSize)),
-                 painter, QRectF(0, top + captionHeight + page.Mm(1), page.Mm(100), page.Mm(40)));
+    PaintOcChart(
+        MakeOcFigure({{records::SeverityLabel(plan.severity), StagesOf(plan, draw.sampleCount),
+                       SeriesModel(plan.measure), true}},
+                     plan.aql.toDouble(), plan.measure, static_cast<std::uint64_t>(draw.lotSize)),
+        painter, QRectF(0, top + captionHeight + page.Mm(1), page.Mm(100), page.Mm(40)));
 }
 
 qreal OcHeight(const Page& page, const records::Draw& draw) {

@@ -315,4 +315,38 @@ TEST_F(SheetTest, PrintsEachClassItsItemsAndItsVerdict) {
     }
 }
 
+// A double plan's first sample: its plan in both stages, a blank block that may ask for the
+// second, and the curve of both stages; its second sample, judged on the count of both.
+TEST_F(SheetTest, PrintsBothStagesOfADoublePlan) {
+    records::InspectedDraw lot = Lot(32);
+    records::Plan& plan = *lot.record.draw.plan;
+    plan.acceptance = 0;
+    plan.acceptance2 = 1;
+    plan.rejection2 = 2;
+    const auto unblanked = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    QString text = unblanked(Text(lot));
+    for (const char* line :
+         {"AQL 1.0・2 回抜取方式：第 1 サンプル Ac1 0 Re1 2・2 つのサンプルの累計 "
+          "Ac2 1 Re2 2",
+          "判定 合格・不合格・第 2 サンプルへ", "OC 曲線（なみ検査 n1=n2=32 Ac1=0 Re1=2 Ac2=1）"}) {
+        EXPECT_TRUE(text.contains(unblanked(QString::fromUtf8(line)))) << line << "\n"
+                                                                       << text.toStdString();
+    }
+    lot.record.number = 44;
+    lot.record.draw.secondOf = 42;
+    records::ResultRecord result = Rejected(lot, {64});
+    result.result.drawNumber = 44;
+    result.result.firstCount = 1;
+    lot.newestResult = result;
+    text = unblanked(Text(lot));
+    for (const char* line : {"記録番号 42 の第 2 サンプル（第 1 サンプルの残りから）",
+                             "不適合品数 1 個 判定 不合格（第 1 サンプルと合わせて 2 個、Ac2 1、"
+                             "Re2 2）"}) {
+        EXPECT_TRUE(text.contains(unblanked(QString::fromUtf8(line)))) << line << "\n"
+                                                                       << text.toStdString();
+    }
+}
+
 }  // namespace
