@@ -423,6 +423,12 @@ void FrmMain::CmdRnd_Click() {
             record.draw.plan = plan->plan;
             record.draw.lot = plan->lot;
             record.draw.resubmitted = plan->resubmitted;
+            // A class whose plan needs fewer items is judged on a uniform part of the sample.
+            record.draw.classes = plan->classes;
+            for (records::ClassPlan& each : record.draw.classes) {
+                if (each.sampleSize < std::ssize(sample))
+                    each.items = core::SubSample(sample, each.sampleSize);
+            }
         }
     });
     Attempt([&] {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -112,13 +113,16 @@ void FrmHoshiki::CreateControls() {
     for (const core::Severity severity : kSeverities) {
         CboKibishisa->addItem(records::SeverityLabel(severity), static_cast<int>(severity));
     }
-    ChkNikai = new QCheckBox(QStringLiteral("2 回抜取方式で見る(&W)"), this);
+    ChkNikai = new QCheckBox(QStringLiteral("2 回抜取方式(&W)"), this);
     named(ChkNikai, "ChkNikai", QStringLiteral("2 回抜取方式"));
     ChkSaiteishutsu = new QCheckBox(QStringLiteral("再提出ロット（切替えに数えない）(&R)"), this);
     named(ChkSaiteishutsu, "ChkSaiteishutsu", QStringLiteral("再提出ロット"));
     LabelJoutai = new QLabel(this);
     LabelJoutai->setObjectName(QStringLiteral("LabelJoutai"));
     LabelJoutai->setWordWrap(true);
+    LabelKubun = new QLabel(this);
+    LabelKubun->setObjectName(QStringLiteral("LabelKubun"));
+    LabelKubun->setWordWrap(true);
     const auto value = [&](const char* name, const QString& accessibleName) {
         auto* label = new QLabel(this);
         named(label, name, accessibleName);
@@ -177,6 +181,7 @@ void FrmHoshiki::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(LabelJoutai);
+    layout->addWidget(LabelKubun);
     layout->addWidget(LabelKotae);
     layout->addWidget(LabelRiyuu);
     if (ChartOc) {
@@ -217,6 +222,15 @@ void FrmHoshiki::Form_Load(const QString& lotSizeText) {
     TxtHinmoku->setText(settings->value(QStringLiteral("lot/item")).toString());
     TxtKensasha->setText(settings->value(QStringLiteral("lot/inspector")).toString());
     CboSuijun->setCurrentIndex(1);  // level II, the usual choice
+    // The items of the item master, offered as the 品目 is typed.
+    QStringList codes;
+    for (const records::ItemRecord& each :
+         records::RecordStore(storePath_).Items().value_or(std::vector<records::ItemRecord>{})) {
+        codes << each.item.code;
+    }
+    auto* completer = new QCompleter(codes, TxtHinmoku);
+    completer->setFilterMode(Qt::MatchContains);
+    TxtHinmoku->setCompleter(completer);
     TxtRotto->setFocus();
     FollowSeries(false);
 }
@@ -246,12 +260,19 @@ void FrmHoshiki::CboKibishisa_Click() {
 }
 
 void FrmHoshiki::TxtHinmoku_Change() {
+    // Another 品目 is no longer the item defined: its choices are the user's again.
+    if (item_ && item_->code !=
+                     QString::fromStdString(core::TrimmedText(TxtHinmoku->text().toStdString()))) {
+        item_.reset();
+        ShowItem();
+    }
     FollowSeries(true);
 }
 
 void FrmHoshiki::CmdHandan_Click() {
+    const records::Series* series = LotSeries();
     const std::optional<core::Decision> open =
-        series_ ? core::OpenDecision(series_->status) : std::nullopt;
+        series ? core::OpenDecision(series->status) : std::nullopt;
     if (open) Decide(*open);
 }
 
@@ -260,29 +281,39 @@ void FrmHoshiki::CmdKitsui_Click() {
 }
 
 void FrmHoshiki::Decide(core::Decision decision) {
-    if (!series_ || !seriesKey_ || core::DecisionRefusal(series_->status, decision)) return;
-    FrmHandan window(storePath_, *seriesKey_, series_->status, seriesShared_, decision, this);
+    const records::Series* series = LotSeries();
+    if (!series || core::DecisionRefusal(series->status, decision)) return;
+    FrmHandan window(storePath_, seriesKeys_.front(), series->status, seriesShared_, decision,
+                     this);
     if (window.exec() != QDialog::Accepted) return;
-    seriesKey_.reset();  // read again, with the decision
+    asked_.reset();  // read again, with the decision
     FollowSeries(false);
 }
 
+const records::Series* FrmHoshiki::LotSeries() const {
+    const bool ofClasses = item_ && !records::OfOneAql(*item_);
+    if (!series_ || seriesKeys_.size() != 1 || ofClasses) return nullptr;
+    return &series_->front();
+}
+
 void FrmHoshiki::FollowSeries(bool typed) {
-    std::optional<records::SeriesKey> key;
+    std::optional<SeriesAsk> ask;
     const QString item =
         QString::fromStdString(core::TrimmedText(TxtHinmoku->text().toStdString()));
-    if (!item.isEmpty() && CboAql->currentIndex() > 0) {
-        key = records::SeriesKey{item, CboSuijun->currentData().toString(), CboAql->currentText()};
+    if (!item.isEmpty()) {
+        ask = SeriesAsk{item, CboSuijun->currentData().toString(),
+                        CboAql->currentIndex() > 0 ? CboAql->currentText() : QString()};
     }
-    if (key != seriesKey_) {
-        seriesKey_ = key;
+    if (ask != asked_) {
+        asked_ = ask;
         series_.reset();
+        seriesKeys_.clear();
         useWhenRead_ = false;
         LabelJoutai->clear();
         seriesSettling_->stop();
-        if (key) {
+        if (ask) {
             LabelJoutai->setText(
-                QStringLiteral("品目 %1 の切替えの状態を読んでいます…").arg(key->item));
+                QStringLiteral("品目 %1 の定義と切替えの状態を読んでいます…").arg(ask->item));
             if (typed) {
                 seriesSettling_->start();
             } else {
@@ -295,32 +326,63 @@ void FrmHoshiki::FollowSeries(bool typed) {
 }
 
 void FrmHoshiki::StartSeriesRead() {
-    if (!seriesKey_) return;
+    if (!asked_) return;
     // Read apart from the window: a shared ledger may be slow to answer, or down.
-    seriesRead_->setFuture(QtConcurrent::run([path = storePath_, read = *seriesKey_] {
-        SeriesRead answer{read, std::nullopt, {}, false};
-        records::Fallible<records::Series> series =
-            ledger::SharedSeries(read, records::RecordStore(path), answer.notice);
-        answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
-        if (series) {
-            answer.series = *std::move(series);
-        } else {
-            answer.notice = series.error();
+    seriesRead_->setFuture(QtConcurrent::run([path = storePath_, ask = *asked_] {
+        SeriesRead answer{ask, std::nullopt, {}, {}, {}, false};
+        const records::RecordStore store(path);
+        const auto found = ledger::SharedItem(ask.item, store, answer.notice);
+        if (found && *found) answer.item = (*found)->item;
+        if (!found) answer.notice = found.error();
+        // A defined item's series are of its own level and AQL, or of each of its classes.
+        if (const auto& item = answer.item; item && records::OfOneAql(*item)) {
+            answer.keys.push_back({ask.item, item->level, item->classes.front().aql});
+        } else if (item) {
+            for (const records::ItemClass& each : item->classes)
+                answer.keys.push_back({ask.item, item->level, each.aql, each.name});
+        } else if (!ask.aql.isEmpty()) {
+            answer.keys.push_back({ask.item, ask.level, ask.aql});
         }
+        for (const records::SeriesKey& key : answer.keys) {
+            QString notice;
+            records::Fallible<records::Series> series = ledger::SharedSeries(key, store, notice);
+            if (!notice.isEmpty()) answer.notice = notice;
+            if (!series) answer.notice = series.error();
+            answer.series.push_back(series ? *std::move(series) : records::Series{});
+        }
+        answer.shared = ledger::ConfiguredLedger() && answer.notice.isEmpty();
         return answer;
     }));
 }
 
 void FrmHoshiki::SeriesRead_Finished() {
     SeriesRead read = seriesRead_->result();
-    if (read.key != seriesKey_) return;  // the window has gone on to another series
+    if (read.ask != asked_) return;  // the window has gone on to another 品目 or series
+    item_ = std::move(read.item);
+    ShowItem();
     // Read, with or without a history; one that could not be read holds nothing back here,
     // where the store still refuses a draw of a stopped series.
-    series_ = read.series ? std::move(*read.series) : records::Series{};
+    seriesKeys_ = std::move(read.keys);
+    series_ = std::move(read.series);
     seriesShared_ = read.shared;
     QStringList lines;
-    if (!series_->entries.empty()) lines << records::StatusSentence(read.key, series_->status);
-    lines << records::SetAsideSentences(*series_);
+    if (item_) {
+        QString line = QStringLiteral("品目マスター：%1").arg(item_->code);
+        if (!item_->name.isEmpty()) line += QLatin1Char(' ') + item_->name;
+        if (!item_->drawing.isEmpty()) {
+            line += QStringLiteral("（図面 %1%2）")
+                        .arg(item_->drawing, item_->revision.isEmpty()
+                                                 ? QString()
+                                                 : QStringLiteral(" 改訂 ") + item_->revision);
+        }
+        lines << line;
+    }
+    for (std::size_t i = 0; i < seriesKeys_.size(); ++i) {
+        const records::Series& series = (*series_)[i];
+        if (!series.entries.empty())
+            lines << records::StatusSentence(seriesKeys_[i], series.status);
+        lines << records::SetAsideSentences(series);
+    }
     if (!read.notice.isEmpty()) lines << read.notice;
     LabelJoutai->setText(lines.join(QLatin1Char('\n')));
     ChooseSeverity();
@@ -328,13 +390,32 @@ void FrmHoshiki::SeriesRead_Finished() {
     if (std::exchange(useWhenRead_, false)) CmdTsukau_Click();
 }
 
+void FrmHoshiki::ShowItem() {
+    const bool defined = item_.has_value();
+    for (QWidget* choice : {static_cast<QWidget*>(CboSuijun), static_cast<QWidget*>(CboAql),
+                            static_cast<QWidget*>(ChkNikai)}) {
+        choice->setEnabled(!defined);
+    }
+    if (!defined) return;
+    const QSignalBlocker level(CboSuijun);
+    const QSignalBlocker aql(CboAql);
+    const QSignalBlocker twice(ChkNikai);
+    CboSuijun->setCurrentIndex(CboSuijun->findData(item_->level));
+    const bool one = records::OfOneAql(*item_);
+    CboAql->setCurrentIndex(one ? CboAql->findText(item_->classes.front().aql) : 0);
+    ChkNikai->setChecked(one && item_->doubleSampling);
+    // What the window now asks is what was read.
+    asked_->level = CboSuijun->currentData().toString();
+    asked_->aql = one ? CboAql->currentText() : QString();
+}
+
 void FrmHoshiki::ChooseSeverity() {
-    const std::optional<core::Severity> severity = series_ && !series_->entries.empty()
-                                                       ? core::SeverityOf(series_->status.state)
-                                                       : std::nullopt;
+    const records::Series* series = LotSeries();
+    const std::optional<core::Severity> severity =
+        series && !series->entries.empty() ? core::SeverityOf(series->status.state) : std::nullopt;
     // The severity the rules give; without a series, normal, where a series starts. A lot of a
     // series is inspected as the series stands: only a single lot's severity may be chosen.
-    CboKibishisa->setEnabled(!seriesKey_);
+    CboKibishisa->setEnabled(!asked_ || (seriesKeys_.empty() && series_));
     const QSignalBlocker quiet(CboKibishisa);
     CboKibishisa->setCurrentIndex(
         CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
@@ -342,14 +423,14 @@ void FrmHoshiki::ChooseSeverity() {
 
 void FrmHoshiki::CmdTsukau_Click() {
     if (!usable_) return;
-    // The plan follows the series: taken once it has been read, as it then stands.
-    useWhenRead_ = seriesKey_ && !series_;
+    const std::optional<records::Lot> lot = LotTexts();
+    if (!lot) return;
+    // The plan follows the item and its series: taken once they have been read, as they stand.
+    useWhenRead_ = asked_ && !series_;
     if (useWhenRead_) {
         LabelRiyuu->setText(QStringLiteral("切替えの状態を読んでから、この抜き取り数を使います。"));
         return;
     }
-    const std::optional<records::Lot> lot = LotTexts();
-    if (!lot) return;
     chosen_ = usable_;
     chosen_->lot = *lot;
     chosen_->resubmitted = ChkSaiteishutsu->isChecked();
@@ -373,15 +454,18 @@ std::optional<records::Lot> FrmHoshiki::LotTexts() {
 
 void FrmHoshiki::Answer() {
     usable_.reset();
-    for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe, LabelOc}) value->clear();
+    for (QLabel* value : {LabelMoji, LabelOokisa, LabelAc, LabelRe, LabelOc, LabelKubun})
+        value->clear();
+    LabelKubun->setVisible(false);
     TabKyokusen->setVisible(false);
     LabelRiyuu->clear();
     CmdTsukau->setEnabled(false);
-    CmdHandan->setEnabled(series_ && !series_->entries.empty() &&
-                          core::OpenDecision(series_->status).has_value());
+    const records::Series* series = LotSeries();
+    CmdHandan->setEnabled(series && !series->entries.empty() &&
+                          core::OpenDecision(series->status).has_value());
     // A series may be started on tightened inspection, or tightened at any time.
-    CmdKitsui->setEnabled(series_ &&
-                          !core::DecisionRefusal(series_->status, core::Decision::kTighten));
+    CmdKitsui->setEnabled(series &&
+                          !core::DecisionRefusal(series->status, core::Decision::kTighten));
     const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
     if (!lot) {
         LabelKotae->setText(QStringLiteral("ロットの大きさに 2 以上の数字を入力してください。"));
@@ -418,6 +502,11 @@ void FrmHoshiki::Answer() {
         say();
         return;
     }
+    if (item_ && !records::OfOneAql(*item_)) {
+        AnswerClasses(*lot, level, phrases);
+        say();
+        return;
+    }
     if (aql && !core::ColumnServes(*aql, measure)) {
         phrases << QStringLiteral(
                        "AQL %1 は 100 アイテム当たり不適合数の欄です（品質の表し方を"
@@ -434,12 +523,15 @@ void FrmHoshiki::Answer() {
             say();
             return;
         }
-        if (const auto* doublePlan = std::get_if<core::DoublePlan>(&twice)) {
+        const auto* doublePlan = std::get_if<core::DoublePlan>(&twice);
+        if (doublePlan && !doublePlan->fullInspection) {
             AnswerDouble(*lot, *doublePlan, plan, measure, phrases);
             say();
             return;
         }
-        phrases << QStringLiteral("（2 回抜取表のこの欄は「*」: 1 回抜取方式）");
+        phrases << (doublePlan ? QStringLiteral("（2 回抜取方式の 2 つのサンプルがロットの大きさ"
+                                                "に達するため、1 回抜取方式）")
+                               : QStringLiteral("（2 回抜取表のこの欄は「*」: 1 回抜取方式）"));
     }
     const QString letter = QString(QLatin1Char(plan.letterUsed));
     ShowLetters(plan.codeLetter, plan.letterUsed);
@@ -473,21 +565,89 @@ void FrmHoshiki::Answer() {
 
     if (plan.acceptance) DrawCurves(*lot, plan, measure);
 
-    if (const auto whyNot = core::WhyNotDrawn(*lot)) {
+    // On 100 % inspection the sample is every item of the lot.
+    Offer(*lot, Choice{{},
+                       QString::number(std::min<std::uint64_t>(plan.sampleSize, *lot)),
+                       records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(), letter,
+                                     plan.acceptance, plan.rejection,
+                                     aql ? severity : core::Severity::kNormal,
+                                     aql ? measure : core::Measure::kNonconformingItems},
+                       records::Lot{}});
+}
+
+void FrmHoshiki::Offer(std::uint64_t lotSize, Choice choice) {
+    const bool stopped =
+        series_ && std::any_of(series_->begin(), series_->end(), [](const records::Series& series) {
+            return series.status.state == core::SchemeState::kDiscontinued;
+        });
+    if (const auto whyNot = core::WhyNotDrawn(lotSize)) {
         LabelRiyuu->setText(QString::fromStdString(*whyNot));
-    } else if (series_ && series_->status.state == core::SchemeState::kDiscontinued) {
+    } else if (stopped) {
         LabelRiyuu->setText(
             QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
     } else {
-        // On 100 % inspection the sample is every item of the lot.
-        usable_ = Choice{
-            QString::number(*lot), QString::number(std::min<std::uint64_t>(plan.sampleSize, *lot)),
-            records::Plan{levelText, aql ? Text(core::AqlText(*aql)) : QString(), letter,
-                          plan.acceptance, plan.rejection, aql ? severity : core::Severity::kNormal,
-                          aql ? measure : core::Measure::kNonconformingItems},
-            records::Lot{}};
+        choice.lotSize = QString::number(lotSize);
+        usable_ = std::move(choice);
         CmdTsukau->setEnabled(true);
     }
+}
+
+void FrmHoshiki::AnswerClasses(std::uint64_t lotSize, core::InspectionLevel level,
+                               QStringList& phrases) {
+    const char codeLetter =
+        std::get<core::SamplingPlan>(core::PlanFor(lotSize, level, std::nullopt)).codeLetter;
+    LabelMoji->setText(QString(QLatin1Char(codeLetter)));
+    const QString levelText = CboSuijun->currentData().toString();
+    std::vector<records::ClassPlan> classes;
+    QStringList lines;
+    int largest = 0;
+    for (std::size_t i = 0; i < item_->classes.size(); ++i) {
+        const records::ItemClass& each = item_->classes[i];
+        const int column = *core::AqlColumnOf(each.aql.toStdString());
+        // Each class as its own series stands; normal where it has none yet.
+        const records::Series* series = series_ && i < series_->size() ? &(*series_)[i] : nullptr;
+        const std::optional<core::Severity> severity = series && !series->entries.empty()
+                                                           ? core::SeverityOf(series->status.state)
+                                                           : std::optional(core::Severity::kNormal);
+        const core::Measure measure = core::ColumnServes(column, core::Measure::kNonconformingItems)
+                                          ? core::Measure::kNonconformingItems
+                                          : core::Measure::kNonconformities;
+        const auto answer =
+            core::PlanFor(lotSize, level, column, severity.value_or(core::Severity::kNormal));
+        if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
+            phrases << QStringLiteral("区分 %1：").arg(each.name) + Text(none->reason);
+            return;
+        }
+        const auto& plan = std::get<core::SamplingPlan>(answer);
+        lines << QStringLiteral("%1　AQL %2（%3）：サンプル文字 %4、%5 個、Ac %6、Re %7")
+                     .arg(each.name, each.aql,
+                          severity ? records::SeverityLabel(*severity) : QStringLiteral("検査停止"),
+                          QString(QLatin1Char(plan.letterUsed)))
+                     .arg(plan.sampleSize)
+                     .arg(*plan.acceptance)
+                     .arg(*plan.rejection);
+        largest = std::max(largest, plan.sampleSize);
+        classes.push_back({each.name,
+                           records::Plan{levelText, each.aql, QString(QLatin1Char(plan.letterUsed)),
+                                         plan.acceptance, plan.rejection,
+                                         severity.value_or(core::Severity::kNormal), measure},
+                           plan.sampleSize,
+                           {}});
+    }
+    const auto drawn = static_cast<int>(std::min<std::uint64_t>(largest, lotSize));
+    LabelKubun->setText(lines.join(QLatin1Char('\n')));
+    LabelKubun->setVisible(true);
+    LabelOokisa->setText(QStringLiteral("%1 個").arg(drawn));
+    phrases << QStringLiteral("欠点の区分ごとの抜取方式で判定、")
+            << QStringLiteral("最も大きいサンプルの %1 個を抜き取り").arg(drawn);
+    Offer(lotSize,
+          Choice{{},
+                 QString::number(drawn),
+                 records::Plan{
+                     levelText, {}, QString(QLatin1Char(codeLetter)), std::nullopt, std::nullopt},
+                 records::Lot{},
+                 false,
+                 std::move(classes)});
 }
 
 void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan,
@@ -500,9 +660,10 @@ void FrmHoshiki::DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& pla
     const auto level = *core::LevelOf(CboSuijun->currentData().toString().toStdString());
     const auto chosen = static_cast<core::Severity>(CboKibishisa->currentData().toInt());
     std::vector<OcCurveLine> curves;
+    const records::Series* series = LotSeries();
     for (const core::Severity severity : kSeverities) {
         // With a series, the three severities it moves between; without one, the plan alone.
-        if ((!series_ || series_->entries.empty()) && severity != chosen) continue;
+        if ((!series || series->entries.empty()) && severity != chosen) continue;
         const std::variant<core::SamplingPlan, core::NoPlan> answer =
             severity == chosen ? plan : core::PlanFor(lotSize, level, aql, severity);
         const auto* each = std::get_if<core::SamplingPlan>(&answer);
@@ -565,12 +726,20 @@ void FrmHoshiki::AnswerDouble(std::uint64_t lotSize, const core::DoublePlan& pla
             << QStringLiteral("累計 %1 個まで合格（%2 個で不合格）")
                    .arg(plan.acceptance2)
                    .arg(plan.rejection2);
-    QStringList notes;
+    Offer(lotSize,
+          Choice{{},
+                 QString::number(plan.sampleSize),
+                 records::Plan{CboSuijun->currentData().toString(), CboAql->currentText(), letter,
+                               plan.acceptance1, plan.rejection1,
+                               static_cast<core::Severity>(CboKibishisa->currentData().toInt()),
+                               measure, plan.acceptance2, plan.rejection2},
+                 records::Lot{}});
+    // Said beside whatever keeps it from being drawn.
     if (plan.singleSource) {
-        notes << QStringLiteral("この 2 回抜取方式は、規格の表の写し一つだけに基づいています。");
+        LabelRiyuu->setText(
+            (LabelRiyuu->text().isEmpty() ? QString() : LabelRiyuu->text() + QLatin1Char('\n')) +
+            QStringLiteral("この 2 回抜取方式は、規格の表の写し一つだけに基づいています。"));
     }
-    notes << QStringLiteral("2 回抜取方式の抽出はまだできません（1 回抜取方式で抜き取れます）。");
-    LabelRiyuu->setText(notes.join(QLatin1Char('\n')));
     const core::Stages twice{plan.sampleSize, plan.acceptance1, plan.rejection1,
                              plan.sampleSize, plan.acceptance2, plan.rejection2};
     LabelOc->setText(OcSummary(twice, measure, lotSize, CboAql->currentText()));

@@ -9,7 +9,9 @@
 // "この抜き取り数を使う" (Enter) accepts the window with N and n for the input window's fields,
 // unless the plan cannot be drawn by this tool: the reason then stands in the window instead, as it
 // does while the series' inspection is discontinued. The lot's 品目, ロット番号 and 検査者 go with
-// the plan into the draw's record; 品目 and 検査者 are offered again for the next lot.
+// the plan into the draw's record; 品目 and 検査者 are offered again for the next lot. A 品目 of
+// the item master (offered as it is typed) brings its level and AQL, or its classes of defect,
+// each with its own plan and series, and its single or double sampling.
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -46,6 +48,9 @@ public:
         records::Plan plan;
         records::Lot lot;
         bool resubmitted = false;
+        // A lot of an item of classes: each class's plan; the draw takes the largest sample,
+        // and each smaller class's items are drawn from it with the draw.
+        std::vector<records::ClassPlan> classes = {};
     };
     const std::optional<Choice>& Chosen() const { return chosen_; }
 
@@ -59,7 +64,8 @@ public:
     QComboBox* CboKibishisa;  // なみ, きつい, ゆるい
     QCheckBox* ChkNikai;      // the double plan of the same cell, shown to compare
     QCheckBox* ChkSaiteishutsu;
-    QLabel* LabelJoutai;  // where the 品目's series stands
+    QLabel* LabelJoutai;  // the 品目's definition, and where its series stand
+    QLabel* LabelKubun;   // each class's plan, for an item of classes
     QLabel* LabelMoji;
     QLabel* LabelOokisa;
     QLabel* LabelAc;
@@ -95,12 +101,20 @@ private:
     void CmdTsukau_Click();
 
     void Answer();  // the plan of what the window holds now, in words and figures
-    // The series of the 品目, level and AQL the window holds, read again when they change, with
-    // its severity chosen; once typing pauses, where `typed`.
+    // The 品目's definition and series, of the level and AQL the window holds, read again when
+    // they change, with its severity chosen; once typing pauses, where `typed`.
     void FollowSeries(bool typed);
     void StartSeriesRead();  // of the series shown, apart from the window
     void SeriesRead_Finished();
+    // The item master's level and AQL, or its classes, in the window, which then keeps them.
+    void ShowItem();
     void ChooseSeverity();  // the severity the series gives, or normal
+    // The lot's series, where it has one plan and it has been read.
+    const records::Series* LotSeries() const;
+    // Each class's plan at the severity its series gives, the largest sample drawn.
+    void AnswerClasses(std::uint64_t lotSize, core::InspectionLevel level, QStringList& phrases);
+    // `choice` offered for use, unless this tool cannot draw it or the series is stopped.
+    void Offer(std::uint64_t lotSize, Choice choice);
     void DrawCurves(std::uint64_t lotSize, const core::SamplingPlan& plan, core::Measure measure);
     // The OC (with one isolated lot beside the plan in use, where items are sampled), AOQ and
     // ATI charts of `curves`.
@@ -114,17 +128,29 @@ private:
     // The lot's texts as they are kept, or nothing after saying in the window which cannot be.
     std::optional<records::Lot> LotTexts();
 
+    // What the window asks of the record: the 品目, and its level and AQL where it is no item of
+    // the item master.
+    struct SeriesAsk {
+        QString item;
+        QString level;
+        QString aql;
+        friend bool operator==(const SeriesAsk&, const SeriesAsk&) = default;
+    };
     struct SeriesRead {
-        records::SeriesKey key;
-        std::optional<records::Series> series;
+        SeriesAsk ask;
+        std::optional<records::ItemDefinition> item;
+        std::vector<records::SeriesKey> keys;  // the lot's series, or each class's
+        std::vector<records::Series> series;   // in the keys' order
         QString notice;  // why the shared ledger could not be read, or the store
         bool shared;     // read from the ledger the stations share
     };
     QString storePath_;
     QFutureWatcher<SeriesRead>* seriesRead_;
     QTimer* seriesSettling_;
-    std::optional<records::SeriesKey> seriesKey_;  // the series shown, when there is one
-    std::optional<records::Series> series_;        // once it has been read; empty without one
+    std::optional<SeriesAsk> asked_;                      // what is shown, or being read
+    std::optional<records::ItemDefinition> item_;         // the item master's, of the 品目
+    std::vector<records::SeriesKey> seriesKeys_;          // the series shown
+    std::optional<std::vector<records::Series>> series_;  // once read
     bool seriesShared_ = false;
     bool useWhenRead_ = false;  // "この抜き取り数を使う" came while the series was being read
     std::optional<Choice> usable_;  // the plan shown, when this tool can draw it

@@ -207,6 +207,10 @@ std::optional<std::vector<InspectionItem>> InspectionsOf(const QString& text) {
     return inspections;
 }
 
+bool OfOneAql(const ItemDefinition& item) {
+    return item.classes.size() == 1 && item.classes.front().name.isEmpty();
+}
+
 QString SamplingText(bool doubleSampling) {
     return doubleSampling ? QStringLiteral("double") : QStringLiteral("single");
 }

@@ -174,6 +174,10 @@ struct ItemDefinition {
     QString version = QStringLiteral(TOLBEK_VERSION);
 };
 
+// Whether the item is inspected at one AQL for the lot, kept as its one class without a name;
+// only such an item may be inspected by a double plan.
+bool OfOneAql(const ItemDefinition& item);
+
 struct ItemRecord {
     qint64 number = 0;
     ItemDefinition item;
@@ -195,6 +199,8 @@ struct InspectedDraw {
     DrawRecord record;
     std::optional<ResultRecord> newestResult;
     QString station = {};  // where it was drawn, on a ledger the stations share
+    // The item master's 検査項目 of its 品目, where its sheet prints them as rows to fill in.
+    std::vector<InspectionItem> inspections = {};
     // The draw's texts, each completed from the newest result where the draw had none.
     Lot LotTexts() const;
 };

@@ -780,15 +780,18 @@ Fallible<std::optional<ItemRecord>> RecordStore::ItemAt(qint64 number) const {
     });
 }
 
-Fallible<std::optional<ItemRecord>> RecordStore::ItemNamed(const QString& code) const {
+Fallible<std::optional<ItemRecord>> RecordStore::ItemNamed(const QString& code,
+                                                           qint64 before) const {
     using Found = std::optional<ItemRecord>;
     return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
         if (opened.version < 7) return Found{};
         QSqlQuery query(opened.connection->Database());
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT ") + ItemColumnList() +
-                      QStringLiteral(" FROM items WHERE code = ? ORDER BY number DESC LIMIT 1"));
+                      QStringLiteral(" FROM items WHERE code = ? AND number < ? ORDER BY number "
+                                     "DESC LIMIT 1"));
         query.addBindValue(code);
+        query.addBindValue(before);
         const Fallible<std::vector<ItemRecord>> rows = AllRows(query, path_, ItemRecordOf);
         if (!rows) return Failure(rows.error());
         return rows->empty() ? Found{} : Found{rows->front()};
@@ -977,6 +980,14 @@ Fallible<Head> RecordStore::Backup(const QString& target) const {
         return failed(QString::fromStdString(moved.error()));
     SyncFile(targetInfo.absolutePath());
     return head;
+}
+
+InspectedDraw WithInspections(const RecordStore& store, InspectedDraw lot) {
+    const QString item = lot.LotTexts().item;
+    if (item.isEmpty() || lot.record.number == 0) return lot;
+    const Fallible<std::optional<ItemRecord>> defined = store.ItemNamed(item, lot.record.number);
+    if (defined && *defined) lot.inspections = (*defined)->item.inspections;
+    return lot;
 }
 
 QString SecondSampleRefusal(const RecordStore& store, const InspectedDraw& first,

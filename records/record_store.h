@@ -34,6 +34,7 @@
 
 class QSqlQuery;
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,8 +134,10 @@ public:
     // The decision numbered `number`, where the entry of that number is one.
     Fallible<std::optional<DecisionRecord>> DecisionAt(qint64 number) const;
     Fallible<std::optional<ItemRecord>> ItemAt(qint64 number) const;
-    // The newest definition of the item `code`, or none; and the newest of every item, by code.
-    Fallible<std::optional<ItemRecord>> ItemNamed(const QString& code) const;
+    // The newest definition of the item `code`, or none, of those numbered before `before`:
+    // the one a draw of that number was made under; and the newest of every item, by code.
+    Fallible<std::optional<ItemRecord>> ItemNamed(
+        const QString& code, qint64 before = std::numeric_limits<qint64>::max()) const;
     Fallible<std::vector<ItemRecord>> Items() const;
     // Every decision, newest first; of the series of one 品目 where `item` is given.
     Fallible<std::vector<DecisionRecord>> Decisions(const QString& item = {}) const;
@@ -184,6 +187,10 @@ private:
 
     QString path_;
 };
+
+// The lot with the inspection items its sheet prints: those of the definition of its 品目 in
+// force when it was drawn, where the store has one.
+InspectedDraw WithInspections(const RecordStore& store, InspectedDraw lot);
 
 // Why `second` cannot be recorded as the second sample of `first`, as `store` holds them now:
 // SecondSampleRefusal, or one was drawn already; in Japanese, empty when it can.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <array>
 #include <functional>
 
 #include "faces/japanese_faces.h"
@@ -249,6 +250,52 @@ void PaintOc(QPainter& painter, const Page& page, const records::Draw& draw, qre
         painter, QRectF(0, top + captionHeight + page.Mm(1), page.Mm(100), page.Mm(40)));
 }
 
+// The item's inspection items as a table to fill in at the bench: what is inspected, to which
+// tolerance, with which instrument, then the measured value and its 合否, left blank.
+constexpr qreal kInspectionRowMm = 7;
+constexpr std::array<qreal, 5> kInspectionColumns{0.28, 0.26, 0.2, 0.16, 0.1};
+
+qreal InspectionsHeight(const Page& page, const records::InspectedDraw& lot) {
+    if (lot.inspections.empty()) return 0;
+    return page.Mm(2) + page.Mm(kInspectionRowMm) * static_cast<qreal>(lot.inspections.size() + 1);
+}
+
+void PaintInspections(QPainter& painter, const Page& page, const records::InspectedDraw& lot,
+                      qreal top) {
+    if (lot.inspections.empty()) return;
+    const qreal row = page.Mm(kInspectionRowMm);
+    const QPen text = painter.pen();
+    const QPen rule(Qt::black, page.Mm(0.3));
+    const auto paintRow = [&](qreal y, const QStringList& cells, bool heading) {
+        QFont font = faces::GothicFont(9, heading);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, painter.device());
+        qreal left = 0;
+        for (std::size_t i = 0; i < kInspectionColumns.size(); ++i) {
+            const qreal width = page.Width() * kInspectionColumns[i];
+            const QRectF cell(left, y, width, row);
+            painter.setPen(rule);
+            painter.drawRect(cell);
+            painter.setPen(text);
+            const QString value = cells.value(static_cast<qsizetype>(i));
+            painter.drawText(cell.adjusted(page.Mm(1), 0, -page.Mm(1), 0),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(value, Qt::ElideRight, width - page.Mm(2)));
+            left += width;
+        }
+    };
+    qreal y = top + page.Mm(2);
+    paintRow(y,
+             {QStringLiteral("検査項目"), QStringLiteral("規格・公差"), QStringLiteral("測定器"),
+              QStringLiteral("測定値"), QStringLiteral("合否")},
+             true);
+    for (const records::InspectionItem& each : lot.inspections) {
+        y += row;
+        paintRow(y, {each.name, each.tolerance, each.instrument}, false);
+    }
+    painter.setFont(HeadingFont());
+}
+
 qreal OcHeight(const Page& page, const records::Draw& draw) {
     const std::optional<QString> caption = OcCaption(draw);
     return caption ? page.Mm(2) + page.HeightOf(*caption, HeadingFont()) + page.Mm(42) : 0;
@@ -260,6 +307,7 @@ struct Layout {
     qreal rowHeight = 0;
     qreal blockHeight = 0;   // the result and the OC curve's copy
     qreal resultHeight = 0;  // the result's lines alone
+    qreal inspectionsHeight = 0;
     qreal footerHeight = 0;
     qreal continuedHeight = 0;              // the line that heads each page after the first
     std::vector<std::pair<int, int>> rows;  // per page: the first row and how many
@@ -277,8 +325,9 @@ Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
                            page.Mm(3);
     layout.rowHeight = page.Mm(8);
     layout.resultHeight = page.HeightOf(ResultLines(lot).join(QLatin1Char('\n')), HeadingFont());
-    layout.blockHeight =
-        page.Mm(6) + layout.resultHeight + OcHeight(page, lot.record.draw) + page.Mm(4);
+    layout.inspectionsHeight = InspectionsHeight(page, lot);
+    layout.blockHeight = page.Mm(6) + layout.resultHeight + layout.inspectionsHeight +
+                         OcHeight(page, lot.record.draw) + page.Mm(4);
     layout.footerHeight = page.Mm(8);
     layout.continuedHeight = page.Mm(12);
     const int rows = static_cast<int>((lot.record.draw.sample.size() + kColumns - 1) / kColumns);
@@ -431,7 +480,9 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
             painter.setFont(HeadingFont());
             const qreal blockTop = top + count * layout.rowHeight + page.Mm(6);
             PaintLines(painter, page, ResultLines(lot), blockTop);
-            PaintOc(painter, page, lot.record.draw, blockTop + layout.resultHeight + page.Mm(2));
+            PaintInspections(painter, page, lot, blockTop + layout.resultHeight);
+            PaintOc(painter, page, lot.record.draw,
+                    blockTop + layout.resultHeight + layout.inspectionsHeight + page.Mm(2));
         }
         PaintFooter(painter, page, lot, pageNo, pages);
     }

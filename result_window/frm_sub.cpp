@@ -249,7 +249,8 @@ records::InspectedDraw FrmSub::Inspected() {
     if (record_.number > 0)
         results = platform_.store.ResultsOf(record_.number)
                       .value_or(std::vector<records::ResultRecord>{});
-    return {record_, results.empty() ? std::nullopt : std::optional(results.back())};
+    return records::WithInspections(
+        platform_.store, {record_, results.empty() ? std::nullopt : std::optional(results.back())});
 }
 
 void FrmSub::MenuKensa_Click() {

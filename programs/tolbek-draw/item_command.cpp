@@ -45,13 +45,8 @@ std::optional<records::InspectionItem> InspectionOf(const std::string& asked) {
     return inspection;
 }
 
-// An item of one AQL for the lot keeps it as its one class, unnamed.
-bool OfOneAql(const records::ItemDefinition& item) {
-    return item.classes.size() == 1 && item.classes.front().name.isEmpty();
-}
-
 QString ClassesWritten(const records::ItemDefinition& item) {
-    if (OfOneAql(item)) return item.classes.front().aql;
+    if (records::OfOneAql(item)) return item.classes.front().aql;
     QStringList parts;
     for (const records::ItemClass& each : item.classes)
         parts << each.name + QLatin1Char('=') + each.aql;
@@ -89,7 +84,7 @@ int DefineItemCommand(const Request& request, const records::RecordStore& store)
         if (!each) return kUsage;
         item.classes.push_back(*each);
     }
-    if (request.doubleSampling && !OfOneAql(item)) {
+    if (request.doubleSampling && !records::OfOneAql(item)) {
         return Fail(kRefused, QStringLiteral("2 回抜取方式は、欠点の区分を分けずに AQL を一つ"
                                              "（--aql）で定義する品目に使えます"));
     }
@@ -147,7 +142,7 @@ int ShowItem(const records::ItemRecord& record) {
                  .join(QLatin1Char('\t'))
           << '\n';
     for (const records::ItemClass& each : item.classes) {
-        if (OfOneAql(item)) {
+        if (records::OfOneAql(item)) {
             Out() << "aql\t" << each.aql << '\n';
         } else {
             Out() << "class\t" << each.name << '\t' << each.aql << '\n';
@@ -179,8 +174,8 @@ int ItemPlan(Request& request) {
     const records::ItemDefinition& item = (*found)->item;
     request.level = item.level.toStdString();
     request.classes.clear();
-    request.doubleSampling = item.doubleSampling && OfOneAql(item);
-    if (OfOneAql(item)) {
+    request.doubleSampling = item.doubleSampling && records::OfOneAql(item);
+    if (records::OfOneAql(item)) {
         request.aql = item.classes.front().aql.toStdString();
         return kDone;
     }

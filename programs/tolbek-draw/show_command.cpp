@@ -70,7 +70,8 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
     if (!request.file.empty()) {
 #ifdef TOLBEK_DRAW_PDF
         const auto saved =
-            report::SaveRecord(QString::fromStdString(request.file), lot, report::Format::kPdf);
+            report::SaveRecord(QString::fromStdString(request.file),
+                               records::WithInspections(store, lot), report::Format::kPdf);
         return saved ? kDone : Fail(kRefused, saved.error());
 #else
         return Fail(kUsage, QStringLiteral("--pdf needs the PDF module"));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "plan_window/frm_hoshiki.h"
@@ -511,6 +512,45 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     EXPECT_EQ(reader.Newest(0, 1).value()[0].number, 2);
     EXPECT_FALSE(reader.Newest(0, 1).value()[0].draw.plan);
     EXPECT_TRUE(reader.Newest(0, 1).value()[0].draw.lot.IsEmpty());
+}
+
+// An item of classes from the item master: the plan window gives each class's plan, and the
+// draw records them, each smaller class with its uniform part of the sample.
+TEST_F(RunTest, ALotOfClassesFromThePlanWindowRecordsEachClassAndItsItems) {
+    records::ItemDefinition item;
+    item.definedAt = QDateTime::currentDateTime();
+    item.code = QStringLiteral("K-5");
+    item.level = QStringLiteral("II");
+    item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
+                    {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
+    item.inspector = QStringLiteral("田中");
+    item.reason = QStringLiteral("新規");
+    ASSERT_TRUE(records::RecordStore(platform_.store.Path()).Append(item).record);
+    Type(QStringLiteral("500"));
+    QTimer poll;  // the item typed, and Enter once its classes are planned
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* helper = qobject_cast<FrmHoshiki*>(QApplication::activeModalWidget());
+        if (helper == nullptr || !helper->isActiveWindow()) return;
+        if (helper->TxtHinmoku->text() != QStringLiteral("K-5"))
+            helper->TxtHinmoku->setText(QStringLiteral("K-5"));
+        if (helper->LabelKubun->text().isEmpty()) return;
+        poll.stop();
+        QTest::keyClick(helper->windowHandle(), Qt::Key_Return);
+    });
+    poll.start(10);
+    Press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(Find<QLineEdit>("TxtNukitori")->text(), QStringLiteral("80"));
+    RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    records::RecordStore reader(platform_.store.Path());
+    const records::Draw drawn = reader.Newest(0, 1).value().at(0).draw;
+    ASSERT_EQ(drawn.classes.size(), 2u);
+    EXPECT_TRUE(drawn.classes[0].items.empty());  // 80 of 80: all of them
+    const std::vector<std::int16_t>& minor = drawn.classes[1].items;
+    EXPECT_EQ(minor.size(), 50u);
+    EXPECT_TRUE(
+        std::includes(drawn.sample.begin(), drawn.sample.end(), minor.begin(), minor.end()));
+    EXPECT_EQ(drawn.lot.item, QStringLiteral("K-5"));
+    EXPECT_TRUE(reader.Verify().Holds());
 }
 
 // The store is given a path it cannot use, or a damaged file: the result window opens all the

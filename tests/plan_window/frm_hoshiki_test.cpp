@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,8 +114,8 @@ TEST_F(FrmHoshikiTest, CountsNonconformitiesWhereTheAqlIsOfThem) {
     EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("1250 個"));
 }
 
-// The double plan of the same cell, to compare: its two stages, its curves beside the single
-// plan's, its ASN; not drawn, which the window says.
+// The double plan of the cell: its two stages, its curves beside the single plan's, its ASN;
+// used, its first sample is drawn.
 TEST_F(FrmHoshikiTest, ShowsTheDoublePlanOfTheCell) {
     Open(QStringLiteral("500"));
     ChooseAql(QStringLiteral("1.0"));
@@ -128,8 +129,17 @@ TEST_F(FrmHoshikiTest, ShowsTheDoublePlanOfTheCell) {
                                          "合格（2 個で不合格）")))
         << Answer().toStdString();
     EXPECT_TRUE(window_->LabelOc->text().contains(QStringLiteral("平均サンプル数 ASN")));
-    EXPECT_FALSE(window_->CmdTsukau->isEnabled());
-    EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("まだできません")));
+    ASSERT_TRUE(window_->CmdTsukau->isEnabled());
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    records::Plan twice{QStringLiteral("II"), QStringLiteral("1.0"), QStringLiteral("H"), 0, 2};
+    twice.acceptance2 = 1;
+    twice.rejection2 = 2;
+    EXPECT_EQ(window_->Chosen()->plan, twice);
+    EXPECT_EQ(window_->Chosen()->sampleCount, QStringLiteral("32"));
+    Open(QStringLiteral("500"));
+    ChooseAql(QStringLiteral("1.0"));
+    window_->ChkNikai->setChecked(true);
     // One copy alone: said so. Reduced inspection: no table.
     ChooseAql(QStringLiteral("2.5"));
     EXPECT_TRUE(window_->LabelRiyuu->text().contains(QStringLiteral("写し一つだけ")));
@@ -171,7 +181,8 @@ TEST_F(FrmHoshikiTest, CarriesTheLotsTextsAndOffersItemAndInspectorAgain) {
     EXPECT_FALSE(window_->Chosen());
     window_->TxtKensasha->setText(QStringLiteral("佐藤"));
     window_->CmdTsukau->click();
-    ASSERT_TRUE(window_->Chosen());
+    // Once the 品目 has been looked up in the item master.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Chosen().has_value(); }));
     EXPECT_EQ(window_->Chosen()->lot, (records::Lot{QStringLiteral("A-100"), QStringLiteral("L-7"),
                                                     QStringLiteral("佐藤")}));
 
@@ -471,6 +482,100 @@ TEST_F(SeriesWindowTest, DrawsEachCurveApartWithALegendThatFits) {
         EXPECT_FALSE(legend.intersects(plot->axisRect()->rect())) << page;
     }
     EXPECT_TRUE(window_->LabelOc->text().contains(QStringLiteral("Pa")));
+}
+
+// Items of the item master: K-5 of two classes, D-1 of one AQL by a double plan.
+class ItemMasterWindowTest : public FrmHoshikiTest {
+protected:
+    // The authority tightened 軽欠点's series.
+    void SchemeDecisionOnMinor() {
+        records::SchemeDecision decision{
+            QDateTime::currentDateTime(), QStringLiteral("K-5"),    QStringLiteral("II"),
+            QStringLiteral("2.5"),        core::Decision::kTighten, QStringLiteral("品質課 田中"),
+            QStringLiteral("顧客の指定")};
+        decision.className = QStringLiteral("軽欠点");
+        ASSERT_TRUE(records::RecordStore(StorePath()).Append(decision).record);
+    }
+    void SetUp() override {
+        records::RecordStore store(StorePath());
+        records::ItemDefinition item;
+        item.definedAt = QDateTime::currentDateTime();
+        item.code = QStringLiteral("K-5");
+        item.name = QStringLiteral("ブラケット");
+        item.drawing = QStringLiteral("DWG-1001");
+        item.revision = QStringLiteral("B");
+        item.level = QStringLiteral("II");
+        item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
+                        {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
+        item.inspector = QStringLiteral("田中");
+        item.reason = QStringLiteral("新規");
+        ASSERT_TRUE(store.Append(item).record);
+        item.code = QStringLiteral("D-1");
+        item.name.clear();
+        item.drawing.clear();
+        item.level = QStringLiteral("I");
+        item.classes = {{{}, QStringLiteral("1.0")}};
+        item.doubleSampling = true;
+        ASSERT_TRUE(store.Append(item).record);
+    }
+    void Type(const QString& item) {
+        window_->TxtHinmoku->setText(item);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window_->LabelJoutai->text().startsWith(QStringLiteral("品目マスター")); },
+            10000));
+    }
+};
+
+TEST_F(ItemMasterWindowTest, TakesTheLevelAndPlanOfAnItemOfOneAql) {
+    Open(QStringLiteral("2000"));
+    QCompleter* offered = window_->TxtHinmoku->completer();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->model()->rowCount(), 2);
+    Type(QStringLiteral("D-1"));
+    EXPECT_EQ(window_->LabelJoutai->text(), QStringLiteral("品目マスター：D-1"));
+    EXPECT_EQ(window_->CboSuijun->currentData().toString(), QStringLiteral("I"));
+    EXPECT_EQ(window_->CboAql->currentText(), QStringLiteral("1.0"));
+    EXPECT_TRUE(window_->ChkNikai->isChecked());
+    for (QWidget* kept :
+         {static_cast<QWidget*>(window_->CboSuijun), static_cast<QWidget*>(window_->CboAql),
+          static_cast<QWidget*>(window_->ChkNikai)}) {
+        EXPECT_FALSE(kept->isEnabled()) << kept->objectName().toStdString();
+    }
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    EXPECT_TRUE(window_->Chosen()->plan.IsDouble());
+    EXPECT_EQ(window_->Chosen()->plan.level, QStringLiteral("I"));
+    // Another 品目 gives the choices back.
+    Open(QStringLiteral("2000"));
+    Type(QStringLiteral("D-1"));
+    window_->TxtHinmoku->setText(QStringLiteral("D-"));
+    EXPECT_TRUE(window_->CboAql->isEnabled());
+}
+
+// Each class's plan at its own series' severity, the largest sample drawn and each class's plan
+// going with the choice.
+TEST_F(ItemMasterWindowTest, PlansEachClassOfAnItemAsItsSeriesStands) {
+    SchemeDecisionOnMinor();
+    Open(QStringLiteral("500"));
+    Type(QStringLiteral("K-5"));
+    EXPECT_TRUE(window_->LabelJoutai->text().startsWith(
+        QStringLiteral("品目マスター：K-5 ブラケット（図面 DWG-1001 改訂 B）")))
+        << window_->LabelJoutai->text().toStdString();
+    EXPECT_EQ(window_->LabelKubun->text(),
+              QStringLiteral("重欠点　AQL 0.65（なみ検査）：サンプル文字 J、80 個、Ac 1、Re 2\n"
+                             "軽欠点　AQL 2.5（きつい検査）：サンプル文字 H、50 個、Ac 2、Re 3"));
+    EXPECT_EQ(window_->LabelOokisa->text(), QStringLiteral("80 個"));
+    EXPECT_EQ(window_->CboAql->currentIndex(), 0);
+    window_->CmdTsukau->click();
+    ASSERT_TRUE(window_->Chosen());
+    const FrmHoshiki::Choice& chosen = *window_->Chosen();
+    EXPECT_EQ(chosen.sampleCount, QStringLiteral("80"));
+    EXPECT_TRUE(chosen.plan.aql.isEmpty());
+    ASSERT_EQ(chosen.classes.size(), 2u);
+    EXPECT_EQ(chosen.classes[1].plan,
+              (records::Plan{QStringLiteral("II"), QStringLiteral("2.5"), QStringLiteral("H"), 2, 3,
+                             core::Severity::kTightened}));
+    EXPECT_EQ(chosen.classes[1].sampleSize, 50);
 }
 
 }  // namespace

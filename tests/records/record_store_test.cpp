@@ -1424,6 +1424,30 @@ TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
     EXPECT_EQ(std::get<ItemRecord>(*back).item.inspections, Bracket().inspections);
 }
 
+// A lot's sheet prints the inspection items of the definition it was drawn under, not a later
+// one's.
+TEST_F(ItemMasterTest, GivesALotTheInspectionsItWasDrawnUnder) {
+    RecordStore store(Path());
+    ASSERT_TRUE(store.Append(Bracket()).record);  // 1
+    Draw draw = MakeDraw(500, {3, 7});
+    draw.lot.item = QStringLiteral("C-1");
+    const Appended drawn = store.Append(draw);  // 2
+    ASSERT_TRUE(drawn.record);
+    ItemDefinition changed = Bracket();
+    changed.inspections = {{QStringLiteral("全長"), QStringLiteral("50±0.2"), {}}};
+    changed.reason = QStringLiteral("図面改訂");
+    ASSERT_TRUE(store.Append(changed).record);  // 3
+    EXPECT_EQ(WithInspections(store, {*drawn.record, std::nullopt}).inspections,
+              Bracket().inspections);
+    const Appended later = store.Append(draw);  // 4
+    ASSERT_TRUE(later.record);
+    EXPECT_EQ(WithInspections(store, {*later.record, std::nullopt}).inspections,
+              changed.inspections);
+    draw.lot.item = QStringLiteral("Z-0");
+    const Appended undefined = store.Append(draw);
+    EXPECT_TRUE(WithInspections(store, {*undefined.record, std::nullopt}).inspections.empty());
+}
+
 TEST_F(ItemMasterTest, RefusesADefinitionNotInForm) {
     RecordStore store(Path());
     const std::vector<std::pair<const char*, std::function<void(ItemDefinition&)>>> wrong{

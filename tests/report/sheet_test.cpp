@@ -349,4 +349,23 @@ TEST_F(SheetTest, PrintsBothStagesOfADoublePlan) {
     }
 }
 
+// The item's inspection items, a row each to fill in, in the result block with their headings.
+TEST_F(SheetTest, PrintsTheItemsInspectionItemsAsRowsToFillIn) {
+    records::InspectedDraw lot = Lot(23);
+    lot.inspections = {
+        {QStringLiteral("外径"), QStringLiteral("φ12.0±0.1"), QStringLiteral("マイクロメータ")},
+        {QStringLiteral("外観"), QStringLiteral("傷・打痕なし"), {}}};
+    const QString text = Text(lot);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = line.simplified();
+    const qsizetype heading =
+        lines.indexOf(QStringLiteral("検査項目 規格・公差 測定器 測定値 合否"));
+    ASSERT_GE(heading, 0) << text.toStdString();
+    EXPECT_EQ(lines.value(heading + 1), QStringLiteral("外径 φ12.0±0.1 マイクロメータ"));
+    EXPECT_EQ(lines.value(heading + 2), QStringLiteral("外観 傷・打痕なし"));
+    // After the result's own line, on the one page.
+    EXPECT_GT(heading, lines.indexOf(QRegularExpression(QStringLiteral("^不適合品数"))));
+    EXPECT_EQ(Pages(lot), 1);
+}
+
 }  // namespace
