@@ -23,6 +23,7 @@
 #include "records/record_store.h"
 #include "result_window/frm_sub.h"
 #include "tests/main_window/main_window_fixture.h"
+#include "tests/records/bracket_item.h"
 #include "ui/flex_grid.h"
 
 namespace {
@@ -517,14 +518,7 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
 // An item of classes from the item master: the plan window gives each class's plan, and the
 // draw records them, each smaller class with its uniform part of the sample.
 TEST_F(RunTest, ALotOfClassesFromThePlanWindowRecordsEachClassAndItsItems) {
-    records::ItemDefinition item;
-    item.definedAt = QDateTime::currentDateTime();
-    item.code = QStringLiteral("K-5");
-    item.level = QStringLiteral("II");
-    item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
-                    {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
-    item.inspector = QStringLiteral("田中");
-    item.reason = QStringLiteral("新規");
+    const records::ItemDefinition item = records::BracketItem(QStringLiteral("K-5"));
     ASSERT_TRUE(records::RecordStore(platform_.store.Path()).Append(item).record);
     Type(QStringLiteral("500"));
     QTimer poll;  // the item typed, and Enter once its classes are planned

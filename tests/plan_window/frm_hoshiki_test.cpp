@@ -21,6 +21,7 @@
 #include "oc_chart/oc_chart_view.h"
 #include "records/record_store.h"
 #include "tests/qt_print.h"
+#include "tests/records/bracket_item.h"
 
 namespace {
 
@@ -498,17 +499,7 @@ protected:
     }
     void SetUp() override {
         records::RecordStore store(StorePath());
-        records::ItemDefinition item;
-        item.definedAt = QDateTime::currentDateTime();
-        item.code = QStringLiteral("K-5");
-        item.name = QStringLiteral("ブラケット");
-        item.drawing = QStringLiteral("DWG-1001");
-        item.revision = QStringLiteral("B");
-        item.level = QStringLiteral("II");
-        item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
-                        {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
-        item.inspector = QStringLiteral("田中");
-        item.reason = QStringLiteral("新規");
+        records::ItemDefinition item = records::BracketItem(QStringLiteral("K-5"));
         ASSERT_TRUE(store.Append(item).record);
         item.code = QStringLiteral("D-1");
         item.name.clear();

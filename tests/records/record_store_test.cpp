@@ -29,6 +29,7 @@
 #include "records/stored_row.h"
 #include "tests/fakes/sqlite_shell.h"
 #include "tests/qt_print.h"
+#include "tests/records/bracket_item.h"
 
 namespace records {
 namespace {
@@ -1363,23 +1364,7 @@ TEST_F(ClassesTest, FindsEveryChangedClassCountAndMeasure) {
 // The item master: each definition an entry of the chain, the newest of a code the item's.
 class ItemMasterTest : public RecordStoreTest {
 protected:
-    static ItemDefinition Bracket() {
-        ItemDefinition item;
-        item.definedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0), QTimeZone(9 * 3600));
-        item.code = QStringLiteral("C-1");
-        item.name = QStringLiteral("ブラケット");
-        item.drawing = QStringLiteral("DWG-1001");
-        item.revision = QStringLiteral("B");
-        item.level = QStringLiteral("II");
-        item.classes = {{QStringLiteral("重欠点"), QStringLiteral("0.65")},
-                        {QStringLiteral("軽欠点"), QStringLiteral("2.5")}};
-        item.inspections = {
-            {QStringLiteral("外径"), QStringLiteral("φ12.0±0.1"), QStringLiteral("マイクロメータ")},
-            {QStringLiteral("外観"), {}, {}}};
-        item.inspector = QStringLiteral("品質課 田中");
-        item.reason = QStringLiteral("新規");
-        return item;
-    }
+    static ItemDefinition Bracket() { return BracketItem(); }
 };
 
 TEST_F(ItemMasterTest, KeepsEachDefinitionAndGivesTheNewest) {
