@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,9 +21,16 @@
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
+#include "ui/user_settings.h"
 #include "verdict_window/frm_kekka.h"
 
 using ui::Px;
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("history/geometry");
+
+}  // namespace
 
 FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
     : QDialog(parent), platform_(platform), ledger_(ledger::ConfiguredLedger()) {
@@ -94,11 +102,13 @@ void FrmRireki::CreateControls() {
     GridRireki->verticalHeader()->setDefaultSectionSize(GridRireki->fontMetrics().height() + 6);
     // The model comes after the headers are set: set before, they lay out no row one by one.
     GridRireki->setModel(model_);
-    GridRireki->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    GridRireki->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    GridRireki->horizontalHeader()->resizeSection(
-        1, GridRireki->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
-    GridRireki->setFixedHeight(Px(3000));
+    // Each column as wide as what the first rows hold, and as the user then makes it; the last
+    // takes the rest. Only the rows read first are measured, never the whole store.
+    QHeaderView* header = GridRireki->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setResizeContentsPrecision(100);
+    header->setStretchLastSection(true);
+    GridRireki->setMinimumHeight(Px(3000));
     GridRireki->installEventFilter(this);
 
     FGkekka = new FlexGrid(core::kGridRows, core::kGridColumns, this);
@@ -117,10 +127,26 @@ void FrmRireki::CreateControls() {
     layout->addWidget(LabelKensyo);
     layout->addWidget(LabelSoushin);
     layout->addLayout(filter);
-    layout->addWidget(GridRireki);
+    layout->addWidget(GridRireki, 1);
     layout->addWidget(LabelKekka);
-    layout->addWidget(FGkekka);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(FGkekka, 0, Qt::AlignLeft);
+    // As large as the user left it last time, and never smaller than what it holds.
+    setSizeGripEnabled(true);
+    if (!restoreGeometry(ui::UserSettings()->value(kGeometryKey).toByteArray())) resize(sizeHint());
+}
+
+void FrmRireki::done(int result) {
+    ui::UserSettings()->setValue(kGeometryKey, saveGeometry());
+    QDialog::done(result);
+}
+
+void FrmRireki::SizeColumns() {
+    GridRireki->resizeColumnsToContents();
+}
+
+void FrmRireki::SayWhenNothingMatches() {
+    if (model_->rowCount() == 0 && !Asked().IsEmpty())
+        LabelKekka->setText(QStringLiteral("絞り込みに合う記録はありません"));
 }
 
 void FrmRireki::ConnectEvents() {
@@ -187,6 +213,7 @@ void FrmRireki::Form_Load() {
         }
         return;
     }
+    SizeColumns();
     GridRireki->setCurrentIndex(model_->index(0, 0));
     GridRireki->setFocus();
     // Once the list has painted (see eventFilter): the check reads the whole store, the window
@@ -293,6 +320,8 @@ void FrmRireki::SharedRead_Finished() {
     model_->SetShared(std::move(*read.page));
     FGkekka->Clear();
     LabelKekka->clear();
+    SizeColumns();
+    SayWhenNothingMatches();
     // The same lot where it is still listed.
     int same = 0;
     for (int r = 0; r < model_->rowCount() && !station.isEmpty(); ++r) {
@@ -514,6 +543,8 @@ void FrmRireki::FilterRead_Finished() {
     model_->SetFilter(std::move(read));
     FGkekka->Clear();
     LabelKekka->clear();
+    SizeColumns();
+    SayWhenNothingMatches();
     if (model_->rowCount() == 0) return;
     GridRireki->setCurrentIndex(model_->index(0, 0));
 }

@@ -54,10 +54,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;  // remembers the window's size
 
 private:
     void CreateControls();
     void ConnectEvents();
+    void SizeColumns();  // to what the rows read so far hold
+    void SayWhenNothingMatches();
 
     void Form_Load();
     void GridRireki_SelChange();

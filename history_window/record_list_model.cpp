@@ -223,6 +223,8 @@ const std::vector<records::InspectedDraw>& RecordListModel::Page(int page) const
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+    // A text cut short in its column is read whole where the pointer rests.
+    if (role == Qt::ToolTipRole) return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) return {};
     // The shared list has the station first, then the store's own columns.
     const int column = index.column() - (shared_ ? 1 : 0);

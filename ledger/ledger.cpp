@@ -599,8 +599,8 @@ records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, 
                                 : QStringLiteral("d.kind = 'draw'")};
     QVariantList values;
     if (!filter.item.isEmpty()) {
-        where << QStringLiteral("coalesce(d.item, r.item) = ?") << OfItem(false);
-        values << filter.item << filter.item << filter.item;
+        where << QStringLiteral("strpos(coalesce(d.item, r.item, ''), ?) > 0");
+        values << filter.item;
     }
     if (!filter.lotContains.isEmpty()) {
         where << QStringLiteral("strpos(coalesce(d.lot, r.lot, ''), ?) > 0");

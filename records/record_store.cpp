@@ -628,8 +628,8 @@ QString Where(const LotFilter& filter, int schemaVersion, QVariantList& values) 
     }
     QStringList conditions;
     if (!filter.item.isEmpty()) {
-        conditions << ItemsDraws() << QStringLiteral("coalesce(d.item, r.item) = ?");
-        values << filter.item << filter.item << filter.item;
+        conditions << QStringLiteral("instr(coalesce(d.item, r.item, ''), ?) > 0");
+        values << filter.item;
     }
     if (!filter.lotContains.isEmpty()) {
         conditions << QStringLiteral("instr(coalesce(d.lot, r.lot, ''), ?) > 0");
@@ -662,7 +662,7 @@ bool LotFilter::Lets(const InspectedDraw& lot) const {
         judged == Judged::kAll || (judged == Judged::kNotYet && !result) ||
         (judged != Judged::kNotYet && result &&
          (result->result.verdict == Verdict::kAccept) == (judged == Judged::kAccepted));
-    return verdict && (item.isEmpty() || texts.item == item) &&
+    return verdict && (item.isEmpty() || texts.item.contains(item)) &&
            (lotContains.isEmpty() || texts.lot.contains(lotContains));
 }
 
@@ -819,7 +819,7 @@ Fallible<std::vector<DecisionRecord>> RecordStore::Decisions(const QString& item
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT ") + DecisionColumnList() +
                       QStringLiteral(" FROM decisions") +
-                      (item.isEmpty() ? QString() : QStringLiteral(" WHERE item = ?")) +
+                      (item.isEmpty() ? QString() : QStringLiteral(" WHERE instr(item, ?) > 0")) +
                       QStringLiteral(" ORDER BY number DESC"));
         if (!item.isEmpty()) query.addBindValue(item);
         return AllRows(query, path_, DecisionRecordOf);

@@ -76,7 +76,7 @@ struct ChainEntry {
 // Which lots to list: all by default.
 struct LotFilter {
     enum class Judged { kAll, kAccepted, kRejected, kNotYet };
-    QString item;  // exactly this 品目
+    QString item;  // a 品目 holding this text
     Judged judged = Judged::kAll;
     QString lotContains;  // a ロット番号 holding this text
     bool IsEmpty() const {
@@ -87,7 +87,7 @@ struct LotFilter {
     bool Lets(const InspectedDraw& lot) const;
     bool KeepsDecisions() const { return judged == Judged::kAll && lotContains.isEmpty(); }
     bool LetsDecisionOf(const QString& decisionItem) const {
-        return KeepsDecisions() && (item.isEmpty() || item == decisionItem);
+        return KeepsDecisions() && (item.isEmpty() || decisionItem.contains(item));
     }
     friend bool operator==(const LotFilter&, const LotFilter&) = default;
 };
@@ -139,7 +139,7 @@ public:
     Fallible<std::optional<ItemRecord>> ItemNamed(
         const QString& code, qint64 before = std::numeric_limits<qint64>::max()) const;
     Fallible<std::vector<ItemRecord>> Items() const;
-    // Every decision, newest first; of the series of one 品目 where `item` is given.
+    // Every decision, newest first; of the series of the 品目 holding `item` where it is given.
     Fallible<std::vector<DecisionRecord>> Decisions(const QString& item = {}) const;
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
     Fallible<std::vector<ResultRecord>> ResultsOf(qint64 drawNumber) const;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +144,50 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     window_->CboHantei->setCurrentIndex(window_->CboHantei->findText(QStringLiteral("合格")));
     WaitForTheList();
     EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "合格"}));
+}
+
+// A bench's long texts: each column fits what its rows hold and can be widened, a cell's whole
+// text shows where the pointer rests, the 品目 filter takes part of the item, and the window keeps
+// the size the user gave it.
+TEST_F(FrmRirekiTest, FitsItsColumnsKeepsItsSizeAndMatchesPartOfAnItem) {
+    records::Draw draw;
+    draw.drawnAt = QDateTime::currentDateTime();
+    draw.lotSize = 500;
+    draw.sampleCount = 2;
+    draw.sample = {7, 9};
+    draw.plan =
+        records::Plan{QStringLiteral("II"),      QStringLiteral("1.0"), QStringLiteral("H"), 1, 2,
+                      core::Severity::kTightened};
+    draw.lot = records::Lot{QStringLiteral("A-100 ブラケット（右）"),
+                            QStringLiteral("L-2026-1220-07-後工程"), QStringLiteral("佐藤")};
+    ASSERT_TRUE(platform_.store.Append(draw).record);
+    draw.lot.item = QStringLiteral("B-2");
+    ASSERT_TRUE(platform_.store.Append(draw).record);
+    Open();
+    EXPECT_NE(window_->minimumSize(), window_->maximumSize()) << "the window cannot be resized";
+    const QAbstractItemModel* list = window_->GridRireki->model();
+    const QHeaderView* header = window_->GridRireki->horizontalHeader();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
+    const QFontMetrics metrics(window_->GridRireki->font());
+    for (int column = 0; column + 1 < list->columnCount(); ++column) {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QString text = list->index(row, column).data().toString();
+            EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(text))
+                << "column " << column << " cuts " << text.toStdString();
+            EXPECT_EQ(list->index(row, column).data(Qt::ToolTipRole).toString(), text);
+        }
+    }
+    for (const auto& [typed, rows] : {std::pair{"A-100", 1}, std::pair{"ブラケット", 1},
+                                      std::pair{"-", 2}, std::pair{"Z-9", 0}}) {
+        window_->TxtHinmoku->setText(QString::fromUtf8(typed));
+        WaitForTheList();
+        EXPECT_EQ(list->rowCount(), rows) << typed;
+    }
+    EXPECT_EQ(window_->LabelKekka->text(), QStringLiteral("絞り込みに合う記録はありません"));
+    window_->resize(1100, 900);
+    window_->close();
+    Open();
+    EXPECT_EQ(window_->size(), QSize(1100, 900));
 }
 
 // Decisions are entries of the record as lots are: listed in their places among them, with their
