@@ -66,6 +66,21 @@ void Attempt(Step&& step) noexcept {
     }
 }
 
+// "品目 A-100・II・AQL 1.0", "品目 K-5・II・重欠点 0.65、軽欠点 2.5": a plan as the status bar
+// names it.
+QString PlanLabel(const FrmHoshiki::Choice& choice) {
+    QStringList parts;
+    if (!choice.lot.item.isEmpty()) parts << QStringLiteral("品目 ") + choice.lot.item;
+    parts << choice.plan.level;
+    if (!choice.plan.aql.isEmpty()) parts << QStringLiteral("AQL ") + choice.plan.aql;
+    QStringList classes;
+    for (const records::ClassPlan& each : choice.classes)
+        classes << each.name + QLatin1Char(' ') + each.plan.aql;
+    if (!classes.isEmpty()) parts << classes.join(QStringLiteral("、"));
+    if (choice.plan.IsDouble()) parts << QStringLiteral("2 回抜取");
+    return parts.join(QStringLiteral("・"));
+}
+
 // A draw of the input window, as the store keeps it.
 records::Draw DrawOf(const core::Entries& entries, const std::vector<std::int16_t>& sample) {
     records::Draw draw;
@@ -237,7 +252,7 @@ bool FrmMain::event(QEvent* event) {
 
 void FrmMain::Form_Load() {
     try {
-        new StatusPanels(StatusBar1, platform_.lockStates);
+        statusPanels_ = new StatusPanels(StatusBar1, platform_.lockStates);
 
         switch (platform_.instanceGuard.Claim()) {
             case ui::InstanceGuard::Status::kOnlyCopy:
@@ -303,6 +318,7 @@ void FrmMain::MenuHoshiki_Click() {
     TxtKensa->setText(chosen.lotSize);
     TxtNukitori->setText(chosen.sampleCount);
     planInFields_ = chosen;
+    ShowPlan();
     focusSampleCount_ = true;
     activateWindow();  // where the platform has not handed activation back already
     TxtNukitori->setFocus();
@@ -334,6 +350,22 @@ void FrmMain::TxtNukitori_Change() {
 void FrmMain::FollowEntries() {
     // A text of blanks counts as text.
     CmdRnd->setEnabled(!TxtKensa->text().isEmpty() && !TxtNukitori->text().isEmpty());
+    ShowPlan();
+}
+
+void FrmMain::ShowPlan() {
+    if (statusPanels_ == nullptr) return;
+    if (!planInFields_) {
+        statusPanels_->ShowText({});
+        return;
+    }
+    const bool kept = planInFields_->lotSize == TxtKensa->text() &&
+                      planInFields_->sampleCount == TxtNukitori->text();
+    statusPanels_->ShowText(
+        kept ? QStringLiteral("抜取方式：") + PlanLabel(*planInFields_)
+             : QStringLiteral("N か n を変えたため、抜取方式（%1）も品目・ロット番号・検査者も"
+                              "記録しません")
+                   .arg(PlanLabel(*planInFields_)));
 }
 
 void FrmMain::TxtKensa_KeyPress(int& keyAscii) {
@@ -358,6 +390,7 @@ void FrmMain::TxtNukitori_KeyPress(int& keyAscii) {
 
 void FrmMain::CmdClear_Click() {
     planInFields_.reset();
+    ShowPlan();
     focusSampleCount_ = false;
     EmptyFields();
 }

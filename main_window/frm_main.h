@@ -34,6 +34,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class FrmSub;
+class StatusPanels;
 class TextBox;
 class TypedAhead;
 
@@ -90,8 +91,11 @@ private:
     // When it went wrong, over the window that shows the draw.
     void TellOfTheRecord(QWidget* parent, const records::Appended& appended);
 
-    void FollowEntries();  // the enabling rule of CmdRnd
-    void EmptyFields();    // both fields and the shared values, the focus in 最大数
+    void FollowEntries();  // the enabling rule of CmdRnd, and the plan kept in view
+    // The plan the fields were filled from, in the status bar; said when a field changed by
+    // hand leaves it out of the draw.
+    void ShowPlan();
+    void EmptyFields();  // both fields and the shared values, the focus in 最大数
 
     ui::Platform platform_;
     records::BackgroundAppender appender_;
@@ -99,6 +103,7 @@ private:
     bool loaded_ = false;
     bool running_ = false;
     std::optional<FrmHoshiki::Choice> planInFields_;  // what the plan window wrote, for the record
+    StatusPanels* statusPanels_ = nullptr;            // the status bar's, once loaded
     bool focusSampleCount_ = false;                   // at the next activation
     bool focusWithTheKeys_ = false;   // keys typed after the result window closed placed it
     std::unique_ptr<FrmSub> frmSub_;  // kept between runs, loaded again for each

@@ -54,8 +54,11 @@ StatusPanels::StatusPanels(QStatusBar* bar, ui::LockStates& lockStates)
                          {QStringLiteral("CAPS") + kUnknown})),
       numLock_(AddPanel(bar, QStringLiteral("NumLockPanel"), QStringLiteral("Num Lock"),
                         {QStringLiteral("NUM") + kUnknown})),
+      text_(nullptr),
       timer_(new QTimer(this)) {
-    AddPanel(bar, QStringLiteral("TextPanel"), QStringLiteral("ステータス"), {}, 1);
+    text_ = AddPanel(bar, QStringLiteral("TextPanel"), QStringLiteral("ステータス"), {}, 1);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text_->setMinimumWidth(0);
     connect(timer_, &QTimer::timeout, this, &StatusPanels::Refresh);
     if (lockStates.Watch([this] { Refresh(); })) {
         clockOnly_ = true;
@@ -64,6 +67,12 @@ StatusPanels::StatusPanels(QStatusBar* bar, ui::LockStates& lockStates)
         timer_->start(250);  // lock keys send no event to an unfocused window: look often
     }
     Refresh();
+}
+
+void StatusPanels::ShowText(const QString& text) {
+    const int room = std::max(0, text_->contentsRect().width() - 4);
+    text_->setText(text_->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    text_->setToolTip(text);
 }
 
 StatusPanels::~StatusPanels() {

@@ -36,6 +36,7 @@ QString Text(std::string_view text) {
 }
 
 constexpr int kWindowWidth = 520;
+constexpr int kStopped = -1;  // CboKibishisa's data for a stopped series
 
 constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
                                  core::Severity::kReduced};
@@ -217,11 +218,16 @@ void FrmHoshiki::Form_Load(const QString& lotSizeText) {
     if (const auto lot = core::LotSizeOf(lotSizeText.toStdString())) {
         TxtRotto->setText(QString::number(*lot));
     }
-    // The same product and inspector usually go on to the next lot; its number never does.
+    // The same product and inspector usually go on to the next lot, by the same plan; its number
+    // never does.
     const std::unique_ptr<QSettings> settings = ui::UserSettings();
+    const int level = CboSuijun->findData(settings->value(QStringLiteral("lot/level")));
+    CboSuijun->setCurrentIndex(level >= 0 ? level : 1);  // else level II, the usual choice
+    CboAql->setCurrentIndex(
+        std::max(0, CboAql->findText(settings->value(QStringLiteral("lot/aql")).toString())));
+    ChkNikai->setChecked(settings->value(QStringLiteral("lot/double")).toBool());
     TxtHinmoku->setText(settings->value(QStringLiteral("lot/item")).toString());
     TxtKensasha->setText(settings->value(QStringLiteral("lot/inspector")).toString());
-    CboSuijun->setCurrentIndex(1);  // level II, the usual choice
     // The items of the item master, offered as the 品目 is typed.
     QStringList codes;
     for (const records::ItemRecord& each :
@@ -417,8 +423,13 @@ void FrmHoshiki::ChooseSeverity() {
     // series is inspected as the series stands: only a single lot's severity may be chosen.
     CboKibishisa->setEnabled(!asked_ || (seriesKeys_.empty() && series_));
     const QSignalBlocker quiet(CboKibishisa);
-    CboKibishisa->setCurrentIndex(
-        CboKibishisa->findData(static_cast<int>(severity.value_or(core::Severity::kNormal))));
+    // A stopped series has no severity: the box shows the stop.
+    const int stop = CboKibishisa->findData(kStopped);
+    const bool stopped = series && series->status.state == core::SchemeState::kDiscontinued;
+    if (stopped && stop < 0) CboKibishisa->addItem(QStringLiteral("検査停止"), kStopped);
+    if (!stopped && stop >= 0) CboKibishisa->removeItem(stop);
+    CboKibishisa->setCurrentIndex(CboKibishisa->findData(
+        stopped ? kStopped : static_cast<int>(severity.value_or(core::Severity::kNormal))));
 }
 
 void FrmHoshiki::CmdTsukau_Click() {
@@ -437,6 +448,10 @@ void FrmHoshiki::CmdTsukau_Click() {
     const std::unique_ptr<QSettings> settings = ui::UserSettings();
     settings->setValue(QStringLiteral("lot/item"), lot->item);
     settings->setValue(QStringLiteral("lot/inspector"), lot->inspector);
+    settings->setValue(QStringLiteral("lot/level"), CboSuijun->currentData());
+    settings->setValue(QStringLiteral("lot/aql"),
+                       CboAql->currentIndex() > 0 ? CboAql->currentText() : QString());
+    settings->setValue(QStringLiteral("lot/double"), ChkNikai->isChecked());
     accept();
 }
 
@@ -469,6 +484,12 @@ void FrmHoshiki::Answer() {
     const std::optional<std::uint64_t> lot = core::LotSizeOf(TxtRotto->text().toStdString());
     if (!lot) {
         LabelKotae->setText(QStringLiteral("ロットの大きさに 2 以上の数字を入力してください。"));
+        return;
+    }
+    if (CboKibishisa->currentData().toInt() == kStopped) {
+        LabelKotae->setText(QStringLiteral("検査停止中：再開の判断を記録するまで抜き取れません。"));
+        LabelRiyuu->setText(
+            QStringLiteral("検査停止中のため抜き取れません。再開の判断を記録してください。"));
         return;
     }
     const QString levelText = CboSuijun->currentData().toString();

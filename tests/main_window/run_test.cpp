@@ -493,6 +493,10 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return QApplication::focusWidget() == Find<QLineEdit>("TxtNukitori");
     })) << "the focus is not in the sample count";
+    // The plan stays in view while the fields are its own.
+    const auto* panel = Find<QLabel>("TextPanel");
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("抜取方式：II・AQL 1.0"));
+    EXPECT_FALSE(panel->text().isEmpty());
 
     // One more Enter runs the draw, and its record carries the plan and the lot.
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
@@ -509,7 +513,12 @@ TEST_F(RunTest, APlanFromThePlanWindowGoesIntoTheRecordWhenItsSampleCountIsKept)
     poll.start(10);
     Press(Qt::Key_P, Qt::AltModifier);
     Find<QLineEdit>("TxtNukitori")->setText(QStringLiteral("49"));
+    EXPECT_TRUE(
+        panel->toolTip().startsWith(QStringLiteral("N か n を変えたため、抜取方式（II・AQL "
+                                                   "1.0）も品目・ロット番号・検査者も")))
+        << panel->toolTip().toStdString();
     RunAndInspect([&] { Press(Qt::Key_Return); }, [](FrmSub&) {});
+    EXPECT_TRUE(panel->toolTip().isEmpty()) << "the plan outlives its draw";
     EXPECT_EQ(reader.Newest(0, 1).value()[0].number, 2);
     EXPECT_FALSE(reader.Newest(0, 1).value()[0].draw.plan);
     EXPECT_TRUE(reader.Newest(0, 1).value()[0].draw.lot.IsEmpty());

@@ -22,11 +22,14 @@
 #include "records/record_store.h"
 #include "tests/qt_print.h"
 #include "tests/records/bracket_item.h"
+#include "ui/user_settings.h"
 
 namespace {
 
 class FrmHoshikiTest : public ::testing::Test {
 protected:
+    // What an earlier test's lot left for the next one is no test's own.
+    void SetUp() override { ui::UserSettings()->clear(); }
     void Open(const QString& lotSizeText) {
         window_ = std::make_unique<FrmHoshiki>(lotSizeText, StorePath(), nullptr);
         window_->show();
@@ -172,6 +175,7 @@ TEST_F(FrmHoshikiTest, CarriesTheLotsTextsAndOffersItemAndInspectorAgain) {
     window_->TxtHinmoku->setText(QStringLiteral("\u3000A-100 "));
     window_->TxtRottoBango->setText(QStringLiteral("L-7"));
     window_->TxtKensasha->setText(QStringLiteral("佐藤\tx"));
+    ChooseAql(QStringLiteral("1.0"));
     window_->CmdTsukau->click();
     EXPECT_FALSE(window_->Chosen());
     EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("検査者")))
@@ -191,6 +195,9 @@ TEST_F(FrmHoshikiTest, CarriesTheLotsTextsAndOffersItemAndInspectorAgain) {
     EXPECT_EQ(window_->TxtHinmoku->text(), QStringLiteral("A-100"));
     EXPECT_EQ(window_->TxtKensasha->text(), QStringLiteral("佐藤"));
     EXPECT_TRUE(window_->TxtRottoBango->text().isEmpty());
+    // The next lot is inspected by the same plan.
+    EXPECT_EQ(window_->CboAql->currentText(), QStringLiteral("1.0"));
+    EXPECT_EQ(window_->CboSuijun->currentData().toString(), QStringLiteral("II"));
 }
 
 struct Refusal {
@@ -381,6 +388,10 @@ TEST_F(SeriesWindowTest, OffersTheSeverityTheSwitchingRulesGive) {
         << window_->LabelJoutai->text();
     EXPECT_FALSE(window_->CmdTsukau->isEnabled());
     EXPECT_TRUE(window_->LabelRiyuu->text().startsWith(QStringLiteral("検査停止中")));
+    // The stop is the state shown, with no plan under it.
+    EXPECT_EQ(window_->CboKibishisa->currentText(), QStringLiteral("検査停止"));
+    EXPECT_EQ(Answer(), QStringLiteral("検査停止中：再開の判断を記録するまで抜き取れません。"));
+    EXPECT_TRUE(window_->LabelOokisa->text().isEmpty());
 
     // The resumption, a person's decision: refused without a reason, then recorded, and the
     // series goes on tightened.
@@ -498,6 +509,7 @@ protected:
         ASSERT_TRUE(records::RecordStore(StorePath()).Append(decision).record);
     }
     void SetUp() override {
+        FrmHoshikiTest::SetUp();
         records::RecordStore store(StorePath());
         records::ItemDefinition item = records::BracketItem(QStringLiteral("K-5"));
         ASSERT_TRUE(store.Append(item).record);
