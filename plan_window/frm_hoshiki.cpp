@@ -23,6 +23,7 @@
 #include "core/verdict.h"
 #include "decision_window/frm_handan.h"
 #include "faces/japanese_faces.h"
+#include "faces/phrase_lines.h"
 #include "ledger/ledger.h"
 #include "oc_chart/oc_chart_view.h"
 #include "records/record_store.h"
@@ -40,23 +41,6 @@ constexpr int kStopped = -1;  // CboKibishisa's data for a stopped series
 
 constexpr std::array kSeverities{core::Severity::kNormal, core::Severity::kTightened,
                                  core::Severity::kReduced};
-
-// Phrases laid into lines of `width`, broken only between phrases: Japanese may break between
-// any two characters, which cuts "不良 3 個まで合格" in two. A phrase wider than a line gets one
-// of its own, where the label may still wrap it.
-QString BetweenPhrases(const QStringList& phrases, const QFontMetrics& metrics, int width) {
-    QStringList lines{QString()};
-    for (const QString& phrase : phrases) {
-        const QString longer = lines.last() + phrase;
-        if (!lines.last().isEmpty() && metrics.horizontalAdvance(longer.trimmed()) > width) {
-            lines.last() = lines.last().trimmed();
-            lines << phrase;
-        } else {
-            lines.last() = longer;
-        }
-    }
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
 
 }  // namespace
 
@@ -514,8 +498,8 @@ void FrmHoshiki::Answer() {
     phrases.last() += QStringLiteral(" → ");
     const auto say = [&] {
         const QMargins margins = layout()->contentsMargins();
-        LabelKotae->setText(BetweenPhrases(phrases, LabelKotae->fontMetrics(),
-                                           kWindowWidth - margins.left() - margins.right()));
+        LabelKotae->setText(faces::BetweenPhrases(phrases, QFontMetricsF(LabelKotae->font()),
+                                                  kWindowWidth - margins.left() - margins.right()));
     };
     if (const auto* none = std::get_if<core::NoPlan>(&answer)) {
         LabelMoji->setText(QString(QLatin1Char(none->codeLetter)));

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "faces/japanese_faces.h"
+#include "faces/phrase_lines.h"
 #include "oc_chart/oc_figure.h"
 #include "records/csv.h"
 
@@ -31,9 +32,14 @@ public:
     qreal Height() const { return area_.height(); }
     // The height `text` takes in `font` over the page's width, every line wrapped, none cut.
     qreal HeightOf(const QString& text, const QFont& font) const {
-        const QFontMetricsF metrics(font, &device_);
-        return metrics.boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text).height();
+        return HeightOf(text, font, Width());
     }
+    qreal HeightOf(const QString& text, const QFont& font, qreal width) const {
+        return Metrics(font)
+            .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text)
+            .height();
+    }
+    QFontMetricsF Metrics(const QFont& font) const { return QFontMetricsF(font, &device_); }
 
 private:
     QPagedPaintDevice& device_;
@@ -41,27 +47,33 @@ private:
     QRect area_;
 };
 
-QString PlanLine(const records::Plan& plan) {
-    QString line = QStringLiteral("抜取方式：JIS Z 9015-1 %1・検査水準 %2・サンプル文字 %3")
-                       .arg(records::SeverityLabel(plan.severity), plan.level, plan.letter);
+QFont HeadingFont() {
+    return faces::GothicFont(10.5, false);
+}
+
+// The plan's phrases, each with the mark that joins it to the next, so that a line breaks only
+// between them.
+QStringList PlanPhrases(const records::Plan& plan) {
+    QStringList phrases{
+        QStringLiteral("抜取方式：JIS Z 9015-1 %1・").arg(records::SeverityLabel(plan.severity)),
+        QStringLiteral("検査水準 %1・").arg(plan.level),
+        QStringLiteral("サンプル文字 %1").arg(plan.letter)};
     if (plan.IsDouble()) {
-        line += QStringLiteral(
-                    "・AQL %1・2 回抜取方式：第 1 サンプル Ac1 %2 Re1 %3・"
-                    "2 つのサンプルの累計 Ac2 %4 Re2 %5")
-                    .arg(plan.aql)
-                    .arg(*plan.acceptance)
-                    .arg(*plan.rejection)
-                    .arg(*plan.acceptance2)
-                    .arg(plan.rejection2.value_or(0));
+        phrases << QStringLiteral("・AQL %1").arg(plan.aql) << QStringLiteral("・2 回抜取方式：")
+                << QStringLiteral("第 1 サンプル Ac1 %1 Re1 %2・")
+                       .arg(*plan.acceptance)
+                       .arg(*plan.rejection)
+                << QStringLiteral("2 つのサンプルの累計 Ac2 %1 Re2 %2")
+                       .arg(*plan.acceptance2)
+                       .arg(plan.rejection2.value_or(0));
     } else if (!plan.aql.isEmpty() && plan.acceptance && plan.rejection) {
-        line += QStringLiteral("・AQL %1・合格判定個数 Ac %2・不合格判定個数 Re %3")
-                    .arg(plan.aql)
-                    .arg(*plan.acceptance)
-                    .arg(*plan.rejection);
+        phrases << QStringLiteral("・AQL %1").arg(plan.aql)
+                << QStringLiteral("・合格判定個数 Ac %1").arg(*plan.acceptance)
+                << QStringLiteral("・不合格判定個数 Re %1").arg(*plan.rejection);
     }
     if (plan.measure == core::Measure::kNonconformities)
-        line += QStringLiteral("・100 アイテム当たり不適合数");
-    return line;
+        phrases << QStringLiteral("・100 アイテム当たり不適合数");
+    return phrases;
 }
 
 // A class of defect's plan, and the drawn items it is judged on.
@@ -84,8 +96,8 @@ QString RecordLabel(const records::DrawRecord& record) {
                              : QStringLiteral("記録されていない抽出");
 }
 
-// What the heading says of the draw and its lot, a line each.
-QStringList HeadingLines(const records::InspectedDraw& lot) {
+// What the heading says of the draw and its lot, a line each, laid out for `page`.
+QStringList HeadingLines(const records::InspectedDraw& lot, const Page& page) {
     const records::Draw& draw = lot.record.draw;
     QStringList lines{
         RecordLabel(lot.record),
@@ -95,7 +107,10 @@ QStringList HeadingLines(const records::InspectedDraw& lot) {
         QStringLiteral("最大数 N：%1　　抜き取り数 n：%2").arg(draw.lotSize).arg(draw.sampleCount),
         QStringLiteral("プログラム：Tolbek %1（%2）")
             .arg(draw.version, records::OriginLabel(draw.origin))};
-    if (draw.plan) lines << PlanLine(*draw.plan);
+    if (draw.plan) {
+        lines << faces::BetweenPhrases(PlanPhrases(*draw.plan), page.Metrics(HeadingFont()),
+                                       page.Width());
+    }
     if (draw.secondOf != 0) {
         lines << QStringLiteral("記録番号 %1 の第 2 サンプル（第 1 サンプルの残りから）")
                      .arg(draw.secondOf);
@@ -147,10 +162,10 @@ QStringList ClassResultLines(const records::InspectedDraw& lot) {
     if (!result) {
         lines << QStringLiteral(
             "ロットの判定　合格・不合格（すべての区分が合格のとき合格）　　"
-            "検査者 ＿＿＿＿＿＿　　日付 ＿＿＿＿＿＿　　印");
+            "検査者 ＿＿＿＿＿＿　　日付 ＿＿＿＿＿＿");
         return lines;
     }
-    lines << QStringLiteral("ロットの判定　%1　　検査者 %2　　日付 %3　　印")
+    lines << QStringLiteral("ロットの判定　%1　　検査者 %2　　日付 %3")
                  .arg(records::VerdictLabel(result->verdict),
                       result->lot.inspector.isEmpty() ? QStringLiteral("＿＿＿＿＿＿")
                                                       : result->lot.inspector,
@@ -167,7 +182,7 @@ QStringList ResultLines(const records::InspectedDraw& lot) {
         const bool asks = draw.plan && draw.plan->IsDouble() && draw.secondOf == 0;
         return {
             QStringLiteral("不適合品数 ＿＿＿＿ 個　　判定　合格・不合格%1　　検査者 ＿＿＿＿＿＿"
-                           "　　日付 ＿＿＿＿＿＿　　印")
+                           "　　日付 ＿＿＿＿＿＿")
                 .arg(asks ? QStringLiteral("・第 2 サンプルへ") : QString()),
             QString()};
     }
@@ -184,17 +199,13 @@ QStringList ResultLines(const records::InspectedDraw& lot) {
                        .arg(*plan->acceptance)
                        .arg(*plan->rejection);
     }
-    QStringList lines{QStringLiteral("不適合品数 %1 個　　判定　%2%3　　検査者 %4　　日付 %5　　印")
+    QStringList lines{QStringLiteral("不適合品数 %1 個　　判定　%2%3　　検査者 %4　　日付 %5")
                           .arg(result.nonconforming)
                           .arg(records::VerdictLabel(result.verdict), judgedBy,
                                result.lot.inspector.isEmpty() ? QStringLiteral("＿＿＿＿＿＿")
                                                               : result.lot.inspector,
                                result.judgedAt.toString(QStringLiteral("yyyy-MM-dd")))};
     return lines + NoteLines(result);
-}
-
-QFont HeadingFont() {
-    return faces::GothicFont(10.5, false);
 }
 
 // The plan as its curves read it: single, or both stages of a double plan.
@@ -301,17 +312,53 @@ qreal OcHeight(const Page& page, const records::Draw& draw) {
     return caption ? page.Mm(2) + page.HeightOf(*caption, HeadingFont()) + page.Mm(42) : 0;
 }
 
-// Where everything goes: the heights of the parts, and the rows each page holds.
+// The box for the inspector's seal (印), at the right of the result block, which its lines leave
+// free.
+constexpr qreal kSealMm = 18;
+
+qreal ResultWidth(const Page& page) {
+    return page.Width() - page.Mm(kSealMm + 4);
+}
+
+// The result block's lines beside the seal, each broken only between its fields.
+QString ResultText(const records::InspectedDraw& lot, const Page& page) {
+    const QString gap = QStringLiteral("　　");
+    QStringList laid;
+    for (const QString& line : ResultLines(lot)) {
+        QStringList fields = line.split(gap);
+        for (qsizetype i = 0; i + 1 < fields.size(); ++i) fields[i] += gap;
+        laid << faces::BetweenPhrases(fields, page.Metrics(HeadingFont()), ResultWidth(page));
+    }
+    return laid.join(QLatin1Char('\n'));
+}
+
+void PaintSeal(QPainter& painter, const Page& page, qreal top) {
+    const QRectF seal(page.Width() - page.Mm(kSealMm), top, page.Mm(kSealMm), page.Mm(kSealMm));
+    const QPen text = painter.pen();
+    painter.setPen(QPen(Qt::black, page.Mm(0.3)));
+    painter.drawRect(seal);
+    painter.setPen(text);
+    painter.setFont(faces::GothicFont(8, false));
+    painter.drawText(seal.adjusted(page.Mm(1), page.Mm(0.5), 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("印"));
+    painter.setFont(HeadingFont());
+}
+
+// Where everything goes: the heights of the parts, and the rows each page holds. The result block
+// closes the numbers on their last page where it fits, and the OC curve's copy follows it there
+// or heads a page of its own.
 struct Layout {
     qreal headingHeight = 0;
     qreal rowHeight = 0;
-    qreal blockHeight = 0;   // the result and the OC curve's copy
+    qreal blockHeight = 0;   // the result, its seal and the inspection items
     qreal resultHeight = 0;  // the result's lines alone
     qreal inspectionsHeight = 0;
+    qreal ocHeight = 0;
     qreal footerHeight = 0;
     qreal continuedHeight = 0;              // the line that heads each page after the first
     std::vector<std::pair<int, int>> rows;  // per page: the first row and how many
     int blockPage = 0;                      // the page the result block closes
+    int ocPage = 0;                         // the page the OC curve's copy is on
 };
 
 QFont NumberFont() {
@@ -320,14 +367,15 @@ QFont NumberFont() {
 
 Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
     Layout layout;
-    layout.headingHeight = page.Mm(13) +
-                           page.HeightOf(HeadingLines(lot).join(QLatin1Char('\n')), HeadingFont()) +
-                           page.Mm(3);
+    layout.headingHeight =
+        page.Mm(13) +
+        page.HeightOf(HeadingLines(lot, page).join(QLatin1Char('\n')), HeadingFont()) + page.Mm(3);
     layout.rowHeight = page.Mm(8);
-    layout.resultHeight = page.HeightOf(ResultLines(lot).join(QLatin1Char('\n')), HeadingFont());
+    layout.resultHeight = std::max(
+        page.Mm(kSealMm), page.HeightOf(ResultText(lot, page), HeadingFont(), ResultWidth(page)));
     layout.inspectionsHeight = InspectionsHeight(page, lot);
-    layout.blockHeight = page.Mm(6) + layout.resultHeight + layout.inspectionsHeight +
-                         OcHeight(page, lot.record.draw) + page.Mm(4);
+    layout.blockHeight = page.Mm(6) + layout.resultHeight + layout.inspectionsHeight + page.Mm(4);
+    layout.ocHeight = OcHeight(page, lot.record.draw);
     layout.footerHeight = page.Mm(8);
     layout.continuedHeight = page.Mm(12);
     const int rows = static_cast<int>((lot.record.draw.sample.size() + kColumns - 1) / kColumns);
@@ -340,11 +388,17 @@ Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
         layout.rows.emplace_back(row, here);
         row += here;
         if (row >= rows) {
-            // The block closes the numbers on their last page, or heads a page of its own.
-            const bool blockFits = top + here * layout.rowHeight + layout.blockHeight <=
-                                   page.Height() - layout.footerHeight;
-            if (!blockFits) layout.rows.emplace_back(row, 0);
+            const qreal bottom = page.Height() - layout.footerHeight;
+            const qreal used = top + here * layout.rowHeight;
+            if (used + layout.blockHeight > bottom) {
+                layout.rows.emplace_back(row, 0);
+                layout.blockPage = layout.ocPage = static_cast<int>(layout.rows.size());
+                return layout;
+            }
             layout.blockPage = static_cast<int>(layout.rows.size());
+            if (used + layout.blockHeight + layout.ocHeight > bottom)
+                layout.rows.emplace_back(row, 0);
+            layout.ocPage = static_cast<int>(layout.rows.size());
             return layout;
         }
         top = layout.continuedHeight;
@@ -464,7 +518,7 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
                              Qt::AlignLeft | Qt::AlignVCenter,
                              QStringLiteral("抜き取り検査　抽出番号一覧"));
             painter.setFont(HeadingFont());
-            PaintLines(painter, page, HeadingLines(lot), page.Mm(13));
+            PaintLines(painter, page, HeadingLines(lot, page), page.Mm(13));
             top = layout.headingHeight;
         } else {
             painter.setFont(faces::GothicFont(9, false));
@@ -476,14 +530,18 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
         for (int i = 0; i < count; ++i) {
             PaintRow(painter, page, lot, first + i, top + i * layout.rowHeight, numbers);
         }
+        qreal ocTop = top;
         if (pageNo == layout.blockPage) {
             painter.setFont(HeadingFont());
             const qreal blockTop = top + count * layout.rowHeight + page.Mm(6);
-            PaintLines(painter, page, ResultLines(lot), blockTop);
+            painter.drawText(QRectF(0, blockTop, ResultWidth(page), layout.resultHeight),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                             ResultText(lot, page));
+            PaintSeal(painter, page, blockTop);
             PaintInspections(painter, page, lot, blockTop + layout.resultHeight);
-            PaintOc(painter, page, lot.record.draw,
-                    blockTop + layout.resultHeight + layout.inspectionsHeight + page.Mm(2));
+            ocTop = blockTop + layout.resultHeight + layout.inspectionsHeight + page.Mm(2);
         }
+        if (pageNo == layout.ocPage) PaintOc(painter, page, lot.record.draw, ocTop);
         PaintFooter(painter, page, lot, pageNo, pages);
     }
 }

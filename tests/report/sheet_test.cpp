@@ -368,4 +368,25 @@ TEST_F(SheetTest, PrintsTheItemsInspectionItemsAsRowsToFillIn) {
     EXPECT_EQ(Pages(lot), 1);
 }
 
+// Two hundred numbers: the result block and its seal box still close the numbers on page 1,
+// where they fit, and the OC curve's copy heads page 2; the plan's line breaks only between its
+// phrases.
+TEST_F(SheetTest, KeepsTheResultBlockWithTheNumbersWhereItFits) {
+    records::InspectedDraw lot = Lot(200);
+    lot.record.draw.plan =
+        records::Plan{QStringLiteral("II"), QStringLiteral("0.65"), QStringLiteral("L"), 3, 4};
+    ASSERT_EQ(Pages(lot), 2);
+    const QString first = Text(lot, 1);
+    const QString second = Text(lot, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("不適合品数"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("印")));
+    EXPECT_FALSE(first.contains(QStringLiteral("OC 曲線")));
+    EXPECT_TRUE(second.contains(QStringLiteral("OC 曲線"))) << second.toStdString();
+    for (const QString& phrase :
+         {QStringLiteral("合格判定個数 Ac 3"), QStringLiteral("不合格判定個数 Re 4")}) {
+        EXPECT_TRUE(first.contains(phrase)) << phrase.toStdString() << " broken in\n"
+                                            << first.toStdString();
+    }
+}
+
 }  // namespace
