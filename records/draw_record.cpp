@@ -96,9 +96,8 @@ QString PlanText(const std::optional<Plan>& plan) {
     };
     QStringList words{plan->level, plan->aql.isEmpty() ? QStringLiteral("-") : plan->aql,
                       plan->letter, number(plan->acceptance), number(plan->rejection)};
-    // Normal plans read as they did before there were others, so their hashes hold.
-    if (plan->severity != core::Severity::kNormal) words << SeverityText(plan->severity);
-    if (plan->IsDouble()) words << QStringLiteral("double") << DoubleText(*plan);
+    if (plan->severity != core::Severity::kNormal) words << records::SeverityLabel(plan->severity);
+    if (plan->IsDouble()) words << QStringLiteral("累計") << DoubleText(*plan);
     return words.join(QLatin1Char(' '));
 }
 

@@ -212,8 +212,8 @@ QString MomentText(const QDateTime& moment);
 QDateTime MomentOf(const QString& text);
 QString OriginText(Origin origin);   // as it is stored: "window" or "command line"
 QString OriginLabel(Origin origin);  // as a person reads it: 入力画面, コマンドライン
-// "II 1.0 H 1 2", then the severity when it is not normal: "II 1.0 J 1 2 tightened"; empty
-// without a plan.
+// "II 1.0 H 1 2", then the severity when it is not normal, "II 1.0 J 1 2 きつい検査", and a double
+// plan's second stage, "II 1.0 H 0 2 累計 1 2", as a person reads it; empty without a plan.
 QString PlanText(const std::optional<Plan>& plan);
 // A double plan's second stage as it is stored, "Ac2 Re2", and back; empty for a single plan.
 QString DoubleText(const Plan& plan);

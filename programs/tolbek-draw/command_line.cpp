@@ -16,6 +16,22 @@ constexpr const char* kExitStatus =
     "Exit status / 終了状態: 0 done / 完了, 1 refused / 拒否, 2 usage / 使い方の誤り, "
     "3 not recorded / 記録されず,\n4 standard output not written / 標準出力に書けず.";
 
+// What the parser found wrong, said first in Japanese; its own English follows. CLI11 names the
+// option before a colon.
+std::string InJapanese(const CLI::ParseError& error) {
+    const std::string what = error.what();
+    const std::size_t colon = what.find(':');
+    const std::string option = what.starts_with("--") && colon != std::string::npos
+                                   ? what.substr(0, colon)
+                                   : std::string();
+    if (option.empty()) return "コマンドラインの書き方が違います";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr)
+        return option + " に渡す値の数が違います";
+    if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr)
+        return option + " の値が使えません";
+    return option + " の書き方が違います";
+}
+
 class CommandLine final {
 public:
     CommandLine()
@@ -34,7 +50,7 @@ public:
         } catch (const CLI::CallForVersion& version) {
             return Printout{version.what() + std::string("\n")};
         } catch (const CLI::ParseError& error) {
-            Usage("コマンドラインの書き方が違います", error.what());
+            Usage(InJapanese(error), error.what());
             return WrongUsage{};
         }
         CommandOptions* asked = Asked();

@@ -52,7 +52,8 @@ done
 # Usage errors: status 2, every line naming the program, in Japanese and in English, and the way
 # to --help; an option given to a command it does not belong to is one too.
 for usage in "" "100" "100 10 5" "--columns 0 100 10" "--show x" "--csv" "--bogus" \
-    "--list --verify" "--verify 3" "--no-record --list" "--show 1 --csv --pdf x.pdf"; do
+    "--list --verify" "--verify 3" "--no-record --list" "--show 1 --csv --pdf x.pdf" "--show" \
+    "--plan 500" "--result 1 --count 0 --verdict maybe"; do
     # shellcheck disable=SC2086
     run $usage
     expect_status 2 "usage '$usage'"
@@ -64,6 +65,9 @@ for usage in "" "100" "100 10 5" "--columns 0 100 10" "--show x" "--csv" "--bogu
 done
 run --bogus
 grep -qx "tolbek-draw: unknown option: --bogus" "$work/err" || fail "--bogus: $(cat "$work/err")"
+# The parser's own complaints are said in Japanese too, naming the option.
+run --show
+grep -qx "tolbek-draw: --show に渡す値の数が違います" "$work/err" || fail "--show alone: $(cat "$work/err")"
 run 10 10
 grep -q '^tolbek-draw: エラー: ' "$work/err" || fail "a rejection does not name the program"
 run --help
@@ -559,7 +563,7 @@ expect_status 1 "a second second sample"
 twice --result 4 --count 1
 [[ $(cat "$work/out") == $'4\t2\t1\t2\t不合格' ]] || fail "the lot on both counts, 1 + 1: $(cat "$work/out")"
 twice --show 4
-grep -qx $'plan\tII 1.0 H 0 2 double 1 2' "$work/out" && grep -qx $'second_of\t2' "$work/out" &&
+grep -qx $'plan\tII 1.0 H 0 2 累計 1 2' "$work/out" && grep -qx $'second_of\t2' "$work/out" &&
     grep -qx $'first_count\t1' "$work/out" || fail "--show of a second sample: $(cat "$work/out")"
 twice --scheme D-1 II 1.0
 [[ $(head -n 1 "$work/out" | cut -f1-3) == $'normal\t0\t1' ]] || fail "the double lot's series: $(cat "$work/out")"

@@ -1100,14 +1100,15 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     result.result.nonconforming = 1;
     result.result.lot.inspector = QStringLiteral("佐藤");  // completes the draw's
     lot.newestResult = result;
-    EXPECT_EQ(
-        rows(),
-        QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
-                                    "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
-                                    "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分"),
-                     drawn + "1,5,0," + lot.record.hash + ",\"\"",
-                     drawn + "2,17,1," + lot.record.hash + ",\"\"",
-                     drawn + "3,93,0," + lot.record.hash + ",\"\"", QString()}));
+    EXPECT_EQ(rows(),
+              QStringList(
+                  {QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
+                                  "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
+                                  "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分,"
+                                  "検査の厳しさ,不適合品数,判定,欠点の区分"),
+                   drawn + "1,5,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"",
+                   drawn + "2,17,1," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"",
+                   drawn + "3,93,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"", QString()}));
     // Each item names the classes it is judged for; the list names each class's count.
     lot.record.draw.classes = {
         {QStringLiteral("重欠点"),
@@ -1120,8 +1121,11 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
          {17}}};
     lot.newestResult->result.counts = {{QStringLiteral("重欠点"), 0, true},
                                        {QStringLiteral("軽欠点"), 1, true}};
-    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",\"重欠点\""))) << rows()[1];
-    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",\"重欠点・軽欠点\""))) << rows()[2];
+    const QString classes = QStringLiteral(",\"重欠点 0（合格）、軽欠点 1（合格）\"");
+    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",\"重欠点\",なみ検査,1,合格") + classes))
+        << rows()[1];
+    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",\"重欠点・軽欠点\",なみ検査,1,合格") + classes))
+        << rows()[2];
     EXPECT_TRUE(QString::fromUtf8(LotListCsv({lot}))
                     .split(QStringLiteral("\r\n"))[1]
                     .endsWith(QStringLiteral(",\"重欠点 0（合格）、軽欠点 1（合格）\"")));
@@ -1129,9 +1133,12 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     lot.newestResult->result.counts.clear();
     // Without a result, or with a count alone, no item is said to be either.
     lot.newestResult->result.marked.clear();
-    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash + ",\"\""))
+    EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash +
+                                   ",\"\",なみ検査,1,合格,\"\""))
         << rows()[2];
     lot.newestResult.reset();
+    lot.record.draw.plan->severity = core::Severity::kTightened;
+    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",きつい検査,,未判定,\"\""))) << rows()[1];
     lot.record.number = 0;  // not recorded
     EXPECT_TRUE(
         rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
