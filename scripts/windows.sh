@@ -43,6 +43,7 @@ jobs=$(nproc)
 mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include" "$cache/stamps"
 
 export WINEPREFIX="$cache/wine"
+mkdir -p "$WINEPREFIX"  # the Wine server starts in it, before wineboot fills it
 export WINEDEBUG=-all
 export WINEPATH="/usr/lib/gcc/x86_64-w64-mingw32/$compiler_version;/usr/x86_64-w64-mingw32/lib;$prefix/bin"
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOLBEK_WINDOWS_PREFIX="$prefix")
