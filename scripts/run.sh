@@ -5,15 +5,19 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh run
 
 # Quiet where nothing changed; the build's own words where it fails.
-log=build/app-build.log
+log=build/run-build.log
 mkdir -p build
-if ! { cmake -S . -B build/app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=OFF &&
-    cmake --build build/app -j "$(nproc)" --target tolbek tolbek-draw; } >"$log" 2>&1; then
+# The test command's build folder, so that each reuses what the other built; the tests are
+# configured only where that command has set them up.
+tests=()
+[[ -f build/gcc/CMakeCache.txt ]] || tests=(-DTOLBEK_TESTS=OFF)
+if ! { cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" &&
+    cmake --build build/gcc -j "$(nproc)" --target tolbek tolbek-draw; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "The build failed; its output is above and in $log." >&2
     exit 1
 fi
-if grep -qE 'Building|Linking' "$log"; then echo "Built the tool in build/app."; fi
+if grep -qE 'Building|Linking' "$log"; then echo "Built the tool in build/gcc."; fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     cat >&2 <<'MESSAGE'
 No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).
@@ -23,5 +27,5 @@ MESSAGE
     exit 1
 fi
 # The help command looks for Help.txt in the current folder; the build puts it beside the program.
-cd build/app/programs/tolbek
+cd build/gcc/programs/tolbek
 exec ./tolbek

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh test
 
 jobs=$(nproc)
-cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLBEK_TESTS=ON >/dev/null
 cmake --build build/gcc -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/gcc --output-on-failure -j "$jobs"

@@ -17,6 +17,9 @@ for needed in libqt6widgets6 libqcustomplot2.1-qt6 libqt6sql6-sqlite qt6-qpa-plu
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils; do
     [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == *libqt6sql6-psql* ]] ||
+    fail "the package does not recommend the ledger's PostgreSQL driver"
+
 # Installed without a package, every file stands in the manifest that uninstalling reads, and the
 # icon lies where icon lookup looks.
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
