@@ -37,7 +37,14 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "Installing packages needs root. As root, run: apt-get install ${missing[*]}" >&2
+        echo "パッケージのインストールには root が必要です（root で上の apt-get を実行してください）" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 # Another package manager at work (an update running at boot, say) is waited for, not failed on.
 wait_for_lock=(-o DPkg::Lock::Timeout=300)
