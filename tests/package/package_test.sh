@@ -25,7 +25,7 @@ done
 DESTDIR="$work_dir/staged" cmake --install "$build" --prefix /usr/local >"$work_dir/install.log" 2>&1 ||
     { cat "$work_dir/install.log"; fail "cmake --install failed"; }
 for file in bin/tolbek bin/tolbek-draw lib/tolbek/tolbek-oc-chart.so lib/tolbek/tolbek-draw-quick.so \
-    share/man/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
+    share/man/man1/tolbek-draw.1.gz share/man/ja/man1/tolbek-draw.1.gz share/tolbek/Help.txt \
     share/applications/tolbek.desktop share/icons/hicolor/32x32/apps/tolbek.xpm \
     share/icons/hicolor/256x256/apps/tolbek.png share/doc/tolbek/copyright; do
     [[ -f "$work_dir/staged/usr/local/$file" ]] || fail "cmake --install did not install $file"
