@@ -35,10 +35,13 @@ QIcon FishIcon() {
 }  // namespace
 
 void PrepareApplication(QApplication& application) {
-    // Qt's own texts: the fields' context menus, the file and print dialogs, the message boxes.
+    // Qt's own texts: the fields' context menus, the file and print dialogs, the message boxes;
+    // and their dates and numbers in the Japanese forms, as the file dialog's list shows them.
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japanese);
     auto* qtTexts = new QTranslator(&application);
-    if (qtTexts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (qtTexts->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(qtTexts);
     }
     // Menus, tool tips, the status bar and message boxes in the Gothic face, so that digits and

@@ -11,8 +11,9 @@ class QApplication;
 
 namespace ui {
 
-// Qt's Japanese translations, the Gothic face as the application font, and the fish as the icon
-// of every window, made once and shared; called once, before the first window is made.
+// Qt's Japanese translations and the Japanese locale, the Gothic face as the application font,
+// and the fish as the icon of every window, made once and shared; called once, before the first
+// window is made.
 void PrepareApplication(QApplication& application);
 QCursor RainbowPointer();
 

@@ -3,15 +3,42 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "records/draw_record.h"
 #include "report/record_pages.h"
 #include "ui/user_settings.h"
 
 namespace ui {
+
+namespace {
+
+// Qt's own file dialog dates its files in the system's locale, which a desktop set to English
+// makes "21 Dec …": its list shows them as Japanese writes dates instead.
+class JapaneseDates final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole || index.column() != kModifiedColumn)
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+
+private:
+    static constexpr int kModifiedColumn = 3;
+};
+
+}  // namespace
 
 void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& lot) {
     QPrinter printer(QPrinter::HighResolution);
@@ -21,6 +48,15 @@ void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& l
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&lot](QPrinter* target) { report::PaintPages(*target, lot); });
+    // A page that can be read: as wide as the window, which takes most of the screen's height
+    // at the page's proportions.
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
+    if (const QScreen* screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const int height = room.height() * 9 / 10;
+        preview.resize(std::min(room.width(), height * 3 / 4), height);
+    }
     preview.exec();
 }
 
@@ -55,10 +91,15 @@ void DesktopRecordOutput::SaveThroughDialog(QWidget* parent, const QString& name
     QString suggested =
         QDir(folder).filePath(name + (pdfToo ? QStringLiteral(".pdf") : QStringLiteral(".csv")));
     for (;;) {
-        const QString typed = QFileDialog::getSaveFileName(
-            parent, QStringLiteral("保存"), suggested,
-            pdfToo ? pdf + QStringLiteral(";;") + csv : csv, &chosenFilter);
-        if (typed.isEmpty()) return;
+        QFileDialog dialog(parent, QStringLiteral("保存"), suggested,
+                           pdfToo ? pdf + QStringLiteral(";;") + csv : csv);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(suggested);
+        dialog.selectNameFilter(chosenFilter);
+        dialog.setProxyModel(new JapaneseDates(&dialog));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QString typed = dialog.selectedFiles().front();
+        chosenFilter = dialog.selectedNameFilter();
         // Where only CSV is offered, a name ending otherwise still gets a CSV file.
         const report::SaveTarget target = report::SaveTargetOf(
             typed, chosenFilter == csv || !pdfToo ? report::Format::kCsv : report::Format::kPdf);

@@ -5,18 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <optional>
 
@@ -345,6 +351,27 @@ protected:
     fakes::MessageBoxes boxes_;
 };
 
+// The preview opens readable: the page as wide as the window, the window most of the screen's
+// height; its print button then asks for the printer.
+TEST_F(SaveDialogTest, PreviewsThePageAtItsWidthInALargeWindow) {
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    QSize size;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (preview == nullptr || !preview->isVisible()) return;
+        poll.stop();
+        zoom = preview->findChild<QPrintPreviewWidget*>()->zoomMode();
+        size = preview->size();
+        preview->reject();
+    });
+    poll.start(20);
+    ui::DesktopRecordOutput(boxes_).Print(nullptr, lot_);
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(size.height(), room.height() * 8 / 10) << size.width() << " x " << size.height();
+}
+
 TEST_F(SaveDialogTest, AsksAgainBeforeReplacingTheFileAnExtensionLeadsTo) {
     {
         QFile existing(Path("existing.pdf"));
@@ -359,6 +386,32 @@ TEST_F(SaveDialogTest, AsksAgainBeforeReplacingTheFileAnExtensionLeadsTo) {
     EXPECT_TRUE(offered[0].endsWith(QStringLiteral("tolbek_記録000012_2026-12-20.pdf")));
     EXPECT_EQ(offered[1], Path("existing.pdf"));
     EXPECT_EQ(Content("existing.pdf"), QByteArray("the user's own"));
+}
+
+// The dialog's list dates its files as Japanese writes dates, whatever the desktop's language.
+TEST_F(SaveDialogTest, DatesTheFilesInTheJapaneseForm) {
+    {
+        QFile existing(Path("earlier.pdf"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    QString shown;
+    SaveAnswering({[&](QFileDialog& dialog) {
+        dialog.setDirectory(folder_.path());
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return files->index(Path("earlier.pdf"), 3).isValid(); }, 5000));
+        // What the list shows: its own model's, over the file system's.
+        const auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const auto* shownModel = qobject_cast<const QAbstractProxyModel*>(list->model());
+        const QModelIndex cell = files->index(Path("earlier.pdf"), 3);
+        shown = (shownModel != nullptr ? shownModel->mapFromSource(cell) : cell).data().toString();
+        dialog.reject();
+    }});
+    const QDateTime modified = QFileInfo(Path("earlier.pdf")).lastModified();
+    EXPECT_EQ(shown,
+              QLocale(QLocale::Japanese, QLocale::Japan).toString(modified, QLocale::ShortFormat));
 }
 
 // The lot list is CSV whatever the name typed ends in.
