@@ -83,6 +83,35 @@ std::optional<bool> DesktopLockStates::NumLock() const {
 #endif
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+namespace {
+
+// Whether the desktop opens plain text in a program that runs in a terminal (vim, nano): help
+// would land in a terminal editor, where the tool's own help window reads better.
+bool TextOpensInATerminal() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
+    if (!query.waitForFinished(3000) || query.exitCode() != 0) return false;
+    const QString entry = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    if (entry.isEmpty() || entry.contains(QLatin1Char('/'))) return false;
+    QFile file(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+        } else if (inEntry && line == "Terminal=true") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+#endif
+
 void DesktopHelpViewer::Open(const QString& fileName, std::function<void()> failed) {
 #if defined(Q_OS_WIN)
     const QString viewer = QStringLiteral("Notepad.exe");
@@ -99,6 +128,12 @@ void DesktopHelpViewer::Open(const QString& fileName, std::function<void()> fail
         failed();
         return;
     }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (TextOpensInATerminal()) {
+        failed();
+        return;
+    }
+#endif
 #ifdef Q_OS_UNIX
     // Detached: a shell in a session of its own runs the viewer and writes its exit status to a
     // pipe watched here, so the tool's exit ends neither, and a failing viewer is still told.

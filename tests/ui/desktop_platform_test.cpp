@@ -89,6 +89,15 @@ class HelpViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bin_.isValid() && current_.isValid());
+        // The desktop's own handlers are none of the test's: text's is set here where asked.
+        for (const auto& [variable, folder] :
+             {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_DATA_DIRS", "system-data"},
+              std::pair{"XDG_CONFIG_HOME", "config"},
+              std::pair{"XDG_CONFIG_DIRS", "system-config"}}) {
+            QDir().mkpath(desktop_.filePath(QString::fromLatin1(folder)));
+            environment_.push_back(std::make_unique<ScopedEnvironment>(
+                variable, desktop_.filePath(QString::fromLatin1(folder)).toLocal8Bit()));
+        }
         WriteFile(bin_.filePath(QStringLiteral("xdg-open")),
                   "#!/bin/sh\n"
                   "printf '%s\\n' \"$#\" \"$1\" \"$PWD\" > \"$OPENER_RECORD.tmp\"\n"
@@ -111,11 +120,43 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // Plain text opened by a desktop entry that runs in a terminal or not.
+    void TextOpensWith(bool terminal) const {
+        QDir().mkpath(desktop_.filePath(QStringLiteral("data/applications")));
+        WriteFile(desktop_.filePath(QStringLiteral("data/applications/editor.desktop")),
+                  terminal ? "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %f\n"
+                             "Terminal=true\n"
+                           : "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %f\n");
+        WriteFile(desktop_.filePath(QStringLiteral("config/mimeapps.list")),
+                  "[Default Applications]\ntext/plain=editor.desktop\n");
+    }
+
+    QTemporaryDir desktop_;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
     QTemporaryDir bin_;
     QTemporaryDir current_;
     QString previous_;
     ui::DesktopHelpViewer viewer_;
 };
+
+// A terminal editor as the handler of plain text: the tool's own help window instead, at once.
+TEST_F(HelpViewerTest, LeavesHelpToItsOwnWindowWhereTextOpensInATerminal) {
+    const ScopedEnvironment path("PATH", bin_.path().toLocal8Bit() + ":/usr/bin:/bin");
+    const ScopedEnvironment record("OPENER_RECORD", Record().toLocal8Bit());
+    WriteFile(current_.filePath(QStringLiteral("Help.txt")), "help");
+    TextOpensWith(true);
+    int failures = 0;
+    viewer_.Open(QStringLiteral("Help.txt"), [&] { ++failures; });
+    EXPECT_EQ(failures, 1);
+    QTest::qWait(300);
+    EXPECT_TRUE(Recorded().isEmpty()) << "the opener ran all the same";
+    TextOpensWith(false);
+    viewer_.Open(QStringLiteral("Help.txt"), [&] { ++failures; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Recorded().isEmpty(); }, 10000));
+    Release("0");
+    QTest::qWait(300);
+    EXPECT_EQ(failures, 1);
+}
 
 TEST_F(HelpViewerTest, StartsTheOpenerWithOneArgumentAndReturnsWhileItRuns) {
     const ScopedEnvironment path("PATH", bin_.path().toLocal8Bit() + ":/usr/bin:/bin");
