@@ -460,10 +460,16 @@ void PaintRow(QPainter& painter, const Page& page, const records::InspectedDraw&
             painter.drawLine(square.topLeft(), square.bottomRight());
             painter.drawLine(square.topRight(), square.bottomLeft());
         }
+        // Each number against its own box, and a rule between cells, so that no tick is read as
+        // the neighbour's.
+        if (column > 0) {
+            painter.setPen(QPen(Qt::gray, page.Mm(0.15)));
+            painter.drawLine(QPointF(left, top + page.Mm(1)),
+                             QPointF(left, top + height - page.Mm(1)));
+        }
         painter.setPen(text);
-        // Right beside its own box, so that a box is never read as the number before it's.
         painter.drawText(QRectF(square.right() + page.Mm(1.5), top, numbers.width, height),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(sample[index]));
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::number(sample[index]));
     }
     painter.drawLine(QPointF(0, top + height), QPointF(page.Width(), top + height));
 }

@@ -188,7 +188,7 @@ TEST_F(SheetTest, TheResultBlockNeverRunsIntoTheFooter) {
 
 // The box beside a number is ticked where the newest result marked that number, and nowhere
 // else: read off the printed page, the numbers' places by pdftotext and the boxes' ink by
-// pdftoppm. Each box stands right of its row's widest number's width, before the number.
+// pdftoppm. Each box stands right against its own number, whatever the number's width.
 TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
     records::InspectedDraw lot = Lot(23);  // 32, 64, ..., 736
     lot.newestResult = Rejected(lot, {64, 320});
@@ -215,7 +215,6 @@ TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
         QRectF box;
     };
     std::vector<Word> placed;
-    double widest = 0;
     const QRegularExpression word(QStringLiteral(
         "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([0-9]+)<"));
     const std::set<int> sample = [&] {
@@ -234,14 +233,13 @@ TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
         if (!sample.contains(number) || found.captured(2).toDouble() >= rowsEnd) continue;
         const QRectF text(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
                           QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()));
-        widest = std::max(widest, text.width());
         placed.push_back({number, text});
     }
     ASSERT_EQ(placed.size(), sample.size()) << words.toStdString();
     const double mm = 72 / 25.4;
     std::map<int, int> ink;  // dark pixels in each number's box
     for (const Word& each : placed) {
-        const double right = each.box.right() - widest - 1.5 * mm;
+        const double right = each.box.left() - 1.5 * mm;
         const QRectF box(right - each.box.height(), each.box.top(), each.box.height() * 0.9,
                          each.box.height());
         int dark = 0;
@@ -250,6 +248,7 @@ TEST_F(SheetTest, TicksTheBoxesOfTheMarkedNumbersOnly) {
                 dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
         }
         ink[each.number] = dark;
+        EXPECT_GT(dark, 0) << "no box right against " << each.number;
     }
     int leastTicked = std::numeric_limits<int>::max();
     int mostBlank = 0;
