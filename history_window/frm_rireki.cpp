@@ -71,6 +71,10 @@ void FrmRireki::CreateControls() {
     TxtRottoBango->setObjectName(QStringLiteral("TxtRottoBango"));
     TxtRottoBango->setAccessibleName(QStringLiteral("ロット番号を探す"));
     TxtRottoBango->setPlaceholderText(QStringLiteral("ロット番号を探す"));
+    TxtHizuke = new QLineEdit(this);
+    TxtHizuke->setObjectName(QStringLiteral("TxtHizuke"));
+    TxtHizuke->setAccessibleName(QStringLiteral("日付で絞り込む"));
+    TxtHizuke->setPlaceholderText(QStringLiteral("日付 2026-12-20"));
     LabelKekka = new QLabel(this);
     LabelKekka->setObjectName(QStringLiteral("LabelKekka"));
     LabelKekka->setFont(faces::GothicFont(9, false));
@@ -123,6 +127,7 @@ void FrmRireki::CreateControls() {
     filter->addWidget(TxtHinmoku);
     filter->addWidget(CboHantei);
     filter->addWidget(TxtRottoBango);
+    filter->addWidget(TxtHizuke);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelKensyo);
     layout->addWidget(LabelSoushin);
@@ -170,9 +175,13 @@ void FrmRireki::ConnectEvents() {
     connect(command(QStringLiteral("ロット一覧を保存..."),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, &FrmRireki::MenuIchiran_Click);
+    connect(
+        command(QStringLiteral("一覧を印刷..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
+        &QAction::triggered, this, &FrmRireki::MenuIchiranInsatsu_Click);
     connect(TxtHinmoku, &QLineEdit::textChanged, this, &FrmRireki::TxtHinmoku_Change);
     connect(CboHantei, &QComboBox::currentIndexChanged, this, &FrmRireki::CboHantei_Click);
     connect(TxtRottoBango, &QLineEdit::textChanged, this, &FrmRireki::TxtRottoBango_Change);
+    connect(TxtHizuke, &QLineEdit::textChanged, this, &FrmRireki::TxtRottoBango_Change);
     GridRireki->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(&verification_, &QFutureWatcher<records::Verification>::finished, this,
             &FrmRireki::Kensyo_Done);
@@ -192,6 +201,7 @@ void FrmRireki::ConnectEvents() {
     connect(model_, &RecordListModel::SharedRowsWanted, this, &FrmRireki::StartSharedRead);
     connect(&lotListRead_, &QFutureWatcher<SharedRead>::finished, this,
             &FrmRireki::LotListRead_Finished);
+    connect(&listRead_, &QFutureWatcher<SharedRead>::finished, this, &FrmRireki::ListRead_Finished);
     connect(&ledgerVerification_, &QFutureWatcher<ledger::LedgerVerification>::finished, this,
             &FrmRireki::DaichouKensyo_Done);
 }
@@ -500,6 +510,85 @@ void FrmRireki::LotListRead_Finished() {
     platform_.recordOutput.SaveLots(this, lots);
 }
 
+namespace {
+
+constexpr std::size_t kMostListed = 2000;  // entries a printed list takes; more want a filter
+
+// "履歴　品目 A-100　2026-12-20": what the printed list is of.
+QString ListTitle(const records::LotFilter& filter) {
+    QStringList parts{QStringLiteral("履歴")};
+    if (!filter.item.isEmpty()) parts << QStringLiteral("品目 ") + filter.item;
+    if (!filter.day.isEmpty()) parts << filter.day;
+    if (!filter.lotContains.isEmpty()) parts << QStringLiteral("ロット ") + filter.lotContains;
+    using Judged = records::LotFilter::Judged;
+    if (filter.judged == Judged::kAccepted) parts << QStringLiteral("合格");
+    if (filter.judged == Judged::kRejected) parts << QStringLiteral("不合格");
+    if (filter.judged == Judged::kNotYet) parts << QStringLiteral("未判定");
+    return parts.join(QStringLiteral("　"));
+}
+
+qint64 NumberOf(const records::SeriesEntry& entry) {
+    if (const auto* decision = std::get_if<records::DecisionRecord>(&entry))
+        return decision->number;
+    return std::get<records::InspectedDraw>(entry).record.number;
+}
+
+}  // namespace
+
+void FrmRireki::MenuIchiranInsatsu_Click() {
+    if (model_->IsShared()) {
+        listRead_.setFuture(QtConcurrent::run(
+            [settings = *ledger_, path = platform_.store.Path(), filter = model_->Filter()] {
+                SharedRead read;
+                read.page = ledger::Ledger(settings).Newest(records::RecordStore(path), 0,
+                                                            kMostListed + 1, filter, true);
+                return read;
+            }));
+        return;
+    }
+    // Refused before a long list is read at all.
+    if (!Printable(static_cast<std::size_t>(model_->rowCount()))) return;
+    const auto lots = model_->Listed();
+    if (!lots) {
+        platform_.messageBoxes.Critical(this, lots.error(), QStringLiteral("一覧を印刷"));
+        return;
+    }
+    // This store's lots and decisions, newest first, each in its place.
+    std::vector<records::SeriesEntry> entries(lots->begin(), lots->end());
+    entries.insert(entries.end(), model_->Decisions().begin(), model_->Decisions().end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return NumberOf(a) > NumberOf(b); });
+    PrintListed(std::move(entries));
+}
+
+void FrmRireki::ListRead_Finished() {
+    SharedRead read = listRead_.result();
+    if (!read.page) {
+        platform_.messageBoxes.Critical(this, read.page.error(), QStringLiteral("一覧を印刷"));
+        return;
+    }
+    std::vector<records::SeriesEntry> entries;
+    for (ledger::SharedRow& row : read.page->rows) {
+        std::visit([&entries](auto& entry) { entries.emplace_back(std::move(entry)); }, row.entry);
+    }
+    PrintListed(std::move(entries));
+}
+
+bool FrmRireki::Printable(std::size_t entries) {
+    if (entries <= kMostListed) return true;
+    platform_.messageBoxes.Critical(
+        this,
+        QStringLiteral("一覧は %1 件までです。日付か品目で絞り込んでから印刷してください")
+            .arg(kMostListed),
+        QStringLiteral("一覧を印刷"));
+    return false;
+}
+
+void FrmRireki::PrintListed(std::vector<records::SeriesEntry> entries) {
+    if (!Printable(entries.size())) return;
+    platform_.recordOutput.PrintList(this, ListTitle(model_->Filter()), entries);
+}
+
 void FrmRireki::TxtHinmoku_Change() {
     Filter(true);
 }
@@ -532,9 +621,13 @@ void FrmRireki::Filter(bool typed) {
 }
 
 records::LotFilter FrmRireki::Asked() const {
+    // A day as 2026-12-20 or 2026/12/20; anything else is no day yet.
+    const QString typed = TxtHizuke->text().trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QDate day = QDate::fromString(typed, QStringLiteral("yyyy-MM-dd"));
     return {TxtHinmoku->text().trimmed(),
             static_cast<records::LotFilter::Judged>(CboHantei->currentData().toInt()),
-            TxtRottoBango->text().trimmed()};
+            TxtRottoBango->text().trimmed(),
+            day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString()};
 }
 
 void FrmRireki::FilterRead_Finished() {

@@ -50,6 +50,7 @@ public:
     QLineEdit* TxtHinmoku;     // lots of this item only
     QComboBox* CboHantei;      // of this verdict only
     QLineEdit* TxtRottoBango;  // whose lot number holds this
+    QLineEdit* TxtHizuke;      // drawn or decided that day
     QLabel* LabelKekka;        // the chosen record's results
 
 protected:
@@ -70,7 +71,11 @@ private:
     void MenuSave_Click();
     void MenuKensa_Click();
     void MenuIchiran_Click();
-    void LotListRead_Finished();  // with a ledger: every lot of the filter, to be saved
+    void LotListRead_Finished();      // with a ledger: every lot of the filter, to be saved
+    void MenuIchiranInsatsu_Click();  // the listed lots and decisions, on paper
+    void ListRead_Finished();         // with a ledger: every entry of the filter, to be printed
+    void PrintListed(std::vector<records::SeriesEntry> entries);
+    bool Printable(std::size_t entries);  // false after saying the list is too long
     void TxtHinmoku_Change();
     void CboHantei_Click();
     void TxtRottoBango_Change();
@@ -106,6 +111,7 @@ private:
     QFutureWatcher<records::Verification> verification_;
     QFutureWatcher<SharedRead> sharedRead_;
     QFutureWatcher<SharedRead> lotListRead_;
+    QFutureWatcher<SharedRead> listRead_;
     int sharedGeneration_ = 0;  // of the newest read from the first row
     QFutureWatcher<ledger::LedgerVerification> ledgerVerification_;
     QString soushin_;  // what LabelSoushin says of the pushes, before the ledger's check

@@ -46,10 +46,15 @@ RecordListModel::RecordListModel(const records::RecordStore& store, QObject* par
 
 RecordListModel::FirstRead RecordListModel::ReadFirst(const records::RecordStore& store,
                                                       const records::LotFilter& filter) {
-    return FirstRead{filter,
-                     filter.KeepsDecisions() ? store.Decisions(filter.item)
-                                             : std::vector<records::DecisionRecord>{},
-                     store.Lots(0, kPageRows, filter)};
+    records::Fallible<std::vector<records::DecisionRecord>> decisions =
+        filter.KeepsDecisions() ? store.Decisions(filter.item)
+                                : std::vector<records::DecisionRecord>{};
+    if (decisions) {
+        std::erase_if(*decisions, [&filter](const records::DecisionRecord& decision) {
+            return !filter.Lets(decision.decision);
+        });
+    }
+    return FirstRead{filter, std::move(decisions), store.Lots(0, kPageRows, filter)};
 }
 
 void RecordListModel::SetFilter(FirstRead read) {

@@ -62,6 +62,8 @@ public:
     QString StationAt(int row) const;
     // The store's lots the filter lets through, as a lot list is saved.
     records::Fallible<std::vector<records::InspectedDraw>> Listed() const;
+    // The decisions the list holds, newest first.
+    const std::vector<records::DecisionRecord>& Decisions() const { return decisions_; }
 
 signals:
     // The shared rows after the first `known`, which the view has come to.

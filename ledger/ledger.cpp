@@ -578,8 +578,7 @@ records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, 
     const auto lets = [&](const SharedRow& row) {
         if (const auto* lot = std::get_if<records::InspectedDraw>(&row.entry))
             return filter.Lets(*lot);
-        return decisions &&
-               filter.LetsDecisionOf(std::get<records::DecisionRecord>(row.entry).decision.item);
+        return decisions && filter.Lets(std::get<records::DecisionRecord>(row.entry).decision);
     };
     SharedPage page;
     const auto wanted = [&] { return count < 0 || static_cast<qint64>(page.rows.size()) < count; };
@@ -605,6 +604,12 @@ records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, 
     if (!filter.lotContains.isEmpty()) {
         where << QStringLiteral("strpos(coalesce(d.lot, r.lot, ''), ?) > 0");
         values << filter.lotContains;
+    }
+    if (!filter.day.isEmpty()) {
+        where << QStringLiteral(
+            "left(coalesce(tolbek_field(d.entry, 'drawn_at'), tolbek_field(d.entry, "
+            "'decided_at')), 11) = ?");
+        values << filter.day + QLatin1Char('T');
     }
     if (filter.judged == Judged::kNotYet) where << QStringLiteral("r.entry IS NULL");
     if (filter.judged == Judged::kAccepted || filter.judged == Judged::kRejected) {

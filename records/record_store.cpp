@@ -635,6 +635,10 @@ QString Where(const LotFilter& filter, int schemaVersion, QVariantList& values) 
         conditions << QStringLiteral("instr(coalesce(d.lot, r.lot, ''), ?) > 0");
         values << filter.lotContains;
     }
+    if (!filter.day.isEmpty()) {
+        conditions << QStringLiteral("substr(d.drawn_at, 1, 11) = ?");
+        values << filter.day + QLatin1Char('T');
+    }
     switch (filter.judged) {
         case LotFilter::Judged::kAll:
             break;
@@ -663,7 +667,14 @@ bool LotFilter::Lets(const InspectedDraw& lot) const {
         (judged != Judged::kNotYet && result &&
          (result->result.verdict == Verdict::kAccept) == (judged == Judged::kAccepted));
     return verdict && (item.isEmpty() || texts.item.contains(item)) &&
-           (lotContains.isEmpty() || texts.lot.contains(lotContains));
+           (lotContains.isEmpty() || texts.lot.contains(lotContains)) &&
+           (day.isEmpty() ||
+            MomentText(lot.record.draw.drawnAt).startsWith(day + QLatin1Char('T')));
+}
+
+bool LotFilter::Lets(const SchemeDecision& decision) const {
+    return KeepsDecisions() && (item.isEmpty() || decision.item.contains(item)) &&
+           (day.isEmpty() || MomentText(decision.decidedAt).startsWith(day + QLatin1Char('T')));
 }
 
 Fallible<std::vector<InspectedDraw>> RecordStore::Lots(qint64 offset, qint64 count,

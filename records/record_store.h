@@ -79,16 +79,15 @@ struct LotFilter {
     QString item;  // a 品目 holding this text
     Judged judged = Judged::kAll;
     QString lotContains;  // a ロット番号 holding this text
+    QString day = {};     // "2026-12-20": drawn, or decided, that day by the clock it was
     bool IsEmpty() const {
-        return item.isEmpty() && judged == Judged::kAll && lotContains.isEmpty();
+        return item.isEmpty() && judged == Judged::kAll && lotContains.isEmpty() && day.isEmpty();
     }
     // Whether the filter keeps `lot`; whether it keeps any decision: it asks for no verdict and no
-    // lot number, which a decision has not; and a decision on a series of `decisionItem`.
+    // lot number, which a decision has not; and whether it keeps `decision`.
     bool Lets(const InspectedDraw& lot) const;
     bool KeepsDecisions() const { return judged == Judged::kAll && lotContains.isEmpty(); }
-    bool LetsDecisionOf(const QString& decisionItem) const {
-        return KeepsDecisions() && (item.isEmpty() || decisionItem.contains(item));
-    }
+    bool Lets(const SchemeDecision& decision) const;
     friend bool operator==(const LotFilter&, const LotFilter&) = default;
 };
 

@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 
 #include "records/draw_record.h"
+#include "report/list_pages.h"
 #include "report/record_pages.h"
 #include "ui/user_settings.h"
 
@@ -40,16 +42,18 @@ private:
 
 }  // namespace
 
-void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& lot) {
+namespace {
+
+// The pages `paint` makes, in a preview whose print button asks for the printer: the page as
+// wide as the window, which takes most of the screen's height at the page's proportions.
+void Preview(QWidget* parent, const QString& name, const std::function<void(QPrinter&)>& paint) {
     QPrinter printer(QPrinter::HighResolution);
     report::PrepareA4(printer);
-    printer.setDocName(report::SuggestedFileName(lot.record));
+    printer.setDocName(name);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&lot](QPrinter* target) { report::PaintPages(*target, lot); });
-    // A page that can be read: as wide as the window, which takes most of the screen's height
-    // at the page's proportions.
+                     [&paint](QPrinter* target) { paint(*target); });
     if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
     if (const QScreen* screen =
             parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
@@ -58,6 +62,18 @@ void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& l
         preview.resize(std::min(room.width(), height * 3 / 4), height);
     }
     preview.exec();
+}
+
+}  // namespace
+
+void DesktopRecordOutput::Print(QWidget* parent, const records::InspectedDraw& lot) {
+    Preview(parent, report::SuggestedFileName(lot.record),
+            [&lot](QPrinter& printer) { report::PaintPages(printer, lot); });
+}
+
+void DesktopRecordOutput::PrintList(QWidget* parent, const QString& title,
+                                    const std::vector<records::SeriesEntry>& entries) {
+    Preview(parent, title, [&](QPrinter& printer) { report::PaintList(printer, title, entries); });
 }
 
 void DesktopRecordOutput::Save(QWidget* parent, const records::InspectedDraw& lot) {

@@ -16,6 +16,8 @@ public:
     void Print(QWidget* parent, const records::InspectedDraw& lot) override;
     void Save(QWidget* parent, const records::InspectedDraw& lot) override;
     void SaveLots(QWidget* parent, const std::vector<records::InspectedDraw>& lots) override;
+    void PrintList(QWidget* parent, const QString& title,
+                   const std::vector<records::SeriesEntry>& entries) override;
 
 private:
     // The save dialog, asked until it names a file to write, which `write` then writes; the

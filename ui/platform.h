@@ -8,10 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "records/lot_series.h"
+
 class QWidget;
 
 namespace records {
-struct InspectedDraw;
 class RecordStore;
 }  // namespace records
 
@@ -69,6 +70,9 @@ public:
     virtual void Save(QWidget* parent, const records::InspectedDraw& lot) = 0;
     // Lots, one row each, as a CSV file.
     virtual void SaveLots(QWidget* parent, const std::vector<records::InspectedDraw>& lots) = 0;
+    // Lots and decisions (a day's, a series') as a list on paper, under `title`.
+    virtual void PrintList(QWidget* parent, const QString& title,
+                           const std::vector<records::SeriesEntry>& entries) = 0;
 };
 
 struct Platform {

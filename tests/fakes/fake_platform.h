@@ -69,6 +69,15 @@ public:
     void SaveLots(QWidget*, const std::vector<records::InspectedDraw>& lots) override {
         savedLists.push_back(lots);
     }
+    void PrintList(QWidget*, const QString& title,
+                   const std::vector<records::SeriesEntry>& entries) override {
+        printedLists.push_back({title, entries});
+    }
+    struct PrintedList {
+        QString title;
+        std::vector<records::SeriesEntry> entries;
+    };
+    std::vector<PrintedList> printedLists;
     std::vector<records::InspectedDraw> printed;
     std::vector<records::InspectedDraw> saved;
     std::vector<std::vector<records::InspectedDraw>> savedLists;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include "history_window/record_list_model.h"
@@ -27,10 +28,14 @@ protected:
     // Waits for the list the filter's fields ask for, which is read apart from the window.
     void WaitForTheList() const {
         const auto* model = static_cast<const RecordListModel*>(window_->GridRireki->model());
+        const QDate day = QDate::fromString(
+            window_->TxtHizuke->text().trimmed().replace(QLatin1Char('/'), QLatin1Char('-')),
+            QStringLiteral("yyyy-MM-dd"));
         const records::LotFilter asked{
             window_->TxtHinmoku->text().trimmed(),
             static_cast<records::LotFilter::Judged>(window_->CboHantei->currentData().toInt()),
-            window_->TxtRottoBango->text().trimmed()};
+            window_->TxtRottoBango->text().trimmed(),
+            day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString()};
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->Filter() == asked; }, 10000));
     }
     // Records 1, 2 and 3 hold samples {1, 2}, {2, 3, 4} and {3, ..., 6}.
@@ -188,6 +193,43 @@ TEST_F(FrmRirekiTest, FitsItsColumnsKeepsItsSizeAndMatchesPartOfAnItem) {
     window_->close();
     Open();
     EXPECT_EQ(window_->size(), QSize(1100, 900));
+}
+
+// A day's list, its lots and decisions newest first, printed as a person reads it.
+TEST_F(FrmRirekiTest, PrintsADaysLotsAndDecisions) {
+    records::Draw draw;
+    draw.lotSize = 500;
+    draw.sampleCount = 2;
+    draw.sample = {7, 9};
+    draw.lot.item = QStringLiteral("A-100");
+    for (const int day : {19, 20, 20}) {
+        draw.drawnAt = QDateTime(QDate(2026, 12, day), QTime(9, 0), QTimeZone(9 * 3600));
+        ASSERT_TRUE(platform_.store.Append(draw).record);
+    }
+    records::SchemeDecision decision{
+        QDateTime(QDate(2026, 12, 20), QTime(10, 0), QTimeZone(9 * 3600)),
+        QStringLiteral("A-100"),
+        QStringLiteral("II"),
+        QStringLiteral("1.0"),
+        core::Decision::kTighten,
+        QStringLiteral("品質課 田中"),
+        QStringLiteral("顧客の指定")};
+    ASSERT_TRUE(platform_.store.Append(decision).record);  // 4
+    Open();
+    window_->TxtHizuke->setText(QStringLiteral("2026/12/20"));
+    WaitForTheList();
+    ASSERT_EQ(window_->GridRireki->model()->rowCount(), 3);
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(platform_.recordOutput.printedLists.size(), 1u);
+    const auto& printed = platform_.recordOutput.printedLists[0];
+    EXPECT_EQ(printed.title, QStringLiteral("履歴　2026-12-20"));
+    std::vector<qint64> numbers;
+    for (const records::SeriesEntry& entry : printed.entries) {
+        numbers.push_back(std::holds_alternative<records::DecisionRecord>(entry)
+                              ? std::get<records::DecisionRecord>(entry).number
+                              : std::get<records::InspectedDraw>(entry).record.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<qint64>{4, 3, 2}));
 }
 
 // Decisions are entries of the record as lots are: listed in their places among them, with their

@@ -90,6 +90,19 @@ TEST(HistoryWithALedger, ListsEveryStationsLots) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 3; }, 30000)) << list->rowCount();
     EXPECT_EQ(list->index(1, 0).data().toString(), QStringLiteral("station-2"));
     EXPECT_EQ(list->index(1, 5).data().toString(), QStringLiteral("判断"));
+    // A day's list of the series, read and filtered by the server, printed with its decision.
+    window.TxtHizuke->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 3; }, 30000)) << list->rowCount();
+    window.GridRireki->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !platform.recordOutput.printedLists.empty(); }, 30000));
+    const auto& printed = platform.recordOutput.printedLists[0];
+    EXPECT_EQ(printed.entries.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<records::DecisionRecord>(printed.entries[1]));
+    window.TxtHizuke->setText(QStringLiteral("1999-01-01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 0; }, 30000)) << list->rowCount();
+    window.TxtHizuke->clear();
     window.TxtHinmoku->setText(QStringLiteral("A-100"));
     window.CboHantei->setCurrentIndex(2);  // 不合格
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 2; }, 30000)) << list->rowCount();

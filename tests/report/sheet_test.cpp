@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "report/list_pages.h"
 #include "report/record_pages.h"
 #include "tests/qt_print.h"
 
@@ -386,6 +387,41 @@ TEST_F(SheetTest, KeepsTheResultBlockWithTheNumbersWhereItFits) {
         EXPECT_TRUE(first.contains(phrase)) << phrase.toStdString() << " broken in\n"
                                             << first.toStdString();
     }
+}
+
+// A day's list on paper: a row a lot, its severity and verdict in full with each class's count,
+// and each decision with who made it and why.
+TEST_F(SheetTest, PrintsAListOfLotsAndDecisionsInFull) {
+    records::InspectedDraw tightened = Lot(3);
+    tightened.record.draw.plan->severity = core::Severity::kTightened;
+    tightened.newestResult = Rejected(tightened, {64, 96});
+    tightened.newestResult->result.lot.inspector = QStringLiteral("鈴木");
+    records::DecisionRecord decided;
+    decided.number = 44;
+    decided.decision =
+        records::SchemeDecision{tightened.record.draw.drawnAt, QStringLiteral("A-100 ハウジング"),
+                                QStringLiteral("II"),          QStringLiteral("1.0"),
+                                core::Decision::kTighten,      QStringLiteral("品質課 田中"),
+                                QStringLiteral("顧客の指定")};
+    const QString pdf = folder_.filePath(QStringLiteral("list.pdf"));
+    const auto saved =
+        report::SaveList(pdf, QStringLiteral("履歴　2026-12-20"), {decided, tightened});
+    ASSERT_TRUE(saved) << (saved ? QString() : saved.error()).toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                             .remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* expected :
+         {"履歴2026-12-20", "記録番号日時品目ロット番号検査判定検査者・理由",
+          "442026-12-2013:57A-100ハウジングII1.0判断：きつい検査を指定品質課田中：顧客の指定",
+          "422026-12-2013:57A-100ハウジングL-2026-1220-07きつい検査II1.0不合格（不適合2）",
+          "1ページ"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    }
+    EXPECT_LT(text.indexOf(QStringLiteral("判断：")), text.indexOf(QStringLiteral("不合格")));
 }
 
 }  // namespace
