@@ -212,6 +212,21 @@ TEST_F(FrmKekkaTest, TakesACountTheInspectorsVerdictAndCorrectionsWithAReason) {
     EXPECT_TRUE(platform_.store.Verify().Holds());
 }
 
+// A correction of a lot its plan judged: the inspector's own verdict, greyed, shows neither
+// choice, for it is not what counts; the verdict line says what does.
+TEST_F(FrmKekkaTest, ShowsOnlyThePlansVerdictWhileCorrecting) {
+    const records::DrawRecord draw = Draw();
+    Open(draw);
+    window_->TxtFutekigou->setText(QStringLiteral("0"));
+    window_->CmdKiroku->click();
+    ASSERT_TRUE(window_->Recorded()) << window_->LabelRiyuu->text().toStdString();
+    Open(draw);
+    EXPECT_FALSE(window_->OptGoukaku->isEnabled());
+    EXPECT_FALSE(window_->OptGoukaku->isChecked());
+    EXPECT_FALSE(window_->OptFugoukaku->isChecked());
+    EXPECT_TRUE(Verdict().contains(QStringLiteral("判定 合格"))) << Verdict().toStdString();
+}
+
 // A lot of two classes: a count for each, each judged by its class's plan, the lot only when
 // every class is accepted; marks show the items, never set a class's count.
 TEST_F(FrmKekkaTest, JudgesEachClassByItsOwnPlan) {
