@@ -276,9 +276,9 @@ def main(program, command_line_draw):
                                     check=True).stdout.split("\t")[0]
             subprocess.run([command_line_draw, "--result", newest, "--count", count],
                            capture_output=True, check=True)
+        # The next lot opens with the last lot's 品目 and plan, whose series it reads at once.
         keys("5", "0", "0")
         helper = open_plan_window(app)
-        keys("Tab", "Tab", "1")
         wait_for("the series' state", lambda: find(
             helper, "label", "品目 A-100：きつい検査（直近 5 ロット中 2 ロットが不合格）。なみ検査に戻るまで、"
             "あと 5 ロット連続で合格が必要（不合格があと 5 ロットで検査停止）"), seen=lambda: labels(helper))
