@@ -335,7 +335,8 @@ QString DrawNotAsWritten(Cells row) {
                                    {kItem, TextAsWritten, u"品目"},
                                    {kLot, TextAsWritten, u"ロット番号"},
                                    {kInspector, TextAsWritten, u"検査者"},
-                                   {kResubmitted, IsResubmission, u"再提出"}});
+                                   {kResubmitted, IsResubmission, u"再提出"},
+                                   {kAccount, TextAsWritten, u"アカウント"}});
 }
 
 QString ResultNotAsWritten(Cells row) {
@@ -368,7 +369,8 @@ QString ResultNotAsWritten(Cells row) {
                                    {kRemark, TextAsWritten, u"備考"},
                                    {kResultVersion, IsVersion, u"版"},
                                    {kResultPreviousHash, IsHash, u"前の記録のハッシュ"},
-                                   {kResultHash, IsHash, u"ハッシュ"}});
+                                   {kResultHash, IsHash, u"ハッシュ"},
+                                   {kResultAccount, TextAsWritten, u"アカウント"}});
 }
 
 bool IsDecision(const Cell& cell) {
@@ -387,7 +389,8 @@ QString DecisionNotAsWritten(Cells row) {
                                    {kDecisionReason, GivenText, u"理由"},
                                    {kDecisionVersion, IsVersion, u"版"},
                                    {kDecisionPreviousHash, IsHash, u"前の記録のハッシュ"},
-                                   {kDecisionHash, IsHash, u"ハッシュ"}});
+                                   {kDecisionHash, IsHash, u"ハッシュ"},
+                                   {kDecisionAccount, TextAsWritten, u"アカウント"}});
 }
 
 // An item's classes: at least one, each named once, each AQL as the table writes it; or the
@@ -442,7 +445,8 @@ QString ItemNotAsWritten(Cells row) {
                                    {kItemReason, GivenText, u"理由"},
                                    {kItemVersion, IsVersion, u"版"},
                                    {kItemPreviousHash, IsHash, u"前の記録のハッシュ"},
-                                   {kItemHash, IsHash, u"ハッシュ"}});
+                                   {kItemHash, IsHash, u"ハッシュ"},
+                                   {kItemAccount, TextAsWritten, u"アカウント"}});
 }
 
 QString Sha256(const QByteArray& text) {

@@ -80,6 +80,8 @@ struct Draw {
     // The draw whose second sample this is, under its double plan: drawn from the items its
     // first sample left, once its result asked for one; 0 for a first or only sample.
     qint64 secondOf = 0;
+    // The system's account that made the entry, which the store records: "1000 sato".
+    QString account = {};
 };
 
 // A double plan's first sample may decide neither way: then its second sample is drawn.
@@ -104,6 +106,7 @@ struct Result {
     std::vector<ClassCount> counts;
     // Of a second sample: the count of the first that the verdict adds this one's to.
     std::optional<int> firstCount = {};
+    QString account = {};  // as a draw's
 };
 
 struct DrawRecord {
@@ -131,6 +134,7 @@ struct SchemeDecision {
     QString reason;     // why: the responsible authority's agreement, the production's state
     QString version = QStringLiteral(TOLBEK_VERSION);
     QString className = {};  // the series' class of defect; empty for a lot's single plan
+    QString account = {};    // as a draw's
 };
 
 struct DecisionRecord {
@@ -172,6 +176,7 @@ struct ItemDefinition {
     QString inspector;  // who defined it
     QString reason;     // why: a new item, a new revision, the buyer's sheet
     QString version = QStringLiteral(TOLBEK_VERSION);
+    QString account = {};  // as a draw's
 };
 
 // Whether the item is inspected at one AQL for the lot, kept as its one class without a name;

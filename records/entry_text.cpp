@@ -80,6 +80,7 @@ ChainRecord DrawOf(std::map<QString, QString>& f) {
     draw.plan = PlanOf(f[QStringLiteral("plan")]);
     PlanLinesOf(f, draw.plan);
     draw.secondOf = f[QStringLiteral("second_of")].toLongLong();
+    draw.account = f[QStringLiteral("account")];
     if (draw.plan) {
         draw.classes = ClassesOf(NumberedOf(f, QStringLiteral("class")), draw.plan->level)
                            .value_or(std::vector<ClassPlan>{});
@@ -109,6 +110,7 @@ ChainRecord ResultOf(std::map<QString, QString>& f) {
     result.reason = f[QStringLiteral("reason")];
     result.remark = f[QStringLiteral("remark")];
     result.version = f[QStringLiteral("version")];
+    result.account = f[QStringLiteral("account")];
     record.previousHash = f[QStringLiteral("previous")];
     return record;
 }
@@ -131,6 +133,7 @@ ChainRecord ItemOf(std::map<QString, QString>& f) {
     item.inspector = f[QStringLiteral("inspector")];
     item.reason = f[QStringLiteral("reason")];
     item.version = f[QStringLiteral("version")];
+    item.account = f[QStringLiteral("account")];
     record.previousHash = f[QStringLiteral("previous")];
     return record;
 }
@@ -149,6 +152,7 @@ ChainRecord DecisionOf(std::map<QString, QString>& f) {
     decision.inspector = f[QStringLiteral("inspector")];
     decision.reason = f[QStringLiteral("reason")];
     decision.version = f[QStringLiteral("version")];
+    decision.account = f[QStringLiteral("account")];
     record.previousHash = f[QStringLiteral("previous")];
     return record;
 }

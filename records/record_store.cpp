@@ -286,6 +286,11 @@ Fallible<> RecordStore::MendInterruptedWrite() const {
 
 namespace {
 
+// The account that makes an entry, taken from the system, never typed.
+QString AccountText() {
+    return QString::fromStdString(plain::files::Account());
+}
+
 plain::NotWritten Refused(const QString& why) {
     return plain::NotWritten{plain::NotWritten::Why::kRefused, why.toStdString(), 0, 0};
 }
@@ -354,6 +359,7 @@ Appended RecordStore::Append(const Draw& draw) const {
     }
     DrawRecord record;
     record.draw = draw;
+    record.draw.account = AccountText();
     const Writer write =
         [&](QSqlQuery& query, qint64 number,
             const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
@@ -369,7 +375,7 @@ Appended RecordStore::Append(const Draw& draw) const {
         }
         record.number = number;
         record.previousHash = previous;
-        record.hash = HashOf(number, draw, previous);
+        record.hash = HashOf(number, record.draw, previous);
         if (const QString column = NotAsWritten(record); !column.isEmpty())
             return core::Unexpected{Refused(NotInForm(column))};
         return RowToWrite{plain::Table::kDraws, ValuesOf(record)};
@@ -400,6 +406,7 @@ Appended RecordStore::Append(const Draw& draw) const {
 ResultAppended RecordStore::Append(const Result& result) const {
     ResultRecord record;
     record.result = result;
+    record.result.account = AccountText();
     const Writer write =
         [&](QSqlQuery& query, qint64 number,
             const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
@@ -438,7 +445,7 @@ ResultAppended RecordStore::Append(const Result& result) const {
         }
         record.number = number;
         record.previousHash = previous;
-        record.hash = HashOf(number, result, previous);
+        record.hash = HashOf(number, record.result, previous);
         if (const QString column = NotAsWritten(record); !column.isEmpty())
             return core::Unexpected{Refused(NotInForm(column))};
         return RowToWrite{plain::Table::kResults, ValuesOf(record)};
@@ -460,6 +467,7 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision,
                                      const std::optional<core::SchemeStatus>& shared) const {
     DecisionRecord record;
     record.decision = decision;
+    record.decision.account = AccountText();
     const Writer write =
         [&](QSqlQuery& query, qint64 number,
             const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
@@ -477,7 +485,7 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision,
         if (refusal) return core::Unexpected{Refused(QString::fromStdString(*refusal))};
         record.number = number;
         record.previousHash = previous;
-        record.hash = HashOf(number, decision, previous);
+        record.hash = HashOf(number, record.decision, previous);
         return RowToWrite{plain::Table::kDecisions, ValuesOf(record)};
     };
     return AppendAfterDraws(write, record);
@@ -486,12 +494,13 @@ DecisionAppended RecordStore::Append(const SchemeDecision& decision,
 ItemAppended RecordStore::Append(const ItemDefinition& item) const {
     ItemRecord record;
     record.item = item;
+    record.item.account = AccountText();
     const Writer write =
         [&](QSqlQuery&, qint64 number,
             const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
         record.number = number;
         record.previousHash = previous;
-        record.hash = HashOf(number, item, previous);
+        record.hash = HashOf(number, record.item, previous);
         if (item.inspector.isEmpty() || item.reason.isEmpty())
             return core::Unexpected{
                 Refused(QStringLiteral("品目の定義には検査者と理由が必要です"))};

@@ -123,6 +123,7 @@ DrawRecord DrawRecordAt(const Row& row) {
     draw.version = row(kVersion).toString();
     draw.plan = PlanAt(row, kPlanLevel, kPlanSeverity, kPlanMeasure, kPlanDouble);
     draw.secondOf = row(kSecondOf).toLongLong();
+    draw.account = row(kAccount).toString();
     draw.lot = LotAt(row, kItem);
     draw.resubmitted = !row(kResubmitted).isNull();
     if (draw.plan) {
@@ -145,6 +146,7 @@ ResultRecord ResultRecordAt(const Row& row) {
     result.verdict = VerdictNamed(row(kVerdict).toString()).value_or(Verdict::kAccept);
     result.judgedBy = PlanAt(row, kJudgedByLevel, kResultSeverity, kResultMeasure, kResultDouble);
     result.firstCount = OptionalInt(row(kFirstCount));
+    result.account = row(kResultAccount).toString();
     result.counts = CountsOf(row(kCounts).toString()).value_or(std::vector<ClassCount>{});
     result.lot = LotAt(row, kResultItem);
     result.reason = row(kReason).toString();
@@ -168,6 +170,7 @@ DecisionRecord DecisionRecordAt(const Row& row) {
     decision.inspector = row(kDecisionInspector).toString();
     decision.reason = row(kDecisionReason).toString();
     decision.version = row(kDecisionVersion).toString();
+    decision.account = row(kDecisionAccount).toString();
     record.previousHash = row(kDecisionPreviousHash).toString();
     record.hash = row(kDecisionHash).toString();
     return record;
@@ -190,6 +193,7 @@ ItemRecord ItemRecordAt(const Row& row) {
     item.inspector = row(kItemInspector).toString();
     item.reason = row(kItemReason).toString();
     item.version = row(kItemVersion).toString();
+    item.account = row(kItemAccount).toString();
     record.previousHash = row(kItemPreviousHash).toString();
     record.hash = row(kItemHash).toString();
     return record;
@@ -215,9 +219,10 @@ QVariantList ValuesOf(const DrawRecord& record) {
            PlanValues(draw.plan) + QVariantList{record.previousHash, record.hash} +
            LotValues(draw.lot) +
            QVariantList{
-               SeverityValue(draw.plan), draw.resubmitted ? QVariant(1) : QVariant(),
-               MeasureValue(draw.plan),  OptionalText(ClassesText(draw.classes)),
-               DoubleValue(draw.plan),   draw.secondOf != 0 ? QVariant(draw.secondOf) : QVariant()};
+               SeverityValue(draw.plan),  draw.resubmitted ? QVariant(1) : QVariant(),
+               MeasureValue(draw.plan),   OptionalText(ClassesText(draw.classes)),
+               DoubleValue(draw.plan),    draw.secondOf != 0 ? QVariant(draw.secondOf) : QVariant(),
+               OptionalText(draw.account)};
 }
 
 QString ResultColumnList(int schemaVersion) {
@@ -231,12 +236,19 @@ QString DecisionColumnList() {
 
 QVariantList ValuesOf(const DecisionRecord& record) {
     const SchemeDecision& decision = record.decision;
-    return {record.number,      MomentText(decision.decidedAt),
-            decision.item,      decision.level,
-            decision.aql,       DecisionText(decision.decision),
-            decision.inspector, decision.reason,
-            decision.version,   record.previousHash,
-            record.hash,        OptionalText(decision.className)};
+    return {record.number,
+            MomentText(decision.decidedAt),
+            decision.item,
+            decision.level,
+            decision.aql,
+            DecisionText(decision.decision),
+            decision.inspector,
+            decision.reason,
+            decision.version,
+            record.previousHash,
+            record.hash,
+            OptionalText(decision.className),
+            OptionalText(decision.account)};
 }
 
 DecisionRecord DecisionRecordOf(const QSqlQuery& row) {
@@ -263,7 +275,8 @@ QVariantList ValuesOf(const ItemRecord& record) {
             item.reason,
             item.version,
             record.previousHash,
-            record.hash};
+            record.hash,
+            OptionalText(item.account)};
 }
 
 ItemRecord ItemRecordOf(const QSqlQuery& row) {
@@ -286,7 +299,8 @@ QVariantList ValuesOf(const ResultRecord& record) {
                         MeasureValue(result.judgedBy),
                         OptionalText(CountsText(result.counts)),
                         DoubleValue(result.judgedBy),
-                        result.firstCount ? QVariant(*result.firstCount) : QVariant()};
+                        result.firstCount ? QVariant(*result.firstCount) : QVariant(),
+                        OptionalText(result.account)};
 }
 
 QString EntriesQuery(int schemaVersion, int limit) {

@@ -152,6 +152,7 @@ int ShowItem(const records::ItemRecord& record) {
         Out() << "inspection\t" << each.name << '\t' << each.tolerance << '\t' << each.instrument
               << '\n';
     }
+    if (!item.account.isEmpty()) Out() << "account\t" << item.account << '\n';
     Out() << "hash\t" << record.hash << '\n';
     return kDone;
 }

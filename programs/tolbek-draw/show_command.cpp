@@ -45,6 +45,7 @@ int ShowDecision(const records::DecisionRecord& entry) {
                       decision.aql, records::DecisionLabel(decision.decision), decision.inspector,
                       decision.reason);
     if (!decision.className.isEmpty()) Out() << "class\t" << decision.className << '\n';
+    if (!entry.decision.account.isEmpty()) Out() << "account\t" << entry.decision.account << '\n';
     Out() << "hash\t" << entry.hash << '\n';
     return kDone;
 }
@@ -88,6 +89,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
     if (draw.plan && draw.plan->measure != core::Measure::kNonconformingItems)
         Out() << "measure\t" << records::MeasureText(draw.plan->measure) << '\n';
     if (draw.secondOf != 0) Out() << "second_of\t" << draw.secondOf << '\n';
+    if (!draw.account.isEmpty()) Out() << "account\t" << draw.account << '\n';
     // Each class: its plan, what it counts, its n, and the drawn items it judges.
     for (const records::ClassPlan& each : draw.classes) {
         Out() << QStringLiteral("class\t%1\t%2\t%3\t%4\t%5\n")
@@ -112,6 +114,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
                           result.lot.inspector, result.reason, result.remark)
               << '\n';
         if (result.firstCount) Out() << "first_count\t" << *result.firstCount << '\n';
+        if (!result.account.isEmpty()) Out() << "account\t" << result.account << '\n';
         for (const records::ClassCount& count : result.counts) {
             Out() << QStringLiteral("count\t%1\t%2\t%3\n")
                          .arg(count.name)

@@ -28,6 +28,7 @@ enum Column {
     kClasses,     // a line a class: ClassPlan's fields, tab-separated
     kPlanDouble,  // of a double plan: "Ac2 Re2"
     kSecondOf,    // the draw whose second sample this is
+    kAccount,     // the system's account that made the entry: files::Account
     kDrawColumns
 };
 
@@ -52,6 +53,7 @@ enum ResultColumn {
     kCounts,  // a line a class: name, count, verdict
     kResultDouble,
     kFirstCount,  // of a second sample's result: the first sample's count
+    kResultAccount,
     kResultColumns
 };
 
@@ -68,6 +70,7 @@ enum DecisionColumn {
     kDecisionPreviousHash,
     kDecisionHash,
     kDecisionClass,
+    kDecisionAccount,
     kDecisionColumns
 };
 
@@ -87,6 +90,7 @@ enum ItemColumn {
     kItemVersion,
     kItemPreviousHash,
     kItemHash,
+    kItemAccount,
     kItemColumns
 };
 

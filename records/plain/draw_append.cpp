@@ -37,6 +37,7 @@ public:
         Text(kSample, sample_);
         Text(kOrigin, "command line");
         Text(kVersion, TOLBEK_VERSION);
+        if (!account_.empty()) Text(kAccount, account_);
         if (draw.plan) {
             letter_ = draw.plan->letter;
             Text(kPlanLevel, draw.plan->level);
@@ -67,6 +68,7 @@ private:
     }
 
     std::string moment_;
+    std::string account_ = files::Account();
     std::string sample_;
     std::string hash_;
     char letter_ = 'A';

@@ -49,6 +49,11 @@ core::Expected<void> Rename(const std::string& from, const std::string& to);
 std::string CloseToOthersWriting(const std::string& path);
 std::string CloseToOthersReading(const std::string& path);
 
+// The account this process runs as, which each entry of the store records beside the names a
+// person types: "1000 sato" (the user id, then the login name) on POSIX, the SID and
+// DOMAIN\name on Windows; the id alone where the system has no name for it.
+std::string Account();
+
 // The size, identity and change time of the file at `path`, which no one can set back by hand, in
 // digits and colons; empty when it cannot be read.
 std::string Stamp(const std::string& path);

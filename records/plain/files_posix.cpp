@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/plain/files.h"
 
@@ -107,6 +110,20 @@ std::string CloseToOthersWriting(const std::string& path) {
 
 std::string CloseToOthersReading(const std::string& path) {
     return "chmod 600 " + path;
+}
+
+std::string Account() {
+    const uid_t uid = ::getuid();
+    std::string account = std::to_string(uid);
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && found->pw_name[0] != '\0') {
+        account.append(1, ' ').append(found->pw_name);
+    }
+    return account;
 }
 
 std::string Stamp(const std::string& path) {

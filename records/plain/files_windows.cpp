@@ -272,6 +272,24 @@ std::string CloseToOthersReading(const std::string& path) {
     return CloseToOthersWriting(path);
 }
 
+std::string Account() {
+    const TokenUser user;
+    if (user.Sid() == nullptr) return {};
+    std::string account;
+    LPSTR sid = nullptr;
+    if (!ConvertSidToStringSidA(user.Sid(), &sid)) return {};
+    account = sid;
+    LocalFree(sid);
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameSize = 256;
+    DWORD domainSize = 256;
+    SID_NAME_USE use;
+    if (LookupAccountSidW(nullptr, user.Sid(), name, &nameSize, domain, &domainSize, &use))
+        account += " " + Utf8(domain) + "\\" + Utf8(name);
+    return account;
+}
+
 std::string Stamp(const std::string& path) {
     const HANDLE handle = OpenItself(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return {};

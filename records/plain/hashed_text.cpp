@@ -112,7 +112,7 @@ std::string DrawText(Cells row) {
     // A draw without a lot reads as draws did before lots were kept, so their hashes hold.
     if (!std::all_of(&row[kItem], &row[kItem + 3], IsNull)) text.Lot(row, kItem);
     if (!IsNull(row[kResubmitted])) text.Raw("resubmitted=yes\n");
-    return text.Line("previous", row[kPreviousHash]).Done();
+    return text.Given("account", row[kAccount]).Line("previous", row[kPreviousHash]).Done();
 }
 
 std::string ResultText(Cells row) {
@@ -132,6 +132,7 @@ std::string ResultText(Cells row) {
         .Line("reason", row[kReason])
         .Line("remark", row[kRemark])
         .Line("version", row[kResultVersion])
+        .Given("account", row[kResultAccount])
         .Line("previous", row[kResultPreviousHash])
         .Done();
 }
@@ -148,6 +149,7 @@ std::string DecisionText(Cells row) {
         .Line("inspector", row[kDecisionInspector])
         .Line("reason", row[kDecisionReason])
         .Line("version", row[kDecisionVersion])
+        .Given("account", row[kDecisionAccount])
         .Line("previous", row[kDecisionPreviousHash])
         .Done();
 }
@@ -167,6 +169,7 @@ std::string ItemText(Cells row) {
         .Line("inspector", row[kItemInspector])
         .Line("reason", row[kItemReason])
         .Line("version", row[kItemVersion])
+        .Given("account", row[kItemAccount])
         .Line("previous", row[kItemPreviousHash])
         .Done();
 }

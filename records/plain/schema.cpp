@@ -19,7 +19,7 @@ namespace {
 // its items and its count, with a series of decisions for each class; version 7 the item master,
 // each definition of an item numbered in the same chain; version 8 double plans: the second
 // stage's Ac and Re, the draw whose second sample a draw is, and the first sample's count a
-// second sample's result is judged with.
+// second sample's result is judged with; version 9 the system's account that made each entry.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
     "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
@@ -63,8 +63,12 @@ constexpr const char* kVersion8[] = {"ALTER TABLE draws ADD COLUMN plan_double T
                                      "ALTER TABLE draws ADD COLUMN second_of INTEGER",
                                      "ALTER TABLE results ADD COLUMN plan_double TEXT",
                                      "ALTER TABLE results ADD COLUMN first_count INTEGER"};
-constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
-                                                   kVersion5, kVersion6, kVersion7, kVersion8};
+constexpr const char* kVersion9[] = {
+    "ALTER TABLE draws ADD COLUMN account TEXT", "ALTER TABLE results ADD COLUMN account TEXT",
+    "ALTER TABLE decisions ADD COLUMN account TEXT", "ALTER TABLE items ADD COLUMN account TEXT"};
+constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3,
+                                                   kVersion4, kVersion5, kVersion6,
+                                                   kVersion7, kVersion8, kVersion9};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 constexpr Column kDraws[] = {
@@ -73,7 +77,7 @@ constexpr Column kDraws[] = {
     {"plan_aql", 2},      {"plan_letter", 2},   {"plan_ac", 2},     {"plan_re", 2},
     {"previous_hash", 1}, {"hash", 1},          {"item", 4},        {"lot", 4},
     {"inspector", 4},     {"plan_severity", 5}, {"resubmitted", 5}, {"plan_measure", 6},
-    {"classes", 6},       {"plan_double", 8},   {"second_of", 8}};
+    {"classes", 6},       {"plan_double", 8},   {"second_of", 8},   {"account", 9}};
 static_assert(std::size(kDraws) == columns::kDrawColumns);
 
 constexpr Column kResults[] = {
@@ -82,19 +86,21 @@ constexpr Column kResults[] = {
     {"plan_letter", 4},  {"plan_ac", 4},       {"plan_re", 4},     {"item", 4},
     {"lot", 4},          {"inspector", 4},     {"reason", 4},      {"remark", 4},
     {"version", 4},      {"previous_hash", 4}, {"hash", 4},        {"plan_severity", 5},
-    {"plan_measure", 6}, {"counts", 6},        {"plan_double", 8}, {"first_count", 8}};
+    {"plan_measure", 6}, {"counts", 6},        {"plan_double", 8}, {"first_count", 8},
+    {"account", 9}};
 static_assert(std::size(kResults) == columns::kResultColumns);
 
-constexpr Column kDecisions[] = {{"number", 5},        {"decided_at", 5}, {"item", 5},
-                                 {"level", 5},         {"aql", 5},        {"decision", 5},
-                                 {"inspector", 5},     {"reason", 5},     {"version", 5},
-                                 {"previous_hash", 5}, {"hash", 5},       {"class", 6}};
+constexpr Column kDecisions[] = {
+    {"number", 5},   {"decided_at", 5}, {"item", 5},   {"level", 5},   {"aql", 5},
+    {"decision", 5}, {"inspector", 5},  {"reason", 5}, {"version", 5}, {"previous_hash", 5},
+    {"hash", 5},     {"class", 6},      {"account", 9}};
 static_assert(std::size(kDecisions) == columns::kDecisionColumns);
 
 constexpr Column kItems[] = {
-    {"number", 7},    {"defined_at", 7}, {"code", 7},    {"name", 7},          {"drawing", 7},
-    {"revision", 7},  {"level", 7},      {"classes", 7}, {"sampling", 7},      {"inspections", 7},
-    {"inspector", 7}, {"reason", 7},     {"version", 7}, {"previous_hash", 7}, {"hash", 7}};
+    {"number", 7},   {"defined_at", 7},    {"code", 7},      {"name", 7},
+    {"drawing", 7},  {"revision", 7},      {"level", 7},     {"classes", 7},
+    {"sampling", 7}, {"inspections", 7},   {"inspector", 7}, {"reason", 7},
+    {"version", 7},  {"previous_hash", 7}, {"hash", 7},      {"account", 9}};
 static_assert(std::size(kItems) == columns::kItemColumns);
 
 struct TableLayout {

@@ -10,7 +10,7 @@
 namespace records::plain {
 
 // The schema version the steps end at; a store's user_version says how many of them ran.
-inline constexpr int kSchemaVersion = 8;
+inline constexpr int kSchemaVersion = 9;
 
 // The statements of step `step` (0 takes a store of version 0 to version 1).
 std::span<const char* const> MigrationStep(int step);

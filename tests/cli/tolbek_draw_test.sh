@@ -91,7 +91,10 @@ run --list 1
 [[ $(wc -l <"$work/out") -eq 1 ]] || fail "--list 1 lists $(wc -l <"$work/out")"
 run --show 1
 expect_status 0 "--show 1"
-[[ $(tail -n +3 "$work/out" | tr '\t' '\n') == "$first" ]] || fail "record 1 holds other numbers"
+# After the lot's line, its account and its hash, the numbers ten to a line.
+[[ $(sed -n 2p "$work/out" | cut -f1) == account && $(sed -n 3p "$work/out" | cut -f1) == hash ]] ||
+    fail "--show 1 does not give the account and hash: $(head -n 3 "$work/out")"
+[[ $(tail -n +4 "$work/out" | tr '\t' '\n') == "$first" ]] || fail "record 1 holds other numbers"
 run --show 9
 expect_status 1 "--show of a record that is not there"
 run --show 1 --csv
@@ -104,7 +107,7 @@ expect_status 0 "--pdf"
 pdftotext "$work/record2.pdf" "$work/record2.txt"
 grep -q "抜き取り検査" "$work/record2.txt" && grep -q "記録番号 2" "$work/record2.txt" ||
     fail "the PDF has no heading"
-"$draw" --show 2 | tail -n +3 | tr '\t' '\n' >"$work/numbers2"
+"$draw" --show 2 | tail -n +4 | tr '\t' '\n' >"$work/numbers2"
 missing=$(grep -o -w -E '[0-9]+' "$work/record2.txt" | sort -u | comm -13 - <(sort -u "$work/numbers2") | head -n3)
 [[ -z "$missing" ]] || fail "the PDF lacks numbers: $missing"
 [[ $(pdfinfo "$work/record2.pdf" | awk '/^Pages:/ { print $2 }') -eq 4 ]] || fail "1000 numbers are not on four pages"
@@ -147,7 +150,7 @@ status=0
 expect_status 4 "a recorded draw >/dev/full"
 number=$(grep -o -E 'tolbek-draw --show [0-9]+' "$work/err" | awk '{ print $3 }')
 [[ -n "$number" ]] || fail "no record number for the unprinted draw: $(cat "$work/err")"
-[[ $("$draw" --show "$number" | tail -n +3 | wc -w) -eq 3 ]] || fail "record $number lacks its numbers"
+[[ $("$draw" --show "$number" | tail -n +4 | wc -w) -eq 3 ]] || fail "record $number lacks its numbers"
 # A closed standard output: nothing is drawn or recorded.
 records_before=$("$draw" --list | wc -l)
 status=0
@@ -575,6 +578,10 @@ for usage in "500 --level II --aql 1.0 --class A=1.0 --double" "500 10 --double"
 done
 twice --verify
 expect_status 0 "--verify of a double lot"
+# Each entry says which of the system's accounts made it, as the system names it.
+twice --show 4
+grep -qx $'account\t'"$(id -u) $(id -un)" "$work/out" ||
+    fail "--show does not give the account: $(grep account "$work/out")"
 
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()

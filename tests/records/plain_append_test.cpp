@@ -121,7 +121,7 @@ TEST_P(SameRowTest, IsTheRowAndHeadTheRecordStoreWrites) {
     ASSERT_TRUE(expected.record) << expected.error;
 
     const std::vector<std::string> row = RowOf(Path("plain"), "draws", 2);
-    EXPECT_EQ(row.size(), 23u);
+    EXPECT_EQ(row.size(), 24u);
     EXPECT_EQ(row, RowOf(Path("qt"), "draws", 2));
     // The same head, but for the stamp, which is of each file as its writer left it.
     const auto headOf = [](const QString& path) {

@@ -1368,6 +1368,67 @@ TEST_F(ClassesTest, FindsEveryChangedClassCountAndMeasure) {
     }
 }
 
+// Every entry records the system's account that made it, whatever its caller gave, and the
+// chain covers it in each kind of entry.
+TEST_F(RecordStoreTest, RecordsTheAccountThatMadeEachEntry) {
+    RecordStore store(Path());
+    Draw draw = MakeDraw(500, {3, 9});
+    draw.account = QStringLiteral("4321 mallory");  // not the caller's to say
+    ASSERT_TRUE(store.Append(draw).record);         // 1
+    Result result;
+    result.drawNumber = 1;
+    result.judgedAt = draw.drawnAt;
+    result.verdict = Verdict::kAccept;
+    result.account = QStringLiteral("4321 mallory");
+    ASSERT_TRUE(store.Append(result).record);  // 2
+    SchemeDecision decision{draw.drawnAt,
+                            QStringLiteral("A-1"),
+                            QStringLiteral("II"),
+                            QStringLiteral("1.0"),
+                            core::Decision::kTighten,
+                            QStringLiteral("田中"),
+                            QStringLiteral("顧客の指定")};
+    ASSERT_TRUE(store.Append(decision).record);  // 3
+    ItemDefinition item;
+    item.definedAt = draw.drawnAt;
+    item.code = QStringLiteral("A-1");
+    item.level = QStringLiteral("II");
+    item.classes = {{{}, QStringLiteral("1.0")}};
+    item.inspector = QStringLiteral("田中");
+    item.reason = QStringLiteral("新規");
+    ASSERT_TRUE(store.Append(item).record);  // 4
+#ifdef _WIN32
+    const QString id = QStringLiteral("S-1-");
+#else
+    const QString id = QString::number(::getuid());
+#endif
+    const QString account = store.Fetch(1).value()->draw.account;
+    EXPECT_TRUE(account == id || account.startsWith(id + QLatin1Char(' ')) ||
+                (id.startsWith(QStringLiteral("S-1-")) && account.startsWith(id)))
+        << account.toStdString();
+    EXPECT_EQ(store.ResultsOf(1).value().front().result.account, account);
+    EXPECT_EQ(store.DecisionAt(3).value()->decision.account, account);
+    EXPECT_EQ(store.ItemAt(4).value()->item.account, account);
+    const DrawRecord drawn = store.Fetch(1).value().value();
+    const auto back = EntryOfText(EntryText(drawn), drawn.hash);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::get<DrawRecord>(*back).draw.account, account);
+    ASSERT_TRUE(store.Verify().Holds());
+    for (const auto& [table, number] : {std::pair{"draws", 1}, std::pair{"results", 2},
+                                        std::pair{"decisions", 3}, std::pair{"items", 4}}) {
+        Sql(QStringLiteral("UPDATE %1 SET account = '4321 mallory' WHERE number = %2")
+                .arg(table)
+                .arg(number));
+        const Verification verification = RecordStore(Path()).Verify();
+        ASSERT_TRUE(verification.broken) << table;
+        EXPECT_EQ(verification.broken->Place(), QString::number(number)) << table;
+        Sql(QStringLiteral("UPDATE %1 SET account = '%2' WHERE number = %3")
+                .arg(table, account)
+                .arg(number));
+    }
+    EXPECT_TRUE(RecordStore(Path()).Verify().Holds());
+}
+
 // The item master: each definition an entry of the chain, the newest of a code the item's.
 class ItemMasterTest : public RecordStoreTest {
 protected:
