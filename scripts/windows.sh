@@ -105,11 +105,11 @@ build_sqlite3() {
         -I"$work/build" "$prefix/lib/libsqlite3.dll.a"
 }
 
-# SHA-256 of the chain, without the public-key half (which needs GMP).
+# SHA-256 of the chain, and Ed25519 for its checkpoints, on nettle's own small GMP.
 build_nettle() {
     unpacked nettle "$1"
     (cd "$work"/nettle-*/ && ./configure -q --host=x86_64-w64-mingw32 \
-        CC=x86_64-w64-mingw32-gcc-posix --prefix="$prefix" --disable-public-key \
+        CC=x86_64-w64-mingw32-gcc-posix --prefix="$prefix" --enable-mini-gmp \
         --disable-documentation --disable-openssl && make -j "$jobs" && make install) \
         >"$cache/nettle-build.log" 2>&1
 }
@@ -198,7 +198,7 @@ from_source() {
 
 from_source sqlite3 sqlite3 2
 library cli11 "$(dpkg-query -W -f='${Version}' libcli11-dev)" 1
-from_source nettle nettle 1
+from_source nettle nettle 2  # with its public-key half (Ed25519) on its own small GMP
 library googletest "$(dpkg-query -W -f='${Version}' googletest)" 1
 from_source qtbase qt6-base 1  # after SQLite, which it links
 from_source qcustomplot qcustomplot 1  # after Qt

@@ -1,4 +1,4 @@
-// --list, --show, --verify and --backup: the commands that read the store.
+// --list, --show, --verify, --backup and the checkpoints: the commands that read the store.
 
 #include <limits>
 
@@ -104,9 +104,58 @@ public:
     bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
 };
 
+class StationKeyOptions final : public CommandOptions {
+public:
+    explicit StationKeyOptions(CLI::App& app)
+        : CommandOptions(app, Command::kStationKey, "--station-key") {
+        Asking(Flag("--station-key", Both("Print the station's public key, which checks its "
+                                          "checkpoints.",
+                                          "ステーションの公開鍵（チェックポイントを確かめる鍵）を"
+                                          "出力します。")));
+    }
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
+class CheckpointOptions final : public CommandOptions {
+public:
+    explicit CheckpointOptions(CLI::App& app)
+        : CommandOptions(app, Command::kCheckpoint, "--checkpoint") {
+        Asking(Flag("--checkpoint", Both("Print a signed checkpoint of the chain: its size and "
+                                         "the root of its Merkle tree.",
+                                         "記録の鎖の署名付きチェックポイント（件数とマークル木の"
+                                         "根）を出力します。")));
+    }
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
+class VerifyCheckpointOptions final : public CommandOptions {
+public:
+    VerifyCheckpointOptions(CLI::App& app, Request& request)
+        : CommandOptions(app, Command::kVerifyCheckpoint, "--verify-checkpoint") {
+        Asking(
+            app.add_option("--verify-checkpoint", request.file,
+                           Both("Say whether the chain today extends the checkpoint in FILE: "
+                                "exit 0 when it\ndoes, 1 when an entry before it was changed, "
+                                "removed or reordered, or its\nsignature does not hold.",
+                                "今の記録の鎖が FILE のチェックポイントを含むかを確かめます（含め"
+                                "ば 0、その前の記録の変更・削除・並べ替えや署名の不一致は 1）。"))
+                ->option_text("FILE"));
+        Own(app.add_option("--key", request.key,
+                           Both("With --verify-checkpoint: the station's public key "
+                                "(--station-key); this\nstation's own by default.",
+                                "--verify-checkpoint と: ステーションの公開鍵（--station-key の"
+                                "値）。既定はこのステーションの鍵。"))
+                ->option_text("KEY"));
+    }
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
 }  // namespace
 
 void AddRecordOptions(CLI::App& app, Request& request, Commands& commands) {
+    commands.push_back(std::make_unique<StationKeyOptions>(app));
+    commands.push_back(std::make_unique<CheckpointOptions>(app));
+    commands.push_back(std::make_unique<VerifyCheckpointOptions>(app, request));
     commands.push_back(std::make_unique<ListOptions>(app));
     commands.push_back(std::make_unique<ShowOptions>(app, request));
     commands.push_back(std::make_unique<VerifyOptions>(app));

@@ -58,6 +58,12 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return LedgerSchemaCommand();
         case Command::kBackup:
             return BackupCommand(request, store);
+        case Command::kStationKey:
+            return StationKeyCommand(store);
+        case Command::kCheckpoint:
+            return CheckpointCommand(store);
+        case Command::kVerifyCheckpoint:
+            return VerifyCheckpointCommand(request, store);
         case Command::kResult:
             return ResultCommand(request, store);
         case Command::kSecondSample:

@@ -19,6 +19,9 @@ enum class Command {
     kShow,
     kVerify,
     kBackup,
+    kStationKey,
+    kCheckpoint,
+    kVerifyCheckpoint,
     kResult,
     kScheme,
     kDecide,
@@ -69,7 +72,8 @@ struct Request {
     std::optional<long long> newest;  // --list: the newest COUNT, or all
     bool csv = false;
     bool ledger = false;  // --verify --ledger
-    std::string file;     // --pdf, --backup
+    std::string file;     // --pdf, --backup, --verify-checkpoint
+    std::string key;      // --verify-checkpoint: the station's public key, else this station's
 };
 
 }  // namespace tolbek_draw

@@ -583,6 +583,42 @@ twice --show 4
 grep -qx $'account\t'"$(id -u) $(id -un)" "$work/out" ||
     fail "--show does not give the account: $(grep account "$work/out")"
 
+# A signed checkpoint of the chain, checked later against it: it holds while the chain only grows,
+# and fails for a changed or removed entry, a changed note, or another station's key.
+signed() { XDG_DATA_HOME="$work/signed" run "$@"; }
+for lot in 1 2 3; do signed 100 5; done
+signed --station-key
+key=$(cat "$work/out")
+[[ "$key" =~ ^tolbek/[^+[:space:]]+\+[0-9a-f]{8}\+[A-Za-z0-9+/]{44}$ ]] || fail "the station's key: $key"
+signed --checkpoint
+cp "$work/out" "$work/checkpoint"
+[[ $(sed -n 2p "$work/checkpoint") == 3 && $(sed -n 4p "$work/checkpoint") == "" ]] &&
+    grep -q "^— tolbek/" "$work/checkpoint" || fail "the checkpoint: $(cat "$work/checkpoint")"
+signed 100 5
+signed --verify-checkpoint "$work/checkpoint" --key "$key"
+expect_status 0 "a checkpoint the grown chain extends"
+signed --station-key
+[[ $(cat "$work/out") == "$key" ]] || fail "the station's key changed"
+sed 's/^3$/2/' "$work/checkpoint" >"$work/changed"
+signed --verify-checkpoint "$work/changed"
+expect_status 1 "a checkpoint whose size was changed"
+XDG_DATA_HOME="$work/other" run 100 5
+XDG_DATA_HOME="$work/other" run --verify-checkpoint "$work/checkpoint"
+expect_status 1 "a checkpoint checked with another station's key"
+sqlite3 "$work/signed/tolbek/records.sqlite3" "UPDATE draws SET lot_size = 99 WHERE number = 2"
+signed --verify-checkpoint "$work/checkpoint"
+expect_status 1 "a chain whose entry before the checkpoint was changed"
+grep -q "変えられたか" "$work/err" || fail "no word of the changed entry: $(cat "$work/err")"
+sqlite3 "$work/signed/tolbek/records.sqlite3" "UPDATE draws SET lot_size = 100 WHERE number = 2"
+signed --verify-checkpoint "$work/checkpoint"
+expect_status 0 "the chain put back"
+# The newest entries deleted together with the head: the store's own check cannot tell.
+sqlite3 "$work/signed/tolbek/records.sqlite3" "DELETE FROM draws WHERE number >= 3"
+rm "$work/signed/tolbek/records.sqlite3.head"
+signed --verify-checkpoint "$work/checkpoint"
+expect_status 1 "a chain whose newest entries were removed with its head"
+grep -q "消されています" "$work/err" || fail "no word of the removed entries: $(cat "$work/err")"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do

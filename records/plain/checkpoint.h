@@ -1,0 +1,44 @@
+#pragma once
+
+// Signed checkpoints of the chain: the size and the Merkle root (merkle_tree.h) of its entries,
+// signed with the station's Ed25519 key as a signed note in the form transparency logs use (an
+// origin line, the size, the root in base64, a blank line, then a signature line), so that an
+// auditor holding a printed or copied checkpoint and the station's public key can tell later
+// whether the chain has only grown since.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/expected.h"
+#include "records/plain/merkle_tree.h"
+
+namespace records::plain::checkpoint {
+
+struct Key {
+    std::string name;  // as notes name their signer: no blank, no "+"
+    std::array<std::uint8_t, 32> secret{};
+    std::array<std::uint8_t, 32> publicKey{};
+};
+
+// The station's signing key, kept beside the store at `storePath` in a file of its own (".key"),
+// the user's alone; made from the system's randomness where there is none yet. `name` names it.
+core::Expected<Key> StationKey(const std::string& storePath, const std::string& name);
+// "name+1a2b3c4d+AbC...": what others check the station's notes with.
+std::string VerifierKey(const Key& key);
+
+struct Checkpoint {
+    std::string origin;
+    std::uint64_t size = 0;
+    merkle::Hash root{};
+};
+
+// The checkpoint as a note signed with `key`.
+std::string SignedNote(const Checkpoint& checkpoint, const Key& key);
+// The checkpoint `note` holds, where a signature in it holds under `verifierKey`; nothing where
+// the note is not of that form, names another key, or was changed in any byte that counts.
+std::optional<Checkpoint> Verified(std::string_view note, std::string_view verifierKey);
+
+}  // namespace records::plain::checkpoint

@@ -1,0 +1,78 @@
+#include "records/plain/checkpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace records::plain::checkpoint {
+namespace {
+
+class CheckpointTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tolbek-checkpoint-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Store(const char* name = "records.sqlite3") const {
+        return (folder_ / name).string();
+    }
+    static Checkpoint Made() { return {"tolbek/bench-1", 1234, merkle::LeafHash("root")}; }
+
+    std::filesystem::path folder_;
+};
+
+// Signed and checked back, the same checkpoint; the key made once and kept.
+TEST_F(CheckpointTest, SignsAndChecksWithTheStationsKey) {
+    const auto key = StationKey(Store(), "tolbek/bench-1");
+    ASSERT_TRUE(key) << key.error();
+    const auto again = StationKey(Store(), "tolbek/bench-1");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->secret, key->secret);
+    const std::string note = SignedNote(Made(), *key);
+    const auto held = Verified(note, VerifierKey(*key));
+    ASSERT_TRUE(held) << note;
+    EXPECT_EQ(held->origin, Made().origin);
+    EXPECT_EQ(held->size, Made().size);
+    EXPECT_EQ(held->root, Made().root);
+    // Another station's key, or this one's under another name, holds nothing of it.
+    const auto other = StationKey(Store("other.sqlite3"), "tolbek/bench-1");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(Verified(note, VerifierKey(*other)));
+    Key renamed = *key;
+    renamed.name = "tolbek/bench-2";
+    EXPECT_FALSE(Verified(note, VerifierKey(renamed)));
+}
+
+// Any byte of the note changed, where it counts, and the note no longer holds.
+TEST_F(CheckpointTest, RefusesANoteChangedInAnyByte) {
+    const auto key = StationKey(Store(), "tolbek/bench-1");
+    ASSERT_TRUE(key);
+    const std::string note = SignedNote(Made(), *key);
+    const std::string verifier = VerifierKey(*key);
+    for (std::size_t at = 0; at + 1 < note.size(); ++at) {
+        std::string changed = note;
+        changed[at] = changed[at] == 'A' ? 'B' : 'A';
+        EXPECT_FALSE(Verified(changed, verifier)) << "byte " << at << " of\n" << note;
+    }
+    std::string changedKey = verifier;
+    changedKey[verifier.find('+') + 1] ^= 0x01;
+    EXPECT_FALSE(Verified(note, changedKey));
+}
+
+TEST_F(CheckpointTest, RefusesAKeyFileNotOfItsForm) {
+    {
+        std::ofstream file(Store() + ".key");
+        file << "not a key\n";
+    }
+    EXPECT_FALSE(StationKey(Store(), "tolbek/bench-1"));
+}
+
+}  // namespace
+}  // namespace records::plain::checkpoint
