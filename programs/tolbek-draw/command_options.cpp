@@ -96,7 +96,15 @@ SharedOptions::SharedOptions(CLI::App& app, Request& request)
                   "--result と: 訂正理由。--decide と: 理由。")),
       csv(app.add_flag("--csv")->description(
           Both("With --show: the record as CSV; with --list: one row a lot.",
-               "--show と: 記録を CSV で。--list と: ロットの一覧を CSV で。"))) {}
+               "--show と: 記録を CSV で。--list と: ロットの一覧を CSV で。"))),
+      key(app.add_option("--key", request.key,
+                         Both("With --verify-checkpoint or --check-proof: the station's public "
+                              "key\n(--station-key); with --verify-checkpoint this station's own "
+                              "by default.",
+                              "--verify-checkpoint、--check-proof と: ステーションの公開鍵"
+                              "（--station-key の値）。--verify-checkpoint では既定はこの"
+                              "ステーションの鍵。"))
+              ->option_text("KEY")) {}
 
 bool SharedOptions::Fit(Command command) const {
     using enum Command;
@@ -123,7 +131,8 @@ bool SharedOptions::Fit(Command command) const {
            with(inspector, {kDraw, kResult, kDecide, kDefineItem},
                 "a draw, --result, --decide or --define-item") &&
            with(reason, {kResult, kDecide, kDefineItem}, "--result, --decide or --define-item") &&
-           with(csv, {kShow, kList}, "--show or --list");
+           with(csv, {kShow, kList}, "--show or --list") &&
+           with(key, {kVerifyCheckpoint, kCheckProof}, "--verify-checkpoint or --check-proof");
 }
 
 bool SharedOptions::OneClassName(Command command, const Request& request) const {

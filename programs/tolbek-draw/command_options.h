@@ -43,6 +43,7 @@ struct SharedOptions {
     CLI::Option* inspector;
     CLI::Option* reason;
     CLI::Option* csv;
+    CLI::Option* key;
 };
 
 class CommandOptions {

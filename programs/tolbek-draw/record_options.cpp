@@ -140,14 +140,56 @@ public:
                                 "今の記録の鎖が FILE のチェックポイントを含むかを確かめます（含め"
                                 "ば 0、その前の記録の変更・削除・並べ替えや署名の不一致は 1）。"))
                 ->option_text("FILE"));
-        Own(app.add_option("--key", request.key,
-                           Both("With --verify-checkpoint: the station's public key "
-                                "(--station-key); this\nstation's own by default.",
-                                "--verify-checkpoint と: ステーションの公開鍵（--station-key の"
-                                "値）。既定はこのステーションの鍵。"))
-                ->option_text("KEY"));
     }
     bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
+class ProveOptions final : public CommandOptions {
+public:
+    explicit ProveOptions(CLI::App& app) : CommandOptions(app, Command::kProve, "--prove") {
+        Asking(app.add_option("--prove", numberText_,
+                              Both("Print a proof that the entry NUMBER is in the chain: its "
+                                   "text, its inclusion\npath and a signed checkpoint.",
+                                   "記録 NUMBER が鎖にあることの証明（記録の内容、包含証明の経路、"
+                                   "署名付きチェックポイント）を出力します。"))
+                   ->option_text("NUMBER"));
+    }
+    bool Check(Request& request, const SharedOptions&) override {
+        const auto number = PlainNumberBetween(numberText_, 1, kMostNumber);
+        if (!number) {
+            Usage("--prove には記録番号（1 以上の整数）を指定してください",
+                  "--prove takes a record NUMBER");
+            return false;
+        }
+        request.number = *number;
+        return NoEntries(request);
+    }
+
+private:
+    std::string numberText_;
+};
+
+class CheckProofOptions final : public CommandOptions {
+public:
+    CheckProofOptions(CLI::App& app, Request& request)
+        : CommandOptions(app, Command::kCheckProof, "--check-proof") {
+        Asking(app.add_option(
+                      "--check-proof", request.file,
+                      Both("Check the proof in FILE with the station's --key alone, no "
+                           "store needed:\nprint the entry and exit 0 when it holds, 1 "
+                           "when anything in it was changed.",
+                           "FILE の証明を --key の公開鍵だけで確かめます（記録ファイルは不要）。"
+                           "正しければ記録を出力して 0、どこかが変えられていれば 1。"))
+                   ->option_text("FILE"));
+    }
+    bool Check(Request& request, const SharedOptions& shared) override {
+        if (shared.key->count() == 0) {
+            Usage("--check-proof には --key でステーションの公開鍵を指定してください",
+                  "--check-proof needs the station's public --key");
+            return false;
+        }
+        return NoEntries(request);
+    }
 };
 
 }  // namespace
@@ -156,6 +198,8 @@ void AddRecordOptions(CLI::App& app, Request& request, Commands& commands) {
     commands.push_back(std::make_unique<StationKeyOptions>(app));
     commands.push_back(std::make_unique<CheckpointOptions>(app));
     commands.push_back(std::make_unique<VerifyCheckpointOptions>(app, request));
+    commands.push_back(std::make_unique<ProveOptions>(app));
+    commands.push_back(std::make_unique<CheckProofOptions>(app, request));
     commands.push_back(std::make_unique<ListOptions>(app));
     commands.push_back(std::make_unique<ShowOptions>(app, request));
     commands.push_back(std::make_unique<VerifyOptions>(app));

@@ -64,6 +64,10 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return CheckpointCommand(store);
         case Command::kVerifyCheckpoint:
             return VerifyCheckpointCommand(request, store);
+        case Command::kProve:
+            return ProveCommand(request, store);
+        case Command::kCheckProof:
+            return CheckProofCommand(request);
         case Command::kResult:
             return ResultCommand(request, store);
         case Command::kSecondSample:

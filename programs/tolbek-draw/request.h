@@ -22,6 +22,8 @@ enum class Command {
     kStationKey,
     kCheckpoint,
     kVerifyCheckpoint,
+    kProve,
+    kCheckProof,
     kResult,
     kScheme,
     kDecide,
@@ -60,7 +62,7 @@ struct Request {
     std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
-    long long number = 0;  // --show, --result, --second-sample
+    long long number = 0;  // --show, --result, --second-sample, --prove
     // --result: the nonconforming items as "12,345", or their count; the verdict of a draw
     // without a plan ("accept" or "reject"); the reason for a correction; a remark.
     std::optional<std::string> nonconforming;
@@ -72,8 +74,9 @@ struct Request {
     std::optional<long long> newest;  // --list: the newest COUNT, or all
     bool csv = false;
     bool ledger = false;  // --verify --ledger
-    std::string file;     // --pdf, --backup, --verify-checkpoint
-    std::string key;      // --verify-checkpoint: the station's public key, else this station's
+    std::string file;     // --pdf, --backup, --verify-checkpoint, --check-proof
+    std::string key;      // the station's public key: --check-proof; --verify-checkpoint, else
+                          // this station's
 };
 
 }  // namespace tolbek_draw

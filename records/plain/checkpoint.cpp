@@ -178,4 +178,60 @@ std::optional<Checkpoint> Verified(std::string_view note, std::string_view verif
     return std::nullopt;
 }
 
+namespace {
+
+const std::string kProofHead = "tolbek proof\n";
+
+// The value of a line "key value" at `at`, moving past it; nothing where the line is another's.
+std::optional<std::string_view> Field(std::string_view text, std::size_t& at,
+                                      std::string_view key) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(at, end - at);
+    if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ')
+        return std::nullopt;
+    at = end + 1;
+    return line.substr(key.size() + 1);
+}
+
+}  // namespace
+
+std::string ProofText(const Proof& proof) {
+    std::string text =
+        kProofHead + "index " + std::to_string(proof.index) + "\nentry " +
+        Base64(reinterpret_cast<const std::uint8_t*>(proof.entry.data()), proof.entry.size()) +
+        "\n";
+    for (const merkle::Hash& hash : proof.path) text += "path " + merkle::Hex(hash) + "\n";
+    return text + "\n" + proof.note;
+}
+
+std::optional<std::string> ProvenEntry(std::string_view text, std::string_view verifierKey) {
+    if (!text.starts_with(kProofHead)) return std::nullopt;
+    std::size_t at = kProofHead.size();
+    const auto index = Field(text, at, "index");
+    const auto entry = Field(text, at, "entry");
+    if (!index || !entry) return std::nullopt;
+    std::uint64_t leaf = 0;
+    const auto [parsed, error] =
+        std::from_chars(index->data(), index->data() + index->size(), leaf);
+    const auto bytes = FromBase64(*entry);
+    if (error != std::errc() || parsed != index->data() + index->size() || !bytes)
+        return std::nullopt;
+    std::vector<merkle::Hash> path;
+    while (const auto hex = Field(text, at, "path")) {
+        const auto hash = merkle::HashOfHex(*hex);
+        if (!hash) return std::nullopt;
+        path.push_back(*hash);
+    }
+    if (at >= text.size() || text[at] != '\n') return std::nullopt;
+    const auto checkpoint = Verified(text.substr(at + 1), verifierKey);
+    if (!checkpoint) return std::nullopt;
+    const std::string proven(bytes->begin(), bytes->end());
+    if (!merkle::VerifyInclusion(leaf, checkpoint->size, merkle::LeafHash(proven), path,
+                                 checkpoint->root)) {
+        return std::nullopt;
+    }
+    return proven;
+}
+
 }  // namespace records::plain::checkpoint

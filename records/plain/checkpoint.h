@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/expected.h"
 #include "records/plain/merkle_tree.h"
@@ -40,5 +41,18 @@ std::string SignedNote(const Checkpoint& checkpoint, const Key& key);
 // The checkpoint `note` holds, where a signature in it holds under `verifierKey`; nothing where
 // the note is not of that form, names another key, or was changed in any byte that counts.
 std::optional<Checkpoint> Verified(std::string_view note, std::string_view verifierKey);
+
+// One entry shown to be in the tree a signed checkpoint holds: its text, its place among the
+// leaves and its inclusion path, then the checkpoint's note, in a text of lines anyone can keep.
+struct Proof {
+    std::uint64_t index = 0;
+    std::string entry;  // the text its hash covers
+    std::vector<merkle::Hash> path;
+    std::string note;
+};
+std::string ProofText(const Proof& proof);
+// The entry `text` proves, where its checkpoint's signature holds under `verifierKey` and its path
+// leads from the entry to the checkpoint's root; nothing where any of it does not.
+std::optional<std::string> ProvenEntry(std::string_view text, std::string_view verifierKey);
 
 }  // namespace records::plain::checkpoint

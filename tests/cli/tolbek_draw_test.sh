@@ -619,6 +619,28 @@ signed --verify-checkpoint "$work/checkpoint"
 expect_status 1 "a chain whose newest entries were removed with its head"
 grep -q "消されています" "$work/err" || fail "no word of the removed entries: $(cat "$work/err")"
 
+# One entry proved to a third party with the proof and the public key alone, no store at hand;
+# any changed line of the proof, or another key, and it no longer holds.
+signed --prove 2
+expect_status 0 "--prove"
+cp "$work/out" "$work/proof"
+XDG_DATA_HOME="$work/nowhere" run --check-proof "$work/proof" --key "$key"
+expect_status 0 "a proof checked without a store"
+grep -qx "number=2" "$work/out" || fail "the proof does not give its entry: $(cat "$work/out")"
+[[ ! -e "$work/nowhere" ]] || fail "checking a proof made a store"
+for change in 's/^index 1$/index 0/' 's/^entry ./entry A/' '0,/^path [0-9a-f]/s/^path ./path 0/' \
+    's/^[0-9][0-9]*$/9/' '$s/.$/A/'; do
+    sed "$change" "$work/proof" >"$work/changed"
+    ! cmp -s "$work/changed" "$work/proof" || fail "the change $change changed nothing"
+    run --check-proof "$work/changed" --key "$key"
+    expect_status 1 "a proof changed by $change"
+done
+XDG_DATA_HOME="$work/other" run --station-key
+run --check-proof "$work/proof" --key "$(cat "$work/out")"
+expect_status 1 "a proof checked with another station's key"
+run --check-proof "$work/proof"
+expect_status 2 "--check-proof without a key"
+
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()
 for i in $(seq 20); do

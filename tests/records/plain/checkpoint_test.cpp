@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace records::plain::checkpoint {
 namespace {
@@ -64,6 +65,30 @@ TEST_F(CheckpointTest, RefusesANoteChangedInAnyByte) {
     std::string changedKey = verifier;
     changedKey[verifier.find('+') + 1] ^= 0x01;
     EXPECT_FALSE(Verified(note, changedKey));
+}
+
+// An entry's proof holds with the key alone, gives the entry back, and fails when any byte of it
+// that counts is changed.
+TEST_F(CheckpointTest, ProvesOneEntryOfASignedTree) {
+    const auto key = StationKey(Store(), "tolbek/bench-1");
+    ASSERT_TRUE(key);
+    std::vector<std::string> entries{"tolbek record\nnumber=1\n", "tolbek record\nnumber=2\n",
+                                     "tolbek result\nnumber=3\n", "tolbek record\nnumber=4\n",
+                                     "tolbek decision\nnumber=5\n"};
+    std::vector<merkle::Hash> leaves;
+    for (const std::string& entry : entries) leaves.push_back(merkle::LeafHash(entry));
+    const std::string note =
+        SignedNote({"tolbek/bench-1", leaves.size(), merkle::RootOf(leaves)}, *key);
+    const std::string text = ProofText({2, entries[2], merkle::InclusionProof(leaves, 2), note});
+    EXPECT_EQ(ProvenEntry(text, VerifierKey(*key)), entries[2]);
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        std::string changed = text;
+        changed[at] = changed[at] == '1' ? '2' : '1';
+        EXPECT_FALSE(ProvenEntry(changed, VerifierKey(*key))) << "byte " << at;
+    }
+    const auto other = StationKey(Store("other.sqlite3"), "tolbek/bench-1");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(ProvenEntry(text, VerifierKey(*other)));
 }
 
 TEST_F(CheckpointTest, RefusesAKeyFileNotOfItsForm) {
