@@ -34,15 +34,28 @@ std::optional<long long> PlainNumberBetween(std::string_view text, long long lea
     return value;
 }
 
-bool DrawNumberOf(const std::string& text, const std::string& option, Request& request) {
+namespace {
+
+bool NumberOf(const std::string& text, const std::string& option, Request& request, bool ofDraw) {
     const auto number = PlainNumberBetween(text, 1, std::numeric_limits<long long>::max());
     if (!number) {
-        Usage(option + " には抽出の記録番号（1 以上の整数）を指定してください",
-              option + " takes the RECORD number of a draw");
+        Usage(option + (ofDraw ? " には抽出の記録番号" : " には記録番号") +
+                  "（1 以上の整数）を指定してください",
+              option + (ofDraw ? " takes the RECORD number of a draw" : " takes a record NUMBER"));
         return false;
     }
     request.number = *number;
     return true;
+}
+
+}  // namespace
+
+bool DrawNumberOf(const std::string& text, const std::string& option, Request& request) {
+    return NumberOf(text, option, request, true);
+}
+
+bool RecordNumberOf(const std::string& text, const std::string& option, Request& request) {
+    return NumberOf(text, option, request, false);
 }
 
 SharedOptions::SharedOptions(CLI::App& app, Request& request)

@@ -23,6 +23,8 @@ std::string Both(std::string_view english, std::string_view japanese);
 std::optional<long long> PlainNumberBetween(std::string_view text, long long least, long long most);
 // The record number of a draw `option` names, into `request`; false after saying it is none.
 bool DrawNumberOf(const std::string& text, const std::string& option, Request& request);
+// The same of a record of any kind.
+bool RecordNumberOf(const std::string& text, const std::string& option, Request& request);
 
 // The options more than one command takes, each with the commands it goes with.
 struct SharedOptions {

@@ -54,14 +54,7 @@ public:
             Usage("--csv と --pdf は一度にどちらか一つです", "give --csv or --pdf, not both");
             return false;
         }
-        const auto number = PlainNumberBetween(numberText_, 1, kMostNumber);
-        if (!number) {
-            Usage("--show には記録番号（1 以上の整数）を指定してください",
-                  "--show takes a record NUMBER");
-            return false;
-        }
-        request.number = *number;
-        return NoEntries(request);
+        return RecordNumberOf(numberText_, "--show", request) && NoEntries(request);
     }
 
 private:
@@ -155,14 +148,7 @@ public:
                    ->option_text("NUMBER"));
     }
     bool Check(Request& request, const SharedOptions&) override {
-        const auto number = PlainNumberBetween(numberText_, 1, kMostNumber);
-        if (!number) {
-            Usage("--prove には記録番号（1 以上の整数）を指定してください",
-                  "--prove takes a record NUMBER");
-            return false;
-        }
-        request.number = *number;
-        return NoEntries(request);
+        return RecordNumberOf(numberText_, "--prove", request) && NoEntries(request);
     }
 
 private:
