@@ -18,11 +18,16 @@ struct ShellRun {
 
 inline ShellRun SqliteShell(const QString& path, const QString& statements) {
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path});
+    // Wine at times fails to start a process at the first try, under load; the shell itself is
+    // then started again, its statements not yet given.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path});
+        if (sqlite.waitForStarted(30000)) break;
+    }
     sqlite.write(statements.toUtf8() + '\n');
     sqlite.closeWriteChannel();
     ShellRun run;
-    run.finished = sqlite.waitForFinished(10000);
+    run.finished = sqlite.waitForFinished(60000);
     run.exitCode = sqlite.exitCode();
     run.output = QString::fromUtf8(sqlite.readAllStandardOutput())
                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
