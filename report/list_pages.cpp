@@ -2,13 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <array>
 
 #include "faces/japanese_faces.h"
-#include "report/record_pages.h"
 
 namespace report {
 
@@ -151,27 +149,6 @@ private:
 void PaintList(QPagedPaintDevice& device, const QString& title,
                const std::vector<records::SeriesEntry>& entries) {
     ListPainter(device, title).Paint(entries);
-}
-
-records::Fallible<> SaveList(const QString& path, const QString& title,
-                             const std::vector<records::SeriesEntry>& entries) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return records::Failure(
-            QStringLiteral("%1 に書き込めません（%2）").arg(path, file.errorString()));
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(300);
-        writer.setTitle(title);
-        PrepareA4(writer);
-        PaintList(writer, title, entries);
-    }
-    if (!file.commit()) {
-        return records::Failure(
-            QStringLiteral("%1 に書き込めません（%2）").arg(path, file.errorString()));
-    }
-    return {};
 }
 
 }  // namespace report

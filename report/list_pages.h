@@ -7,7 +7,6 @@
 #include <QString>
 #include <vector>
 
-#include "records/fallible.h"
 #include "records/lot_series.h"
 
 class QPagedPaintDevice;
@@ -17,8 +16,5 @@ namespace report {
 // Paints `entries`, newest first, under `title` on a device that has a page set.
 void PaintList(QPagedPaintDevice& device, const QString& title,
                const std::vector<records::SeriesEntry>& entries);
-// The same as a PDF file, written whole or not at all.
-records::Fallible<> SaveList(const QString& path, const QString& title,
-                             const std::vector<records::SeriesEntry>& entries);
 
 }  // namespace report

@@ -94,6 +94,18 @@ private:
     std::vector<std::string> arguments_;
 };
 
+// A command asked for by a flag, with no options of its own.
+class FlagCommand final : public CommandOptions {
+public:
+    FlagCommand(CLI::App& app, Command command, const std::string& name,
+                const std::string& description)
+        : CommandOptions(app, command, name) {
+        Asking(Flag(name, description));
+    }
+
+    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
+};
+
 using Commands = std::vector<std::unique_ptr<CommandOptions>>;
 
 // Each command family adds its commands' options to `app`, reading into `request`.

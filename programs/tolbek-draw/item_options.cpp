@@ -59,20 +59,14 @@ private:
     std::string code_;
 };
 
-class ItemsOptions final : public CommandOptions {
-public:
-    ItemsOptions(CLI::App& app, Request&) : CommandOptions(app, Command::kItems, "--items") {
-        Asking(Flag("--items", Both("Print the item master: each item's newest definition.",
-                                    "品目マスターを出力します（品目ごとに最新の定義）。")));
-    }
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
 }  // namespace
 
 void AddItemOptions(CLI::App& app, Request& request, Commands& commands) {
     commands.push_back(std::make_unique<DefineItemOptions>(app, request));
-    commands.push_back(std::make_unique<ItemsOptions>(app, request));
+    commands.push_back(
+        std::make_unique<FlagCommand>(app, Command::kItems, "--items",
+                                      Both("Print the item master: each item's newest definition.",
+                                           "品目マスターを出力します（品目ごとに最新の定義）。")));
 }
 
 }  // namespace tolbek_draw

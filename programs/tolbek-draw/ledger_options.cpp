@@ -3,21 +3,6 @@
 #include "programs/tolbek-draw/command_options.h"
 
 namespace tolbek_draw {
-namespace {
-
-// A command asked for by a flag, with no options of its own.
-class FlagCommand final : public CommandOptions {
-public:
-    FlagCommand(CLI::App& app, Command command, const std::string& name,
-                const std::string& description)
-        : CommandOptions(app, command, name) {
-        Asking(Flag(name, description));
-    }
-
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
-}  // namespace
 
 void AddLedgerOptions(CLI::App& app, Request&, Commands& commands) {
     commands.push_back(std::make_unique<FlagCommand>(

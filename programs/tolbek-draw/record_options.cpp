@@ -97,30 +97,6 @@ public:
     bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
 };
 
-class StationKeyOptions final : public CommandOptions {
-public:
-    explicit StationKeyOptions(CLI::App& app)
-        : CommandOptions(app, Command::kStationKey, "--station-key") {
-        Asking(Flag("--station-key", Both("Print the station's public key, which checks its "
-                                          "checkpoints.",
-                                          "ステーションの公開鍵（チェックポイントを確かめる鍵）を"
-                                          "出力します。")));
-    }
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
-class CheckpointOptions final : public CommandOptions {
-public:
-    explicit CheckpointOptions(CLI::App& app)
-        : CommandOptions(app, Command::kCheckpoint, "--checkpoint") {
-        Asking(Flag("--checkpoint", Both("Print a signed checkpoint of the chain: its size and "
-                                         "the root of its Merkle tree.",
-                                         "記録の鎖の署名付きチェックポイント（件数とマークル木の"
-                                         "根）を出力します。")));
-    }
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
 class VerifyCheckpointOptions final : public CommandOptions {
 public:
     VerifyCheckpointOptions(CLI::App& app, Request& request)
@@ -181,8 +157,14 @@ public:
 }  // namespace
 
 void AddRecordOptions(CLI::App& app, Request& request, Commands& commands) {
-    commands.push_back(std::make_unique<StationKeyOptions>(app));
-    commands.push_back(std::make_unique<CheckpointOptions>(app));
+    commands.push_back(std::make_unique<FlagCommand>(
+        app, Command::kStationKey, "--station-key",
+        Both("Print the station's public key, which checks its checkpoints.",
+             "ステーションの公開鍵（チェックポイントを確かめる鍵）を出力します。")));
+    commands.push_back(std::make_unique<FlagCommand>(
+        app, Command::kCheckpoint, "--checkpoint",
+        Both("Print a signed checkpoint of the chain: its size and the root of its Merkle tree.",
+             "記録の鎖の署名付きチェックポイント（件数とマークル木の根）を出力します。")));
     commands.push_back(std::make_unique<VerifyCheckpointOptions>(app, request));
     commands.push_back(std::make_unique<ProveOptions>(app));
     commands.push_back(std::make_unique<CheckProofOptions>(app, request));

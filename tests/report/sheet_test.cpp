@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -404,9 +405,11 @@ TEST_F(SheetTest, PrintsAListOfLotsAndDecisionsInFull) {
                                 core::Decision::kTighten,      QStringLiteral("品質課 田中"),
                                 QStringLiteral("顧客の指定")};
     const QString pdf = folder_.filePath(QStringLiteral("list.pdf"));
-    const auto saved =
-        report::SaveList(pdf, QStringLiteral("履歴　2026-12-20"), {decided, tightened});
-    ASSERT_TRUE(saved) << (saved ? QString() : saved.error()).toStdString();
+    {
+        QPdfWriter writer(pdf);
+        report::PrepareA4(writer);
+        report::PaintList(writer, QStringLiteral("履歴　2026-12-20"), {decided, tightened});
+    }
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
