@@ -1,6 +1,7 @@
 // --station-key, --checkpoint and --verify-checkpoint: the chain's size and Merkle root, signed
 // with the station's key, and checked later against the chain as it then stands; --prove and
-// --check-proof: one entry shown to be in a signed tree, checked with nothing but the key.
+// --check-proof: one entry shown to be in a signed tree, or today's tree to extend an older
+// checkpoint (--prove-consistency), checked with nothing but the key.
 
 #include <QFile>
 #include <QSysInfo>
@@ -79,6 +80,54 @@ std::string SignedCheckpoint(const checkpoint::Key& key, const std::vector<merkl
     return checkpoint::SignedNote({key.name, leaves.size(), merkle::RootOf(leaves)}, key);
 }
 
+// The text of the file `path`, up to `most` bytes; nothing after saying why not.
+std::optional<std::string> FileText(const std::string& path, qint64 most) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Tell(QStringLiteral("%1 を読めません（%2）").arg(file.fileName(), file.errorString()));
+        return std::nullopt;
+    }
+    return file.read(most).toStdString();
+}
+
+// The checkpoint in the file `path`, signed with `verifier`; nothing after saying why not.
+std::optional<checkpoint::Checkpoint> SignedCheckpointIn(const std::string& path,
+                                                         const std::string& verifier) {
+    const auto note = FileText(path, 64 * 1024);
+    if (!note) return std::nullopt;
+    auto held = checkpoint::Verified(*note, verifier);
+    if (!held) {
+        Tell(
+            QStringLiteral("チェックポイントの署名がこの鍵で確かめられません"
+                           "（書き換えられたか、別のステーションの鍵です）"));
+    }
+    return held;
+}
+
+// Whether the first `held.size` of `leaves` are the checkpoint's tree; false after saying how
+// they are not.
+bool Extends(const std::vector<merkle::Hash>& leaves, const checkpoint::Checkpoint& held) {
+    if (leaves.size() < held.size) {
+        Tell(QStringLiteral("記録は %1 件しかありません。チェックポイントの %2 件のうち、後ろの"
+                            "記録が消されています")
+                 .arg(leaves.size())
+                 .arg(held.size));
+        return false;
+    }
+    if (merkle::RootOf(std::span(leaves).first(held.size)) != held.root) {
+        Tell(QStringLiteral("チェックポイントの %1 件の中の記録が、変えられたか、消されたか、"
+                            "並べ替えられています")
+                 .arg(held.size));
+        return false;
+    }
+    return true;
+}
+
+QString SizeAndRoot(const checkpoint::Checkpoint& held) {
+    return QString::number(held.size) + QLatin1Char('\t') +
+           QString::fromStdString(merkle::Hex(held.root));
+}
+
 }  // namespace
 
 int StationKeyCommand(const records::RecordStore& store) {
@@ -99,39 +148,16 @@ int CheckpointCommand(const records::RecordStore& store) {
 }
 
 int VerifyCheckpointCommand(const Request& request, const records::RecordStore& store) {
-    QFile file(QString::fromStdString(request.file));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(
-            kRefused,
-            QStringLiteral("%1 を読めません（%2）").arg(file.fileName(), file.errorString()));
-    }
-    const QByteArray note = file.read(64 * 1024);
     std::string verifier = request.key;
     if (verifier.empty()) {
         const auto key = KeyOrSayWhyNot(store);
         if (!key) return kRefused;
         verifier = checkpoint::VerifierKey(*key);
     }
-    const auto held =
-        checkpoint::Verified({note.constData(), static_cast<std::size_t>(note.size())}, verifier);
-    if (!held) {
-        return Fail(kRefused, QStringLiteral("チェックポイントの署名がこの鍵で確かめられません"
-                                             "（書き換えられたか、別のステーションの鍵です）"));
-    }
-    const auto leaves = Leaves(store, static_cast<qint64>(held->size));
-    if (!leaves) return kRefused;
-    if (leaves->size() < held->size) {
-        return Fail(kRefused, QStringLiteral("記録は %1 件しかありません。チェックポイントの %2 件"
-                                             "のうち、後ろの記録が消されています")
-                                  .arg(leaves->size())
-                                  .arg(held->size));
-    }
-    if (merkle::RootOf(*leaves) != held->root) {
-        return Fail(kRefused, QStringLiteral("チェックポイントの %1 件の中の記録が、変えられたか、"
-                                             "消されたか、並べ替えられています")
-                                  .arg(held->size));
-    }
-    Out() << held->size << '\t' << QString::fromStdString(merkle::Hex(held->root)) << '\n';
+    const auto held = SignedCheckpointIn(request.file, verifier);
+    const auto leaves = held ? Leaves(store, static_cast<qint64>(held->size)) : std::nullopt;
+    if (!leaves || !Extends(*leaves, *held)) return kRefused;
+    Out() << SizeAndRoot(*held) << '\n';
     Tell(QStringLiteral("今の記録は、チェックポイントの %1 件をそのまま含んでいます")
              .arg(held->size));
     return Finished(kDone);
@@ -156,20 +182,41 @@ int ProveCommand(const Request& request, const records::RecordStore& store) {
     return Finished(kDone);
 }
 
+int ProveConsistencyCommand(const Request& request, const records::RecordStore& store) {
+    const auto key = KeyOrSayWhyNot(store);
+    const auto older =
+        key ? SignedCheckpointIn(request.file, checkpoint::VerifierKey(*key)) : std::nullopt;
+    const auto leaves = older ? Leaves(store) : std::nullopt;
+    if (!leaves || !Extends(*leaves, *older)) return kRefused;
+    // Signing is deterministic: the older note signed again is the note the auditor holds.
+    const checkpoint::Consistency consistency{merkle::ConsistencyProof(*leaves, older->size),
+                                              checkpoint::SignedNote(*older, *key),
+                                              SignedCheckpoint(*key, *leaves)};
+    Out() << QString::fromStdString(checkpoint::ConsistencyText(consistency));
+    Tell(QStringLiteral("今の %1 件の鎖が、チェックポイントの %2 件を伸ばしただけであることの"
+                        "証明です。--check-proof と公開鍵だけで確かめられます")
+             .arg(leaves->size())
+             .arg(older->size));
+    return Finished(kDone);
+}
+
 int CheckProofCommand(const Request& request) {
-    QFile file(QString::fromStdString(request.file));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(
-            kRefused,
-            QStringLiteral("%1 を読めません（%2）").arg(file.fileName(), file.errorString()));
+    const auto text = FileText(request.file, 16 * 1024 * 1024);
+    if (!text) return kRefused;
+    const QString refused =
+        QStringLiteral("証明が成り立ちません（書き換えられたか、別のステーションの鍵です）");
+    if (checkpoint::IsConsistencyText(*text)) {
+        const auto extension = checkpoint::ProvenExtension(*text, request.key);
+        if (!extension) return Fail(kRefused, refused);
+        Out() << SizeAndRoot(extension->older) << '\n' << SizeAndRoot(extension->newer) << '\n';
+        Tell(QStringLiteral("証明は成り立ちます：%1 件の鎖は、%2 件のチェックポイントを伸ばした"
+                            "だけです。古い根が手元の控えと同じかを確かめてください")
+                 .arg(extension->newer.size)
+                 .arg(extension->older.size));
+        return Finished(kDone);
     }
-    const QByteArray text = file.read(16 * 1024 * 1024);
-    const auto proven = checkpoint::ProvenEntry(
-        {text.constData(), static_cast<std::size_t>(text.size())}, request.key);
-    if (!proven) {
-        return Fail(kRefused, QStringLiteral("証明が成り立ちません（書き換えられたか、別の"
-                                             "ステーションの鍵です）"));
-    }
+    const auto proven = checkpoint::ProvenEntry(*text, request.key);
+    if (!proven) return Fail(kRefused, refused);
     Out() << QString::fromStdString(*proven);
     Tell(QStringLiteral("証明は成り立ちます：この記録は署名されたチェックポイントの鎖にあります"));
     return Finished(kDone);

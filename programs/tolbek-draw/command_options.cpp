@@ -194,4 +194,26 @@ bool ArgumentsCommand::Check(Request& request, const SharedOptions&) {
     return NoEntries(request, arguments_);
 }
 
+ValueCommand::ValueCommand(CLI::App& app, Command command, const std::string& name,
+                           const std::string& description, Value value)
+    : CommandOptions(app, command, name), value_(value) {
+    static constexpr const char* kForms[] = {"FILE", "NUMBER", "RECORD"};
+    Asking(app.add_option(name, text_, description)->option_text(kForms[static_cast<int>(value)]));
+}
+
+bool ValueCommand::Check(Request& request, const SharedOptions&) {
+    switch (value_) {
+        case Value::kFile:
+            request.file = text_;
+            break;
+        case Value::kRecord:
+            if (!RecordNumberOf(text_, Name(), request)) return false;
+            break;
+        case Value::kDraw:
+            if (!DrawNumberOf(text_, Name(), request)) return false;
+            break;
+    }
+    return NoEntries(request);
+}
+
 }  // namespace tolbek_draw

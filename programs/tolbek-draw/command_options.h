@@ -106,6 +106,19 @@ public:
     bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
 };
 
+// A command asked for by an option of one value: a FILE, or the number of a record or a draw.
+class ValueCommand final : public CommandOptions {
+public:
+    enum class Value { kFile, kRecord, kDraw };
+    ValueCommand(CLI::App& app, Command command, const std::string& name,
+                 const std::string& description, Value value);
+    bool Check(Request& request, const SharedOptions& shared) override;
+
+private:
+    Value value_;
+    std::string text_;
+};
+
 using Commands = std::vector<std::unique_ptr<CommandOptions>>;
 
 // Each command family adds its commands' options to `app`, reading into `request`.

@@ -88,33 +88,17 @@ private:
     CLI::Option* resubmitted_;
 };
 
-class SecondSampleOptions final : public CommandOptions {
-public:
-    SecondSampleOptions(CLI::App& app, Request&)
-        : CommandOptions(app, Command::kSecondSample, "--second-sample") {
-        Asking(app.add_option(
-                      "--second-sample", numberText_,
-                      Both("Draw and record the second sample of the draw RECORD under its double "
-                           "plan,\nfrom the items its first sample left, once its result asks for "
-                           "one.",
-                           "2 回抜取方式の抽出 RECORD の第 2 サンプルを、第 1 サンプルの残りから"
-                           "抜き取って記録します（検査結果が第 2 サンプルを求めたとき）。"))
-                   ->option_text("RECORD"));
-    }
-
-    bool Check(Request& request, const SharedOptions&) override {
-        return DrawNumberOf(numberText_, "--second-sample", request) && NoEntries(request);
-    }
-
-private:
-    std::string numberText_;
-};
-
 }  // namespace
 
 void AddDrawOptions(CLI::App& app, Request& request, Commands& commands) {
     commands.push_back(std::make_unique<DrawOptions>(app, request));
-    commands.push_back(std::make_unique<SecondSampleOptions>(app, request));
+    commands.push_back(std::make_unique<ValueCommand>(
+        app, Command::kSecondSample, "--second-sample",
+        Both("Draw and record the second sample of the draw RECORD under its double plan,\n"
+             "from the items its first sample left, once its result asks for one.",
+             "2 回抜取方式の抽出 RECORD の第 2 サンプルを、第 1 サンプルの残りから"
+             "抜き取って記録します（検査結果が第 2 サンプルを求めたとき）。"),
+        ValueCommand::Value::kDraw));
 }
 
 }  // namespace tolbek_draw

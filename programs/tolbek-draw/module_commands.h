@@ -16,6 +16,7 @@ int StationKeyCommand(const records::RecordStore& store);
 int CheckpointCommand(const records::RecordStore& store);
 int VerifyCheckpointCommand(const Request& request, const records::RecordStore& store);
 int ProveCommand(const Request& request, const records::RecordStore& store);
+int ProveConsistencyCommand(const Request& request, const records::RecordStore& store);
 int CheckProofCommand(const Request& request);
 int ResultCommand(const Request& request, const records::RecordStore& store);
 int SecondSampleCommand(const Request& request, const records::RecordStore& store);

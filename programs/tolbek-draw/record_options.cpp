@@ -82,55 +82,6 @@ private:
     CLI::Option* ledger_;
 };
 
-class BackupOptions final : public CommandOptions {
-public:
-    BackupOptions(CLI::App& app, Request& request)
-        : CommandOptions(app, Command::kBackup, "--backup") {
-        Asking(app.add_option("--backup", request.file,
-                              Both("Write a consistent copy of the store to FILE, and print the\n"
-                                   "newest record's number and hash.",
-                                   "記録ファイルの一貫した写しを FILE に書き、最新の記録の番号と"
-                                   "ハッシュを出力します。"))
-                   ->option_text("FILE"));
-    }
-
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
-class VerifyCheckpointOptions final : public CommandOptions {
-public:
-    VerifyCheckpointOptions(CLI::App& app, Request& request)
-        : CommandOptions(app, Command::kVerifyCheckpoint, "--verify-checkpoint") {
-        Asking(
-            app.add_option("--verify-checkpoint", request.file,
-                           Both("Say whether the chain today extends the checkpoint in FILE: "
-                                "exit 0 when it\ndoes, 1 when an entry before it was changed, "
-                                "removed or reordered, or its\nsignature does not hold.",
-                                "今の記録の鎖が FILE のチェックポイントを含むかを確かめます（含め"
-                                "ば 0、その前の記録の変更・削除・並べ替えや署名の不一致は 1）。"))
-                ->option_text("FILE"));
-    }
-    bool Check(Request& request, const SharedOptions&) override { return NoEntries(request); }
-};
-
-class ProveOptions final : public CommandOptions {
-public:
-    explicit ProveOptions(CLI::App& app) : CommandOptions(app, Command::kProve, "--prove") {
-        Asking(app.add_option("--prove", numberText_,
-                              Both("Print a proof that the entry NUMBER is in the chain: its "
-                                   "text, its inclusion\npath and a signed checkpoint.",
-                                   "記録 NUMBER が鎖にあることの証明（記録の内容、包含証明の経路、"
-                                   "署名付きチェックポイント）を出力します。"))
-                   ->option_text("NUMBER"));
-    }
-    bool Check(Request& request, const SharedOptions&) override {
-        return RecordNumberOf(numberText_, "--prove", request) && NoEntries(request);
-    }
-
-private:
-    std::string numberText_;
-};
-
 class CheckProofOptions final : public CommandOptions {
 public:
     CheckProofOptions(CLI::App& app, Request& request)
@@ -165,13 +116,38 @@ void AddRecordOptions(CLI::App& app, Request& request, Commands& commands) {
         app, Command::kCheckpoint, "--checkpoint",
         Both("Print a signed checkpoint of the chain: its size and the root of its Merkle tree.",
              "記録の鎖の署名付きチェックポイント（件数とマークル木の根）を出力します。")));
-    commands.push_back(std::make_unique<VerifyCheckpointOptions>(app, request));
-    commands.push_back(std::make_unique<ProveOptions>(app));
+    commands.push_back(std::make_unique<ValueCommand>(
+        app, Command::kVerifyCheckpoint, "--verify-checkpoint",
+        Both("Say whether the chain today extends the checkpoint in FILE: exit 0 when it\n"
+             "does, 1 when an entry before it was changed, removed or reordered, or its\n"
+             "signature does not hold.",
+             "今の記録の鎖が FILE のチェックポイントを含むかを確かめます（含めば 0、その前の"
+             "記録の変更・削除・並べ替えや署名の不一致は 1）。"),
+        ValueCommand::Value::kFile));
+    commands.push_back(std::make_unique<ValueCommand>(
+        app, Command::kProve, "--prove",
+        Both("Print a proof that the entry NUMBER is in the chain: its text, its inclusion\n"
+             "path and a signed checkpoint.",
+             "記録 NUMBER が鎖にあることの証明（記録の内容、包含証明の経路、署名付き"
+             "チェックポイント）を出力します。"),
+        ValueCommand::Value::kRecord));
+    commands.push_back(std::make_unique<ValueCommand>(
+        app, Command::kProveConsistency, "--prove-consistency",
+        Both("Print a proof that the chain today extends the older checkpoint in FILE: the\n"
+             "consistency path, that checkpoint and a new one, for --check-proof.",
+             "今の鎖が FILE の古いチェックポイントを伸ばしただけであることの証明（一貫性の"
+             "経路、古いチェックポイントと新しいもの）を出力します。--check-proof で確かめます。"),
+        ValueCommand::Value::kFile));
     commands.push_back(std::make_unique<CheckProofOptions>(app, request));
     commands.push_back(std::make_unique<ListOptions>(app));
     commands.push_back(std::make_unique<ShowOptions>(app, request));
     commands.push_back(std::make_unique<VerifyOptions>(app));
-    commands.push_back(std::make_unique<BackupOptions>(app, request));
+    commands.push_back(std::make_unique<ValueCommand>(
+        app, Command::kBackup, "--backup",
+        Both("Write a consistent copy of the store to FILE, and print the\n"
+             "newest record's number and hash.",
+             "記録ファイルの一貫した写しを FILE に書き、最新の記録の番号とハッシュを出力します。"),
+        ValueCommand::Value::kFile));
 }
 
 }  // namespace tolbek_draw

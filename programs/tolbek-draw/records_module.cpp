@@ -66,6 +66,8 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return VerifyCheckpointCommand(request, store);
         case Command::kProve:
             return ProveCommand(request, store);
+        case Command::kProveConsistency:
+            return ProveConsistencyCommand(request, store);
         case Command::kCheckProof:
             return CheckProofCommand(request);
         case Command::kResult:

@@ -23,6 +23,7 @@ enum class Command {
     kCheckpoint,
     kVerifyCheckpoint,
     kProve,
+    kProveConsistency,
     kCheckProof,
     kResult,
     kScheme,
@@ -74,7 +75,8 @@ struct Request {
     std::optional<long long> newest;  // --list: the newest COUNT, or all
     bool csv = false;
     bool ledger = false;  // --verify --ledger
-    std::string file;     // --pdf, --backup, --verify-checkpoint, --check-proof
+    std::string file;     // --pdf, --backup, --verify-checkpoint, --prove-consistency,
+                          // --check-proof
     std::string key;      // the station's public key: --check-proof; --verify-checkpoint, else
                           // this station's
 };

@@ -181,6 +181,7 @@ std::optional<Checkpoint> Verified(std::string_view note, std::string_view verif
 namespace {
 
 const std::string kProofHead = "tolbek proof\n";
+const std::string kConsistencyHead = "tolbek consistency proof\n";
 
 // The value of a line "key value" at `at`, moving past it; nothing where the line is another's.
 std::optional<std::string_view> Field(std::string_view text, std::size_t& at,
@@ -194,6 +195,38 @@ std::optional<std::string_view> Field(std::string_view text, std::size_t& at,
     return line.substr(key.size() + 1);
 }
 
+// The "path" lines at `at`, moving past them and the blank line that ends them.
+std::optional<std::vector<merkle::Hash>> Path(std::string_view text, std::size_t& at) {
+    std::vector<merkle::Hash> path;
+    while (const auto hex = Field(text, at, "path")) {
+        const auto hash = merkle::HashOfHex(*hex);
+        if (!hash) return std::nullopt;
+        path.push_back(*hash);
+    }
+    if (at >= text.size() || text[at] != '\n') return std::nullopt;
+    ++at;
+    return path;
+}
+
+std::string PathText(const std::vector<merkle::Hash>& path) {
+    std::string text;
+    for (const merkle::Hash& hash : path) text += "path " + merkle::Hex(hash) + "\n";
+    return text + "\n";
+}
+
+// The length of the note at the start of `text`: its body, the blank line, its signature lines.
+std::size_t NoteLength(std::string_view text) {
+    std::size_t at = text.find("\n\n");
+    if (at == std::string_view::npos) return text.size();
+    at += 2;
+    while (at < text.size() && text.substr(at).starts_with(kDash)) {
+        const std::size_t next = text.find('\n', at);
+        if (next == std::string_view::npos) return text.size();
+        at = next + 1;
+    }
+    return at;
+}
+
 }  // namespace
 
 std::string ProofText(const Proof& proof) {
@@ -201,8 +234,7 @@ std::string ProofText(const Proof& proof) {
         kProofHead + "index " + std::to_string(proof.index) + "\nentry " +
         Base64(reinterpret_cast<const std::uint8_t*>(proof.entry.data()), proof.entry.size()) +
         "\n";
-    for (const merkle::Hash& hash : proof.path) text += "path " + merkle::Hex(hash) + "\n";
-    return text + "\n" + proof.note;
+    return text + PathText(proof.path) + proof.note;
 }
 
 std::optional<std::string> ProvenEntry(std::string_view text, std::string_view verifierKey) {
@@ -217,21 +249,40 @@ std::optional<std::string> ProvenEntry(std::string_view text, std::string_view v
     const auto bytes = FromBase64(*entry);
     if (error != std::errc() || parsed != index->data() + index->size() || !bytes)
         return std::nullopt;
-    std::vector<merkle::Hash> path;
-    while (const auto hex = Field(text, at, "path")) {
-        const auto hash = merkle::HashOfHex(*hex);
-        if (!hash) return std::nullopt;
-        path.push_back(*hash);
-    }
-    if (at >= text.size() || text[at] != '\n') return std::nullopt;
-    const auto checkpoint = Verified(text.substr(at + 1), verifierKey);
+    const auto path = Path(text, at);
+    if (!path) return std::nullopt;
+    const auto checkpoint = Verified(text.substr(at), verifierKey);
     if (!checkpoint) return std::nullopt;
     const std::string proven(bytes->begin(), bytes->end());
-    if (!merkle::VerifyInclusion(leaf, checkpoint->size, merkle::LeafHash(proven), path,
+    if (!merkle::VerifyInclusion(leaf, checkpoint->size, merkle::LeafHash(proven), *path,
                                  checkpoint->root)) {
         return std::nullopt;
     }
     return proven;
+}
+
+std::string ConsistencyText(const Consistency& consistency) {
+    return kConsistencyHead + PathText(consistency.path) + consistency.olderNote +
+           consistency.newerNote;
+}
+
+bool IsConsistencyText(std::string_view text) {
+    return text.starts_with(kConsistencyHead);
+}
+
+std::optional<Extension> ProvenExtension(std::string_view text, std::string_view verifierKey) {
+    if (!IsConsistencyText(text)) return std::nullopt;
+    std::size_t at = kConsistencyHead.size();
+    const auto path = Path(text, at);
+    if (!path) return std::nullopt;
+    const std::size_t olderLength = NoteLength(text.substr(at));
+    const auto older = Verified(text.substr(at, olderLength), verifierKey);
+    const auto newer = Verified(text.substr(at + olderLength), verifierKey);
+    if (!older || !newer || older->origin != newer->origin ||
+        !merkle::VerifyConsistency(older->size, newer->size, older->root, newer->root, *path)) {
+        return std::nullopt;
+    }
+    return Extension{*older, *newer};
 }
 
 }  // namespace records::plain::checkpoint

@@ -55,4 +55,23 @@ std::string ProofText(const Proof& proof);
 // leads from the entry to the checkpoint's root; nothing where any of it does not.
 std::optional<std::string> ProvenEntry(std::string_view text, std::string_view verifierKey);
 
+// A later signed checkpoint shown to extend an earlier one: the consistency path between their
+// trees and both notes, so that an auditor holding the earlier checkpoint can tell the chain has
+// only grown since.
+struct Consistency {
+    std::vector<merkle::Hash> path;
+    std::string olderNote;
+    std::string newerNote;
+};
+std::string ConsistencyText(const Consistency& consistency);
+struct Extension {
+    Checkpoint older;
+    Checkpoint newer;
+};
+// The two checkpoints `text` holds, where both signatures hold under `verifierKey`, both are of
+// one origin, and the path shows the older tree to be the start of the newer; nothing otherwise.
+std::optional<Extension> ProvenExtension(std::string_view text, std::string_view verifierKey);
+// Whether `text` is a consistency proof rather than a proof of one entry.
+bool IsConsistencyText(std::string_view text);
+
 }  // namespace records::plain::checkpoint

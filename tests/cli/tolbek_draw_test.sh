@@ -619,6 +619,8 @@ signed --verify-checkpoint "$work/checkpoint"
 expect_status 1 "a chain whose newest entries were removed with its head"
 grep -q "消されています" "$work/err" || fail "no word of the removed entries: $(cat "$work/err")"
 
+# The first path line's first digit, changed whatever it was.
+flip_path='0,/^path [0-9a-f]/{s/^path 0/path 1/;t;s/^path ./path 0/}'
 # One entry proved to a third party with the proof and the public key alone, no store at hand;
 # any changed line of the proof, or another key, and it no longer holds.
 signed --prove 2
@@ -628,7 +630,7 @@ XDG_DATA_HOME="$work/nowhere" run --check-proof "$work/proof" --key "$key"
 expect_status 0 "a proof checked without a store"
 grep -qx "number=2" "$work/out" || fail "the proof does not give its entry: $(cat "$work/out")"
 [[ ! -e "$work/nowhere" ]] || fail "checking a proof made a store"
-for change in 's/^index 1$/index 0/' 's/^entry ./entry A/' '0,/^path [0-9a-f]/s/^path ./path 0/' \
+for change in 's/^index 1$/index 0/' 's/^entry ./entry A/' "$flip_path" \
     's/^[0-9][0-9]*$/9/' '$s/.$/A/'; do
     sed "$change" "$work/proof" >"$work/changed"
     ! cmp -s "$work/changed" "$work/proof" || fail "the change $change changed nothing"
@@ -640,6 +642,33 @@ run --check-proof "$work/proof" --key "$(cat "$work/out")"
 expect_status 1 "a proof checked with another station's key"
 run --check-proof "$work/proof"
 expect_status 2 "--check-proof without a key"
+
+# An auditor's older checkpoint: the chain shown to have only grown since, with the key alone;
+# any changed line, or a chain rewritten before it, and the proof does not hold or is refused.
+signed --checkpoint
+cp "$work/out" "$work/older"
+signed --verify-checkpoint "$work/older"
+older=$(cat "$work/out")
+signed 100 5
+signed 100 5
+signed --prove-consistency "$work/older"
+expect_status 0 "--prove-consistency"
+cp "$work/out" "$work/consistency"
+XDG_DATA_HOME="$work/nowhere" run --check-proof "$work/consistency" --key "$key"
+expect_status 0 "a consistency proof checked without a store"
+[[ $(head -n 1 "$work/out") == "$older" && $(sed -n 2p "$work/out" | cut -f1) == 4 ]] ||
+    fail "the consistency proof's checkpoints: $(cat "$work/out"), the older $older"
+for change in "$flip_path" 's/^2$/1/' 's/^4$/3/' '$s/.$/A/'; do
+    sed "$change" "$work/consistency" >"$work/changed"
+    ! cmp -s "$work/changed" "$work/consistency" || fail "the change $change changed nothing"
+    run --check-proof "$work/changed" --key "$key"
+    expect_status 1 "a consistency proof changed by $change"
+done
+sqlite3 "$work/signed/tolbek/records.sqlite3" "UPDATE draws SET lot_size = 99 WHERE number = 1"
+signed --prove-consistency "$work/older"
+expect_status 1 "--prove-consistency of a chain rewritten before the checkpoint"
+[[ ! -s "$work/out" ]] || fail "a refused consistency proof printed: $(cat "$work/out")"
+sqlite3 "$work/signed/tolbek/records.sqlite3" "UPDATE draws SET lot_size = 100 WHERE number = 1"
 
 # Twenty draws at once: all recorded, numbered 1 to 20, the chain whole.
 pids=()

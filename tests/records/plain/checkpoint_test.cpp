@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,48 @@ TEST_F(CheckpointTest, ProvesOneEntryOfASignedTree) {
     const auto other = StationKey(Store("other.sqlite3"), "tolbek/bench-1");
     ASSERT_TRUE(other);
     EXPECT_FALSE(ProvenEntry(text, VerifierKey(*other)));
+}
+
+// A newer checkpoint shown to extend an older one holds with the key alone, for every older size,
+// and fails when any byte that counts is changed or the older tree is not the newer's start.
+TEST_F(CheckpointTest, ProvesANewerTreeExtendsAnOlderOne) {
+    const auto key = StationKey(Store(), "tolbek/bench-1");
+    ASSERT_TRUE(key);
+    const std::string verifier = VerifierKey(*key);
+    std::vector<merkle::Hash> leaves;
+    for (int i = 1; i <= 7; ++i) leaves.push_back(merkle::LeafHash("entry " + std::to_string(i)));
+    const auto note = [&](std::size_t size) {
+        return SignedNote({"tolbek/bench-1", size, merkle::RootOf(std::span(leaves).first(size))},
+                          *key);
+    };
+    for (std::size_t older = 0; older <= leaves.size(); ++older) {
+        const auto extension = ProvenExtension(
+            ConsistencyText({merkle::ConsistencyProof(leaves, older), note(older), note(7)}),
+            verifier);
+        ASSERT_TRUE(extension) << "older size " << older;
+        EXPECT_EQ(extension->older.size, older);
+        EXPECT_EQ(extension->newer.size, 7U);
+    }
+    const std::string text =
+        ConsistencyText({merkle::ConsistencyProof(leaves, 3), note(3), note(7)});
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        std::string changed = text;
+        changed[at] = changed[at] == '1' ? '2' : '1';
+        EXPECT_FALSE(ProvenExtension(changed, verifier)) << "byte " << at;
+    }
+    // An older tree that is not the start of the newer: its first leaf another.
+    std::vector<merkle::Hash> forked = leaves;
+    forked[0] = merkle::LeafHash("entry 1, rewritten");
+    const std::string forkedNote =
+        SignedNote({"tolbek/bench-1", 3, merkle::RootOf(std::span(forked).first(3))}, *key);
+    EXPECT_FALSE(ProvenExtension(
+        ConsistencyText({merkle::ConsistencyProof(leaves, 3), forkedNote, note(7)}), verifier));
+    // The two checkpoints in the other order: the newer does not extend the older.
+    EXPECT_FALSE(ProvenExtension(
+        ConsistencyText({merkle::ConsistencyProof(leaves, 3), note(7), note(3)}), verifier));
+    const auto other = StationKey(Store("other.sqlite3"), "tolbek/bench-1");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(ProvenExtension(text, VerifierKey(*other)));
 }
 
 TEST_F(CheckpointTest, RefusesAKeyFileNotOfItsForm) {
