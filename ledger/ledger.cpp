@@ -262,7 +262,7 @@ QString OfItem(bool series) {
     };
     return QStringLiteral(
                "d.position IN (SELECT position FROM tolbek_ledger WHERE kind <> 'result' AND "
-               "kind <> 'item' AND "
+               "kind <> 'item' AND kind <> 'signature' AND "
                "item = ?%1 UNION SELECT d2.position FROM tolbek_ledger r2 JOIN tolbek_ledger d2 "
                "ON d2.station = r2.station AND d2.local_number = r2.draw_number AND "
                "d2.kind = 'draw' AND d2.item IS NULL WHERE r2.kind = 'result' AND "
@@ -593,8 +593,10 @@ records::Fallible<SharedPage> Ledger::Newest(const records::RecordStore& store, 
         page.more = true;
         return page;
     }
-    // An item's definition is no lot; the listed index still serves the first condition.
-    QStringList where{decisions ? QStringLiteral("d.kind <> 'result' AND d.kind <> 'item'")
+    // An item's definition or a signature is no lot; the listed index still serves the first
+    // condition.
+    QStringList where{decisions ? QStringLiteral("d.kind <> 'result' AND d.kind <> 'item' AND "
+                                                 "d.kind <> 'signature'")
                                 : QStringLiteral("d.kind = 'draw'")};
     QVariantList values;
     if (!filter.item.isEmpty()) {

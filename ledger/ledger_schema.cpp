@@ -55,10 +55,10 @@ DO $$ BEGIN
     END IF;
 END $$;
 
--- The kinds of entry; a ledger made before the item master takes its definitions from now on.
+-- The kinds of entry; a ledger made before the item master or signatures takes them from now on.
 ALTER TABLE tolbek_ledger DROP CONSTRAINT IF EXISTS tolbek_ledger_kind_check;
 ALTER TABLE tolbek_ledger ADD CONSTRAINT tolbek_ledger_kind_check
-    CHECK (kind IN ('draw', 'result', 'decision', 'item'));
+    CHECK (kind IN ('draw', 'result', 'decision', 'item', 'signature'));
 
 CREATE INDEX IF NOT EXISTS tolbek_ledger_series ON tolbek_ledger (item, level, aql, position);
 CREATE INDEX IF NOT EXISTS tolbek_ledger_listed ON tolbek_ledger (position) WHERE kind <> 'result';

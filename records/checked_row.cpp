@@ -449,6 +449,24 @@ QString ItemNotAsWritten(Cells row) {
                                    {kItemAccount, TextAsWritten, u"アカウント"}});
 }
 
+bool IsMeaning(const Cell& cell) {
+    return std::any_of(std::begin(kMeanings), std::end(kMeanings),
+                       [&cell](Meaning meaning) { return IsText(cell, MeaningText(meaning)); });
+}
+
+QString SignatureNotAsWritten(Cells row) {
+    if (!IsInteger(row[kSignedEntry], 1, row[kSignatureNumber].integer - 1))
+        return QStringLiteral("署名した記録");
+    return FirstNotAsWritten(row, {{kSignedHash, IsHash, u"署名した記録のハッシュ"},
+                                   {kMeaning, IsMeaning, u"署名の意味"},
+                                   {kSigner, GivenText, u"署名者のアカウント"},
+                                   {kSignerName, GivenText, u"署名者"},
+                                   {kSignatureVersion, IsVersion, u"版"},
+                                   {kSignaturePreviousHash, IsHash, u"前の記録のハッシュ"},
+                                   {kSignatureHash, IsHash, u"ハッシュ"},
+                                   {kSignatureAccount, TextAsWritten, u"アカウント"}});
+}
+
 QString Sha256(const QByteArray& text) {
     return QString::fromStdString(
         plain::Sha256Hex(std::string_view(text.constData(), text.size())));
@@ -471,6 +489,8 @@ constexpr Kind kKinds[] = {
      plain::DecisionText, DecisionNotAsWritten},
     {"item", kItemNumber, kDefinedAt, kItemPreviousHash, kItemHash, u"定義日時", plain::ItemText,
      ItemNotAsWritten},
+    {"signature", kSignatureNumber, kSignedAt, kSignaturePreviousHash, kSignatureHash, u"署名日時",
+     plain::SignatureText, SignatureNotAsWritten},
 };
 
 QString Latin1(const Cell& cell) {
@@ -526,6 +546,18 @@ QString HashOf(qint64 number, const ItemDefinition& item, const QString& previou
 
 QByteArray EntryText(const ItemRecord& record) {
     return QByteArray::fromStdString(plain::ItemText(WrittenRow(ValuesOf(record)).Row()));
+}
+
+QByteArray CanonicalText(qint64 number, const Signature& signature, const QString& previousHash) {
+    return EntryText(SignatureRecord{number, signature, previousHash, {}});
+}
+
+QString HashOf(qint64 number, const Signature& signature, const QString& previousHash) {
+    return Sha256(CanonicalText(number, signature, previousHash));
+}
+
+QByteArray EntryText(const SignatureRecord& record) {
+    return QByteArray::fromStdString(plain::SignatureText(WrittenRow(ValuesOf(record)).Row()));
 }
 
 WrittenRow::WrittenRow(const QVariantList& values) {
@@ -595,6 +627,10 @@ QString NotAsWritten(const ResultRecord& record) {
 
 QString NotAsWritten(const ItemRecord& record) {
     return NotAsWritten("item", record.number, ValuesOf(record));
+}
+
+QString NotAsWritten(const SignatureRecord& record) {
+    return NotAsWritten("signature", record.number, ValuesOf(record));
 }
 
 }  // namespace records

@@ -33,11 +33,14 @@ QByteArray CanonicalText(qint64 number, const SchemeDecision& decision,
 QString HashOf(qint64 number, const SchemeDecision& decision, const QString& previousHash);
 QByteArray CanonicalText(qint64 number, const ItemDefinition& item, const QString& previousHash);
 QString HashOf(qint64 number, const ItemDefinition& item, const QString& previousHash);
+QByteArray CanonicalText(qint64 number, const Signature& signature, const QString& previousHash);
+QString HashOf(qint64 number, const Signature& signature, const QString& previousHash);
 // The same for an entry as stored, with its number and the hash before it.
 QByteArray EntryText(const DrawRecord& record);
 QByteArray EntryText(const ResultRecord& record);
 QByteArray EntryText(const DecisionRecord& record);
 QByteArray EntryText(const ItemRecord& record);
+QByteArray EntryText(const SignatureRecord& record);
 
 // The cells of a row written with `values` (ValuesOf), as SQLite keeps them: a null text is NULL.
 class WrittenRow final {
@@ -57,5 +60,6 @@ StoredRow CheckedRow(std::span<const Cell> row);
 QString NotAsWritten(const DrawRecord& record);
 QString NotAsWritten(const ResultRecord& record);
 QString NotAsWritten(const ItemRecord& record);
+QString NotAsWritten(const SignatureRecord& record);
 
 }  // namespace records

@@ -296,6 +296,37 @@ QString VerdictLabel(Verdict verdict) {
     return QStringLiteral("合格");
 }
 
+QString MeaningText(Meaning meaning) {
+    switch (meaning) {
+        case Meaning::kChecked:
+            return QStringLiteral("checked");
+        case Meaning::kApproved:
+            return QStringLiteral("approved");
+        case Meaning::kPerformed:
+            break;
+    }
+    return QStringLiteral("performed");
+}
+
+QString MeaningLabel(Meaning meaning) {
+    switch (meaning) {
+        case Meaning::kChecked:
+            return QStringLiteral("確認");
+        case Meaning::kApproved:
+            return QStringLiteral("承認");
+        case Meaning::kPerformed:
+            break;
+    }
+    return QStringLiteral("実施");
+}
+
+std::optional<Meaning> MeaningNamed(const QString& text) {
+    for (const Meaning meaning : kMeanings) {
+        if (MeaningText(meaning) == text || MeaningLabel(meaning) == text) return meaning;
+    }
+    return std::nullopt;
+}
+
 std::optional<Verdict> VerdictNamed(const QString& text) {
     for (const Verdict verdict : {Verdict::kAccept, Verdict::kReject, Verdict::kSecondSample}) {
         if (VerdictText(verdict) == text) return verdict;

@@ -179,6 +179,35 @@ struct ItemDefinition {
     QString account = {};  // as a draw's
 };
 
+// What a signature means: the signer did the work (実施), checked it (確認) or approved it (承認).
+enum class Meaning { kPerformed, kChecked, kApproved };
+inline constexpr Meaning kMeanings[] = {Meaning::kPerformed, Meaning::kChecked, Meaning::kApproved};
+QString MeaningText(Meaning meaning);   // as it is stored: "performed", "checked", "approved"
+QString MeaningLabel(Meaning meaning);  // 実施, 確認, 承認
+// The meaning stored as `text`, or labelled so; nothing for any other text.
+std::optional<Meaning> MeaningNamed(const QString& text);
+
+// A result, a decision or an item's definition signed by a person who proved again who they
+// are at that moment: bound to the entry by its number and hash, so that a correction (a new
+// entry) is unsigned until it is signed in turn.
+struct Signature {
+    qint64 entryNumber = 0;
+    QString entryHash;   // the signed entry's hash, as the signer saw it
+    QDateTime signedAt;  // to the second, with its offset from UTC
+    Meaning meaning = Meaning::kPerformed;
+    QString signer;  // the account re-authenticated at signing, as Account names it
+    QString name;    // the signer's printed name (氏名)
+    QString version = QStringLiteral(TOLBEK_VERSION);
+    QString account = {};  // as a draw's: the session that recorded it
+};
+
+struct SignatureRecord {
+    qint64 number = 0;
+    Signature signature;
+    QString previousHash;
+    QString hash;
+};
+
 // Whether the item is inspected at one AQL for the lot, kept as its one class without a name;
 // only such an item may be inspected by a double plan.
 bool OfOneAql(const ItemDefinition& item);
@@ -206,6 +235,8 @@ struct InspectedDraw {
     QString station = {};  // where it was drawn, on a ledger the stations share
     // The item master's 検査項目 of its 品目, where its sheet prints them as rows to fill in.
     std::vector<InspectionItem> inspections = {};
+    // The signatures of its newest result, where its sheet prints them.
+    std::vector<SignatureRecord> signatures = {};
     // The draw's texts, each completed from the newest result where the draw had none.
     Lot LotTexts() const;
 };

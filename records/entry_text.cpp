@@ -138,6 +138,22 @@ ChainRecord ItemOf(std::map<QString, QString>& f) {
     return record;
 }
 
+ChainRecord SignatureOf(std::map<QString, QString>& f) {
+    SignatureRecord record;
+    record.number = f[QStringLiteral("number")].toLongLong();
+    Signature& signature = record.signature;
+    signature.signedAt = MomentOf(f[QStringLiteral("signed_at")]);
+    signature.entryNumber = f[QStringLiteral("entry")].toLongLong();
+    signature.entryHash = f[QStringLiteral("entry_hash")];
+    signature.meaning = MeaningNamed(f[QStringLiteral("meaning")]).value_or(Meaning::kPerformed);
+    signature.signer = f[QStringLiteral("signer")];
+    signature.name = f[QStringLiteral("name")];
+    signature.version = f[QStringLiteral("version")];
+    signature.account = f[QStringLiteral("account")];
+    record.previousHash = f[QStringLiteral("previous")];
+    return record;
+}
+
 ChainRecord DecisionOf(std::map<QString, QString>& f) {
     DecisionRecord record;
     record.number = f[QStringLiteral("number")].toLongLong();
@@ -169,6 +185,7 @@ std::optional<ChainRecord> EntryOfText(const QByteArray& text, const QString& ha
     if (lines.first() == QLatin1String("tolbek result")) entry = ResultOf(*fields);
     if (lines.first() == QLatin1String("tolbek decision")) entry = DecisionOf(*fields);
     if (lines.first() == QLatin1String("tolbek item")) entry = ItemOf(*fields);
+    if (lines.first() == QLatin1String("tolbek signature")) entry = SignatureOf(*fields);
     if (!entry) return std::nullopt;
     // Read back exactly, or not at all: what does not write out the same text is not taken.
     const QByteArray written = std::visit(

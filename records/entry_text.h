@@ -11,7 +11,8 @@
 
 namespace records {
 
-using ChainRecord = std::variant<DrawRecord, ResultRecord, DecisionRecord, ItemRecord>;
+using ChainRecord =
+    std::variant<DrawRecord, ResultRecord, DecisionRecord, ItemRecord, SignatureRecord>;
 
 // The entry `text` is the canonical text of, with `hash` as its hash; nothing when the text is
 // not exactly what CanonicalText writes for any entry.

@@ -511,6 +511,102 @@ ItemAppended RecordStore::Append(const ItemDefinition& item) const {
     return AppendAfterDraws(write, record);
 }
 
+namespace {
+
+// The entry a signature signs, as the write's transaction finds it.
+struct Signed {
+    QString hash;
+    QString account;    // who made it
+    qint64 newest = 0;  // the newest of its kind for the same draw or item: itself unless corrected
+};
+
+core::Expected<Signed, plain::NotWritten> SignedEntry(QSqlQuery& query, qint64 number) {
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT hash, account, (SELECT max(n.number) FROM results n WHERE n.draw_number = "
+        "e.draw_number) FROM results e WHERE number = ? UNION ALL SELECT hash, account, number "
+        "FROM decisions WHERE number = ? UNION ALL SELECT hash, account, (SELECT max(n.number) "
+        "FROM items n WHERE n.code = e.code) FROM items e WHERE number = ?"));
+    for (int i = 0; i < 3; ++i) query.addBindValue(number);
+    if (!query.exec()) return core::Unexpected{ReadFailed(query)};
+    if (!query.next()) {
+        return core::Unexpected{
+            Refused(QStringLiteral("記録 %1 は検査結果でも判断でも品目の定義でもありません。"
+                                   "署名できるのはこの三つです")
+                        .arg(number))};
+    }
+    Signed found{query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong()};
+    query.finish();
+    return found;
+}
+
+// Why `signature` may not be added to those the entry has, made by `maker`; nothing when it may.
+std::optional<plain::NotWritten> SignatureRefusal(QSqlQuery& query, const Signature& signature,
+                                                  const QString& maker) {
+    query.prepare(QStringLiteral("SELECT meaning, signer FROM signatures WHERE entry_number = ?"));
+    query.addBindValue(signature.entryNumber);
+    if (!query.exec()) return ReadFailed(query);
+    const bool approving = signature.meaning == Meaning::kApproved;
+    bool performedBySigner = approving && signature.signer == maker;
+    while (query.next()) {
+        const QString meaning = query.value(0).toString();
+        const QString signer = query.value(1).toString();
+        if (meaning == MeaningText(signature.meaning) && signer == signature.signer) {
+            return Refused(QStringLiteral("%1 は記録 %2 にすでに「%3」の署名をしています")
+                               .arg(signature.name)
+                               .arg(signature.entryNumber)
+                               .arg(MeaningLabel(signature.meaning)));
+        }
+        if (approving && meaning == MeaningText(Meaning::kPerformed) && signer == signature.signer)
+            performedBySigner = true;
+    }
+    query.finish();
+    if (performedBySigner) {
+        return Refused(QStringLiteral("承認は、記録 %1 を実施したアカウントとは別のアカウントで"
+                                      "してください")
+                           .arg(signature.entryNumber));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SignatureAppended RecordStore::Append(const Signature& signature) const {
+    SignatureRecord record;
+    record.signature = signature;
+    record.signature.account = AccountText();
+    const Writer write =
+        [&](QSqlQuery& query, qint64 number,
+            const QString& previous) -> core::Expected<RowToWrite, plain::NotWritten> {
+        if (signature.signer.isEmpty() || signature.name.isEmpty()) {
+            return core::Unexpected{
+                Refused(QStringLiteral("署名には署名者のアカウントと氏名が必要です"))};
+        }
+        const auto entry = SignedEntry(query, signature.entryNumber);
+        if (!entry) return core::Unexpected{entry.error()};
+        if (entry->hash != signature.entryHash) {
+            return core::Unexpected{Refused(QStringLiteral("記録 %1 は、署名者が見たものと違います")
+                                                .arg(signature.entryNumber))};
+        }
+        if (entry->newest != signature.entryNumber) {
+            return core::Unexpected{
+                Refused(QStringLiteral("記録 %1 は記録 %2 で訂正されています。記録 %2 に署名して"
+                                       "ください")
+                            .arg(signature.entryNumber)
+                            .arg(entry->newest))};
+        }
+        if (auto refusal = SignatureRefusal(query, signature, entry->account))
+            return core::Unexpected{*std::move(refusal)};
+        record.number = number;
+        record.previousHash = previous;
+        record.hash = HashOf(number, record.signature, previous);
+        if (const QString column = NotAsWritten(record); !column.isEmpty())
+            return core::Unexpected{Refused(NotInForm(column))};
+        return RowToWrite{plain::Table::kSignatures, ValuesOf(record)};
+    };
+    return AppendAfterDraws(write, record);
+}
+
 Fallible<Series> RecordStore::SeriesOf(const SeriesKey& key) const {
     return Read<Series>([&](const Opened& opened) -> Fallible<Series> {
         QSqlQuery query(opened.connection->Database());
@@ -760,6 +856,19 @@ Fallible<std::vector<ResultRecord>> RecordStore::ResultsOf(qint64 drawNumber) co
     });
 }
 
+Fallible<std::vector<SignatureRecord>> RecordStore::SignaturesOf(qint64 number) const {
+    using Found = std::vector<SignatureRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 10) return Found{};
+        QSqlQuery query(opened.connection->Database());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT ") + SignatureColumnList() +
+                      QStringLiteral(" FROM signatures WHERE entry_number = ? ORDER BY number"));
+        query.addBindValue(number);
+        return AllRows(query, path_, SignatureRecordOf);
+    });
+}
+
 Fallible<std::optional<DrawRecord>> RecordStore::Fetch(qint64 number) const {
     return Read<std::optional<DrawRecord>>([&](const Opened& opened) {
         return NumberedRow(opened.connection->Database(), path_,
@@ -797,6 +906,16 @@ Fallible<std::optional<ItemRecord>> RecordStore::ItemAt(qint64 number) const {
         if (opened.version < 7) return Found{};
         return NumberedRow(opened.connection->Database(), path_,
                            ItemColumnList() + QStringLiteral(" FROM items"), number, ItemRecordOf);
+    });
+}
+
+Fallible<std::optional<SignatureRecord>> RecordStore::SignatureAt(qint64 number) const {
+    using Found = std::optional<SignatureRecord>;
+    return Read<Found>([&](const Opened& opened) -> Fallible<Found> {
+        if (opened.version < 10) return Found{};
+        return NumberedRow(opened.connection->Database(), path_,
+                           SignatureColumnList() + QStringLiteral(" FROM signatures"), number,
+                           SignatureRecordOf);
     });
 }
 
@@ -1002,7 +1121,11 @@ Fallible<Head> RecordStore::Backup(const QString& target) const {
     return head;
 }
 
-InspectedDraw WithInspections(const RecordStore& store, InspectedDraw lot) {
+InspectedDraw ForItsSheet(const RecordStore& store, InspectedDraw lot) {
+    if (lot.newestResult) {
+        if (const auto signatures = store.SignaturesOf(lot.newestResult->number); signatures)
+            lot.signatures = *signatures;
+    }
     const QString item = lot.LotTexts().item;
     if (item.isEmpty() || lot.record.number == 0) return lot;
     const Fallible<std::optional<ItemRecord>> defined = store.ItemNamed(item, lot.record.number);

@@ -63,12 +63,13 @@ using Appended = EntryAppended<DrawRecord>;
 using ResultAppended = EntryAppended<ResultRecord>;
 using DecisionAppended = EntryAppended<DecisionRecord>;
 using ItemAppended = EntryAppended<ItemRecord>;
+using SignatureAppended = EntryAppended<SignatureRecord>;
 
 // An entry of the chain as another system keeps it: what its hash covers, and its hash as
 // stored.
 struct ChainEntry {
     qint64 number = 0;
-    QString kind;     // "draw", "result" or "decision"
+    QString kind;     // "draw", "result", "decision", "item" or "signature"
     QByteArray text;  // CanonicalText
     QString hash;
 };
@@ -118,6 +119,11 @@ public:
     // A definition of an item of the item master, new or changed; refused without who and why,
     // or where a field is not as the chain's check takes it.
     ItemAppended Append(const ItemDefinition& item) const;
+    // A signature of the newest result of a draw, a decision or the newest definition of an
+    // item, as its hash stands; refused for a signer who signed it so already, and for 承認 by
+    // the account that made the entry or signed it 実施. Whoever signs must have proved who they
+    // are just before (signing/reauthentication.h): the store cannot tell.
+    SignatureAppended Append(const Signature& signature) const;
 
     // Each read fails only where the store cannot be read; a store not begun yet holds nothing.
     // The lots and decisions of a series, with its state.
@@ -133,6 +139,7 @@ public:
     // The decision numbered `number`, where the entry of that number is one.
     Fallible<std::optional<DecisionRecord>> DecisionAt(qint64 number) const;
     Fallible<std::optional<ItemRecord>> ItemAt(qint64 number) const;
+    Fallible<std::optional<SignatureRecord>> SignatureAt(qint64 number) const;
     // The newest definition of the item `code`, or none, of those numbered before `before`:
     // the one a draw of that number was made under; and the newest of every item, by code.
     Fallible<std::optional<ItemRecord>> ItemNamed(
@@ -142,6 +149,8 @@ public:
     Fallible<std::vector<DecisionRecord>> Decisions(const QString& item = {}) const;
     // Every result of a draw, oldest first: the last is the lot's, the rest what it corrected.
     Fallible<std::vector<ResultRecord>> ResultsOf(qint64 drawNumber) const;
+    // The signatures of the entry `number`, oldest first.
+    Fallible<std::vector<SignatureRecord>> SignaturesOf(qint64 number) const;
     // How many draws there are, counted, whatever their numbers say; of those `filter` lets
     // through.
     Fallible<qint64> Count(const LotFilter& filter = {}) const;
@@ -187,9 +196,9 @@ private:
     QString path_;
 };
 
-// The lot with the inspection items its sheet prints: those of the definition of its 品目 in
-// force when it was drawn, where the store has one.
-InspectedDraw WithInspections(const RecordStore& store, InspectedDraw lot);
+// The lot with what its sheet prints besides: the inspection items of the definition of its 品目
+// in force when it was drawn, where the store has one, and the signatures of its newest result.
+InspectedDraw ForItsSheet(const RecordStore& store, InspectedDraw lot);
 
 // Why `second` cannot be recorded as the second sample of `first`, as `store` holds them now:
 // SecondSampleRefusal, or one was drawn already; in Japanese, empty when it can.

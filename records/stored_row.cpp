@@ -199,6 +199,23 @@ ItemRecord ItemRecordAt(const Row& row) {
     return record;
 }
 
+SignatureRecord SignatureRecordAt(const Row& row) {
+    SignatureRecord record;
+    record.number = row(kSignatureNumber).toLongLong();
+    Signature& signature = record.signature;
+    signature.signedAt = MomentOf(row(kSignedAt).toString());
+    signature.entryNumber = row(kSignedEntry).toLongLong();
+    signature.entryHash = row(kSignedHash).toString();
+    signature.meaning = MeaningNamed(row(kMeaning).toString()).value_or(Meaning::kPerformed);
+    signature.signer = row(kSigner).toString();
+    signature.name = row(kSignerName).toString();
+    signature.version = row(kSignatureVersion).toString();
+    signature.account = row(kSignatureAccount).toString();
+    record.previousHash = row(kSignaturePreviousHash).toString();
+    record.hash = row(kSignatureHash).toString();
+    return record;
+}
+
 QString Nulls(int count) {
     QStringList nulls;
     for (int i = 0; i < count; ++i) nulls << QStringLiteral("NULL");
@@ -283,6 +300,30 @@ ItemRecord ItemRecordOf(const QSqlQuery& row) {
     return ItemRecordAt(Row(row, 0));
 }
 
+QString SignatureColumnList() {
+    return QString::fromStdString(
+        plain::ColumnList(plain::Table::kSignatures, plain::kSchemaVersion));
+}
+
+QVariantList ValuesOf(const SignatureRecord& record) {
+    const Signature& signature = record.signature;
+    return {record.number,
+            MomentText(signature.signedAt),
+            signature.entryNumber,
+            signature.entryHash,
+            MeaningText(signature.meaning),
+            signature.signer,
+            signature.name,
+            signature.version,
+            record.previousHash,
+            record.hash,
+            OptionalText(signature.account)};
+}
+
+SignatureRecord SignatureRecordOf(const QSqlQuery& row) {
+    return SignatureRecordAt(Row(row, 0));
+}
+
 QVariantList ValuesOf(const ResultRecord& record) {
     const Result& result = record.result;
     return QVariantList{
@@ -306,7 +347,8 @@ QVariantList ValuesOf(const ResultRecord& record) {
 QString EntriesQuery(int schemaVersion, int limit) {
     // Each table's columns from the same place on, NULL past its own: the rows are no wider than
     // the widest table's.
-    const int width = std::max<int>({kDrawColumns, kResultColumns, kDecisionColumns, kItemColumns});
+    const int width = std::max<int>(
+        {kDrawColumns, kResultColumns, kDecisionColumns, kItemColumns, kSignatureColumns});
     QString query =
         QStringLiteral("SELECT 'draw', number AS entry, %1, %2 FROM draws WHERE number > ?")
             .arg(ColumnList(schemaVersion), Nulls(width - kDrawColumns));
@@ -325,6 +367,12 @@ QString EntriesQuery(int schemaVersion, int limit) {
         query +=
             QStringLiteral(" UNION ALL SELECT 'item', number, %1, %2 FROM items WHERE number > ?")
                 .arg(ItemColumnList(), Nulls(width - kItemColumns));
+    }
+    if (schemaVersion >= 10) {
+        query += QStringLiteral(
+                     " UNION ALL SELECT 'signature', number, %1, %2 FROM signatures "
+                     "WHERE number > ?")
+                     .arg(SignatureColumnList(), Nulls(width - kSignatureColumns));
     }
     return query + QStringLiteral(" ORDER BY entry LIMIT %1").arg(limit);
 }

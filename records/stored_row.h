@@ -27,6 +27,9 @@ QVariantList ValuesOf(const DecisionRecord& record);
 // And for the items table of the item master, which came with schema version 7.
 QString ItemColumnList();
 QVariantList ValuesOf(const ItemRecord& record);
+// And for the signatures table, which came with schema version 10.
+QString SignatureColumnList();
+QVariantList ValuesOf(const SignatureRecord& record);
 
 // Every entry of the tables in number order after a number, which each of its placeholders is
 // bound to, `limit` of them: a column saying which table, the number, then the entry's columns in
@@ -47,16 +50,17 @@ DrawRecord DrawRecordOf(const QSqlQuery& row);
 ResultRecord ResultRecordOf(const QSqlQuery& row);
 DecisionRecord DecisionRecordOf(const QSqlQuery& row);
 ItemRecord ItemRecordOf(const QSqlQuery& row);
+SignatureRecord SignatureRecordOf(const QSqlQuery& row);
 
 // An entry of EntriesQuery with a word on its form; for checking it.
 struct StoredRow {
-    QString kind;  // "draw", "result", "decision" or "item"
+    QString kind;  // "draw", "result", "decision", "item" or "signature"
     qint64 number = 0;
     QString previousHash;
     QString hash;
     QByteArray text;       // what the hash covers (CanonicalText)
     QDateTime moment;      // when it was drawn, judged or decided
-    QString momentName;    // 抽出日時, 判定日時, 判断日時 or 定義日時
+    QString momentName;    // 抽出日時, 判定日時, 判断日時, 定義日時 or 署名日時
     QString notAsWritten;  // the first column not in the program's form, empty when all are
     QString HashOfContent() const;  // what the hash should be
 };

@@ -249,7 +249,7 @@ records::InspectedDraw FrmSub::Inspected() {
     if (record_.number > 0)
         results = platform_.store.ResultsOf(record_.number)
                       .value_or(std::vector<records::ResultRecord>{});
-    return records::WithInspections(
+    return records::ForItsSheet(
         platform_.store, {record_, results.empty() ? std::nullopt : std::optional(results.back())});
 }
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_packages=(
-    cmake make g++ libcli11-dev qt6-base-dev libqcustomplot-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libx11-dev libxcb1-dev
+    cmake make g++ libcli11-dev qt6-base-dev libqcustomplot-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libpam0g-dev libx11-dev libxcb1-dev
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils
 )
 test_packages=(

@@ -36,8 +36,9 @@ class CommandLine final {
 public:
     CommandLine()
         : app_(Both(kWhat, kWhatInJapanese), "tolbek-draw"), shared_(Prepared(), request_) {
-        for (const auto add : {AddDrawOptions, AddPlanOptions, AddRecordOptions, AddResultOptions,
-                               AddSchemeOptions, AddLedgerOptions, AddItemOptions}) {
+        for (const auto add :
+             {AddDrawOptions, AddPlanOptions, AddRecordOptions, AddResultOptions, AddSchemeOptions,
+              AddLedgerOptions, AddItemOptions, AddSignOptions}) {
             add(app_, request_, commands_);
         }
     }

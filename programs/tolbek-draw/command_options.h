@@ -129,5 +129,6 @@ void AddResultOptions(CLI::App& app, Request& request, Commands& commands);
 void AddSchemeOptions(CLI::App& app, Request& request, Commands& commands);
 void AddLedgerOptions(CLI::App& app, Request& request, Commands& commands);
 void AddItemOptions(CLI::App& app, Request& request, Commands& commands);
+void AddSignOptions(CLI::App& app, Request& request, Commands& commands);
 
 }  // namespace tolbek_draw

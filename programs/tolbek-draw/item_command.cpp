@@ -126,7 +126,7 @@ int ItemsCommand(const records::RecordStore& store) {
     return Flushed() ? kDone : kNotPrinted;
 }
 
-int ShowItem(const records::ItemRecord& record) {
+void ShowItem(const records::ItemRecord& record) {
     const records::ItemDefinition& item = record.item;
     Out() << QStringList{QStringLiteral("item"),
                          QString::number(record.number),
@@ -154,7 +154,6 @@ int ShowItem(const records::ItemRecord& record) {
     }
     if (!item.account.isEmpty()) Out() << "account\t" << item.account << '\n';
     Out() << "hash\t" << record.hash << '\n';
-    return kDone;
 }
 
 int ItemPlan(Request& request) {

@@ -17,6 +17,7 @@ int CheckpointCommand(const records::RecordStore& store);
 int VerifyCheckpointCommand(const Request& request, const records::RecordStore& store);
 int ProveCommand(const Request& request, const records::RecordStore& store);
 int ProveConsistencyCommand(const Request& request, const records::RecordStore& store);
+int SignCommand(const Request& request, const records::RecordStore& store);
 int CheckProofCommand(const Request& request);
 int ResultCommand(const Request& request, const records::RecordStore& store);
 int SecondSampleCommand(const Request& request, const records::RecordStore& store);
@@ -28,7 +29,7 @@ int SchemeCommand(const Request& request, const records::RecordStore& store);
 int DecideCommand(const Request& request, const records::RecordStore& store);
 int DefineItemCommand(const Request& request, const records::RecordStore& store);
 int ItemsCommand(const records::RecordStore& store);
-int ShowItem(const records::ItemRecord& record);
+void ShowItem(const records::ItemRecord& record);
 // The level and classes of a draw of N alone from the item master, as TolbekItemPlan answers.
 int ItemPlan(Request& request);
 // The severity of the next lot of a draw's series, as TolbekSeriesSeverity answers.

@@ -4,6 +4,7 @@
 // standard streams, its own folder and its modules. One source for POSIX, one for Windows.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ std::vector<std::string> Arguments(int argc, char* argv[]);
 bool PrepareStreams();
 
 bool IsTerminal(std::FILE* stream);
+
+// A line typed at the terminal after `prompt` without showing it, or read from standard input
+// where that is no terminal; nothing at the end of the input.
+std::optional<std::string> SecretLine(const std::string& prompt);
 
 // The folder this program was started from, ending in a separator.
 core::Expected<std::string> ProgramFolder();

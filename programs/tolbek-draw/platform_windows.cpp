@@ -84,6 +84,33 @@ bool IsTerminal(std::FILE* stream) {
     return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode);
 }
 
+std::optional<std::string> SecretLine(const std::string& prompt) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD shown = 0;
+    if (!GetConsoleMode(input, &shown)) {
+        std::string line;
+        int c = 0;
+        while ((c = std::getchar()) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        if (c == EOF && line.empty()) return std::nullopt;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+    SetConsoleMode(input, shown & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    std::wstring typed;
+    wchar_t c = 0;
+    DWORD read = 0;
+    while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1 && c != L'\n') {
+        if (c != L'\r') typed.push_back(c);
+    }
+    SetConsoleMode(input, shown);
+    std::fputs("\n", stderr);
+    std::string line = Utf8(typed.c_str());
+    SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+    return line;
+}
+
 core::Expected<std::string> ProgramFolder() {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {

@@ -68,6 +68,8 @@ int Run(const Request& request, const records::plain::CommandLineDraw* drawn, bo
             return ProveCommand(request, store);
         case Command::kProveConsistency:
             return ProveConsistencyCommand(request, store);
+        case Command::kSign:
+            return SignCommand(request, store);
         case Command::kCheckProof:
             return CheckProofCommand(request);
         case Command::kResult:

@@ -25,6 +25,7 @@ enum class Command {
     kProve,
     kProveConsistency,
     kCheckProof,
+    kSign,
     kResult,
     kScheme,
     kDecide,
@@ -63,7 +64,12 @@ struct Request {
     std::string item;          // the lot's texts, of a draw or completing a result's
     std::string lot;
     std::string inspector;
-    long long number = 0;  // --show, --result, --second-sample, --prove
+    long long number = 0;  // --show, --result, --second-sample, --prove, --sign
+    // --sign: what the signature means (a records::MeaningText or its label), the signer's
+    // printed name, and the login to prove (this session's by default).
+    std::string meaning;
+    std::string signer;
+    std::string login;
     // --result: the nonconforming items as "12,345", or their count; the verdict of a draw
     // without a plan ("accept" or "reject"); the reason for a correction; a remark.
     std::optional<std::string> nonconforming;

@@ -37,7 +37,7 @@ std::optional<records::InspectedDraw> LotOrSayWhyNot(const records::RecordStore&
 namespace {
 
 // A decision on a series, which is an entry of the chain as a draw is, with who, when and why.
-int ShowDecision(const records::DecisionRecord& entry) {
+void ShowDecision(const records::DecisionRecord& entry) {
     const records::SchemeDecision& decision = entry.decision;
     Out() << QStringLiteral("decision\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
                  .arg(entry.number)
@@ -46,6 +46,38 @@ int ShowDecision(const records::DecisionRecord& entry) {
                       decision.reason);
     if (!decision.className.isEmpty()) Out() << "class\t" << decision.className << '\n';
     if (!entry.decision.account.isEmpty()) Out() << "account\t" << entry.decision.account << '\n';
+    Out() << "hash\t" << entry.hash << '\n';
+}
+
+// The signatures of the entry `number`, a line each, or a line that says it has none; false after
+// saying why they cannot be read.
+bool ShowSignatures(const records::RecordStore& store, qint64 number) {
+    const auto signatures = store.SignaturesOf(number);
+    if (!signatures) {
+        Tell(signatures.error());
+        return false;
+    }
+    if (signatures->empty()) Out() << "signature\tなし\n";
+    for (const records::SignatureRecord& entry : *signatures) {
+        const records::Signature& signature = entry.signature;
+        Out() << QStringLiteral("signature\t%1\t%2\t%3\t%4\t%5\n")
+                     .arg(entry.number)
+                     .arg(records::MeaningLabel(signature.meaning), signature.name,
+                          records::MomentText(signature.signedAt), signature.signer);
+    }
+    return true;
+}
+
+// A signature, which is an entry of the chain of its own: what it signs, who, when, meaning what.
+int ShowSignature(const records::SignatureRecord& entry) {
+    const records::Signature& signature = entry.signature;
+    Out() << QStringLiteral("signature\t%1\t%2\t%3\t%4\t%5\t%6\n")
+                 .arg(entry.number)
+                 .arg(signature.entryNumber)
+                 .arg(records::MeaningLabel(signature.meaning), signature.name,
+                      records::MomentText(signature.signedAt), signature.signer);
+    Out() << "entry_hash\t" << signature.entryHash << '\n';
+    if (!signature.account.isEmpty()) Out() << "account\t" << signature.account << '\n';
     Out() << "hash\t" << entry.hash << '\n';
     return kDone;
 }
@@ -56,10 +88,19 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
     if (!request.csv && request.file.empty()) {
         const auto decision = store.DecisionAt(request.number);
         if (!decision) return Fail(kRefused, decision.error());
-        if (*decision) return ShowDecision(**decision);
+        if (*decision) {
+            ShowDecision(**decision);
+            return ShowSignatures(store, request.number) ? kDone : kRefused;
+        }
         const auto item = store.ItemAt(request.number);
         if (!item) return Fail(kRefused, item.error());
-        if (*item) return ShowItem(**item);
+        if (*item) {
+            ShowItem(**item);
+            return ShowSignatures(store, request.number) ? kDone : kRefused;
+        }
+        const auto signature = store.SignatureAt(request.number);
+        if (!signature) return Fail(kRefused, signature.error());
+        if (*signature) return ShowSignature(**signature);
     }
     const std::optional<records::DrawRecord> record = DrawOrSayWhyNot(store, request.number);
     if (!record) return kRefused;
@@ -72,7 +113,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
 #ifdef TOLBEK_DRAW_PDF
         const auto saved =
             report::SaveRecord(QString::fromStdString(request.file),
-                               records::WithInspections(store, lot), report::Format::kPdf);
+                               records::ForItsSheet(store, lot), report::Format::kPdf);
         return saved ? kDone : Fail(kRefused, saved.error());
 #else
         return Fail(kUsage, QStringLiteral("--pdf needs the PDF module"));
@@ -122,6 +163,8 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
                          .arg(records::VerdictLabel(count.accepted ? records::Verdict::kAccept
                                                                    : records::Verdict::kReject));
         }
+        // A corrected result's signatures stay with it: the correction is signed anew.
+        if (!ShowSignatures(store, entry.number)) return kRefused;
     }
     const std::vector<std::int16_t>& sample = record->draw.sample;
     for (std::size_t i = 0; i < sample.size(); ++i) {

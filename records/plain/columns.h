@@ -94,6 +94,21 @@ enum ItemColumn {
     kItemColumns
 };
 
+enum SignatureColumn {
+    kSignatureNumber,
+    kSignedAt,
+    kSignedEntry,  // the number of the entry signed
+    kSignedHash,   // its hash, as the signer saw it
+    kMeaning,
+    kSigner,      // the account re-authenticated at signing
+    kSignerName,  // the signer's printed name
+    kSignatureVersion,
+    kSignaturePreviousHash,
+    kSignatureHash,
+    kSignatureAccount,
+    kSignatureColumns
+};
+
 // Where EntriesQuery puts the columns of each table, after the table's name and the number.
 constexpr int kEntryColumns = 2;
 

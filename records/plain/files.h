@@ -3,7 +3,8 @@
 // The operating system's side of the store's files, for the checks in store_guard.h and the
 // quick path: what is at a path without following a link, whose it is and who else may use it,
 // a file's stamp, the head file's locked reads and writes, the user's data folder and local
-// time. One source for POSIX, one for Windows.
+// time; and the accounts entries record, the session's and one proved again at signing. One
+// source for POSIX, one for Windows.
 
 #include <cstdint>
 #include <ctime>
@@ -53,6 +54,12 @@ std::string CloseToOthersReading(const std::string& path);
 // person types: "1000 sato" (the user id, then the login name) on POSIX, the SID and
 // DOMAIN\name on Windows; the id alone where the system has no name for it.
 std::string Account();
+// The login name of this process's account, as a person types it to sign in.
+std::string Login();
+// The account `login` names, proved just now by its `password` the way the system proves it
+// (PAM's service "tolbek" on POSIX, which /etc/pam.d/tolbek sets; a logon on Windows), named as
+// Account names accounts; or why not, in Japanese.
+core::Expected<std::string> Reauthenticated(const std::string& login, const std::string& password);
 
 // The size, identity and change time of the file at `path`, which no one can set back by hand, in
 // digits and colons; empty when it cannot be read.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <security/pam_appl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,18 +113,92 @@ std::string CloseToOthersReading(const std::string& path) {
     return "chmod 600 " + path;
 }
 
-std::string Account() {
-    const uid_t uid = ::getuid();
-    std::string account = std::to_string(uid);
+namespace {
+
+// The user id and login name of the account `uid` names, or `name` names where it is given;
+// nothing where the system knows no such account.
+std::optional<std::pair<uid_t, std::string>> PasswordEntry(uid_t uid, const char* name) {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_name != nullptr && found->pw_name[0] != '\0') {
-        account.append(1, ' ').append(found->pw_name);
+    const int error = name != nullptr
+                          ? ::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found)
+                          : ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (error != 0 || found == nullptr || found->pw_name == nullptr) return std::nullopt;
+    return std::pair(found->pw_uid, std::string(found->pw_name));
+}
+
+std::string AccountText(uid_t uid, const std::string& name) {
+    return name.empty() ? std::to_string(uid) : std::to_string(uid) + ' ' + name;
+}
+
+// PAM's questions answered with the password, or the login where it asks for a name.
+struct Answers {
+    const std::string* login;
+    const std::string* password;
+};
+
+int Converse(int count, const pam_message** messages, pam_response** responses, void* data) {
+    const auto* answers = static_cast<const Answers*>(data);
+    auto* replies = static_cast<pam_response*>(
+        std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+    if (replies == nullptr) return PAM_BUF_ERR;
+    for (int i = 0; i < count; ++i) {
+        const int style = messages[i]->msg_style;
+        if (style == PAM_PROMPT_ECHO_OFF || style == PAM_PROMPT_ECHO_ON) {
+            replies[i].resp = ::strdup(
+                (style == PAM_PROMPT_ECHO_OFF ? answers->password : answers->login)->c_str());
+        }
     }
-    return account;
+    *responses = replies;
+    return PAM_SUCCESS;
+}
+
+}  // namespace
+
+std::string Account() {
+    const uid_t uid = ::getuid();
+    const auto entry = PasswordEntry(uid, nullptr);
+    return AccountText(uid, entry ? entry->second : std::string());
+}
+
+std::string Login() {
+    const auto entry = PasswordEntry(::getuid(), nullptr);
+    return entry ? entry->second : std::string();
+}
+
+core::Expected<std::string> Reauthenticated(const std::string& login, const std::string& password) {
+    const Answers answers{&login, &password};
+    const pam_conv conversation{Converse, const_cast<Answers*>(&answers)};
+    pam_handle_t* handle = nullptr;
+    int status = ::pam_start("tolbek", login.c_str(), &conversation, &handle);
+    if (status == PAM_SUCCESS) status = ::pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    if (status == PAM_SUCCESS) status = ::pam_acct_mgmt(handle, PAM_DISALLOW_NULL_AUTHTOK);
+    // A module may map the name typed to the account's own.
+    const void* user = nullptr;
+    std::string proved = login;
+    if (status == PAM_SUCCESS && ::pam_get_item(handle, PAM_USER, &user) == PAM_SUCCESS &&
+        user != nullptr) {
+        proved = static_cast<const char*>(user);
+    }
+    const std::string why = handle != nullptr ? ::pam_strerror(handle, status) : "";
+    ::pam_end(handle, status);
+    switch (status) {
+        case PAM_SUCCESS:
+            break;
+        case PAM_AUTH_ERR:
+        case PAM_USER_UNKNOWN:
+        case PAM_MAXTRIES:
+            return core::Unexpected{login +
+                                    " のアカウントを確かめられません（アカウント名か"
+                                    "パスワードが違います）"};
+        default:
+            return core::Unexpected{login + " のアカウントを確かめられません（" + why + "）"};
+    }
+    const auto entry = PasswordEntry(0, proved.c_str());
+    if (!entry) return core::Unexpected{"アカウント " + proved + " はこのシステムにありません"};
+    return AccountText(entry->first, entry->second);
 }
 
 std::string Stamp(const std::string& path) {

@@ -33,17 +33,17 @@ bool IsMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The account this process runs as.
+// The account of `token`, or of this process where there is none.
 class TokenUser final {
 public:
-    TokenUser() {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    explicit TokenUser(HANDLE given = nullptr) {
+        HANDLE token = given;
+        if (token == nullptr && !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
         DWORD size = 0;
         GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
         buffer_.resize(size);
         if (!GetTokenInformation(token, ::TokenUser, buffer_.data(), size, &size)) buffer_.clear();
-        CloseHandle(token);
+        if (given == nullptr) CloseHandle(token);
     }
     PSID Sid() const {
         return buffer_.empty() ? nullptr
@@ -272,8 +272,10 @@ std::string CloseToOthersReading(const std::string& path) {
     return CloseToOthersWriting(path);
 }
 
-std::string Account() {
-    const TokenUser user;
+namespace {
+
+// "S-1-5-21-... DOMAIN\name", as entries name an account.
+std::string AccountOf(const TokenUser& user) {
     if (user.Sid() == nullptr) return {};
     std::string account;
     LPSTR sid = nullptr;
@@ -287,6 +289,45 @@ std::string Account() {
     SID_NAME_USE use;
     if (LookupAccountSidW(nullptr, user.Sid(), name, &nameSize, domain, &domainSize, &use))
         account += " " + Utf8(domain) + "\\" + Utf8(name);
+    return account;
+}
+
+}  // namespace
+
+std::string Account() {
+    return AccountOf(TokenUser());
+}
+
+std::string Login() {
+    const std::string account = Account();
+    const std::size_t space = account.find(' ');
+    return space == std::string::npos ? std::string() : account.substr(space + 1);
+}
+
+core::Expected<std::string> Reauthenticated(const std::string& login, const std::string& password) {
+    // "DOMAIN\name", or a name the logon looks up itself.
+    const std::size_t slash = login.find('\\');
+    const std::wstring domain = slash == std::string::npos ? L"" : Wide(login.substr(0, slash));
+    const std::wstring name = Wide(slash == std::string::npos ? login : login.substr(slash + 1));
+    std::wstring secret = Wide(password);
+    HANDLE token = nullptr;
+    const BOOL proved =
+        LogonUserW(name.c_str(), domain.empty() ? nullptr : domain.c_str(), secret.c_str(),
+                   LOGON32_LOGON_INTERACTIVE, LOGON32_PROVIDER_DEFAULT, &token);
+    const DWORD error = GetLastError();
+    SecureZeroMemory(secret.data(), secret.size() * sizeof(wchar_t));
+    if (!proved) {
+        if (error == ERROR_LOGON_FAILURE) {
+            return core::Unexpected{login +
+                                    " のアカウントを確かめられません（アカウント名か"
+                                    "パスワードが違います）"};
+        }
+        SetLastError(error);
+        return core::Unexpected{login + " のアカウントを確かめられません（" + LastError() + "）"};
+    }
+    std::string account = AccountOf(TokenUser(token));
+    CloseHandle(token);
+    if (account.empty()) return core::Unexpected{login + " のアカウントを読めません"};
     return account;
 }
 

@@ -174,6 +174,21 @@ std::string ItemText(Cells row) {
         .Done();
 }
 
+std::string SignatureText(Cells row) {
+    return TextLines("tolbek signature")
+        .Line("number", row[kSignatureNumber])
+        .Line("signed_at", row[kSignedAt])
+        .Line("entry", row[kSignedEntry])
+        .Line("entry_hash", row[kSignedHash])
+        .Line("meaning", row[kMeaning])
+        .Line("signer", row[kSigner])
+        .Line("name", row[kSignerName])
+        .Line("version", row[kSignatureVersion])
+        .Given("account", row[kSignatureAccount])
+        .Line("previous", row[kSignaturePreviousHash])
+        .Done();
+}
+
 std::string Sha256Hex(std::string_view text) {
     sha256_ctx context;
     sha256_init(&context);

@@ -25,6 +25,7 @@ std::string DrawText(std::span<const Cell> row);
 std::string ResultText(std::span<const Cell> row);
 std::string DecisionText(std::span<const Cell> row);
 std::string ItemText(std::span<const Cell> row);
+std::string SignatureText(std::span<const Cell> row);
 
 // SHA-256 in lower-case hex, as the hash columns hold it.
 std::string Sha256Hex(std::string_view text);

@@ -19,7 +19,8 @@ namespace {
 // its items and its count, with a series of decisions for each class; version 7 the item master,
 // each definition of an item numbered in the same chain; version 8 double plans: the second
 // stage's Ac and Re, the draw whose second sample a draw is, and the first sample's count a
-// second sample's result is judged with; version 9 the system's account that made each entry.
+// second sample's result is judged with; version 9 the system's account that made each entry;
+// version 10 signatures, each of an entry numbered before it, numbered in the same chain.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE draws (number INTEGER PRIMARY KEY, drawn_at TEXT NOT NULL, lot_size INTEGER "
     "NOT NULL, sample_count INTEGER NOT NULL, sample TEXT NOT NULL, origin TEXT NOT NULL, version "
@@ -66,9 +67,15 @@ constexpr const char* kVersion8[] = {"ALTER TABLE draws ADD COLUMN plan_double T
 constexpr const char* kVersion9[] = {
     "ALTER TABLE draws ADD COLUMN account TEXT", "ALTER TABLE results ADD COLUMN account TEXT",
     "ALTER TABLE decisions ADD COLUMN account TEXT", "ALTER TABLE items ADD COLUMN account TEXT"};
-constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3,
-                                                   kVersion4, kVersion5, kVersion6,
-                                                   kVersion7, kVersion8, kVersion9};
+constexpr const char* kVersion10[] = {
+    "CREATE TABLE signatures (number INTEGER PRIMARY KEY, signed_at TEXT NOT NULL, entry_number "
+    "INTEGER NOT NULL, entry_hash TEXT NOT NULL, meaning TEXT NOT NULL, signer TEXT NOT NULL, "
+    "name TEXT NOT NULL, version TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL, "
+    "account TEXT)",
+    "CREATE INDEX signatures_of_entry ON signatures (entry_number, number)"};
+constexpr std::span<const char* const> kSteps[] = {kVersion1, kVersion2, kVersion3, kVersion4,
+                                                   kVersion5, kVersion6, kVersion7, kVersion8,
+                                                   kVersion9, kVersion10};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 constexpr Column kDraws[] = {
@@ -103,6 +110,12 @@ constexpr Column kItems[] = {
     {"version", 7},  {"previous_hash", 7}, {"hash", 7},      {"account", 9}};
 static_assert(std::size(kItems) == columns::kItemColumns);
 
+constexpr Column kSignatures[] = {{"number", 10},     {"signed_at", 10}, {"entry_number", 10},
+                                  {"entry_hash", 10}, {"meaning", 10},   {"signer", 10},
+                                  {"name", 10},       {"version", 10},   {"previous_hash", 10},
+                                  {"hash", 10},       {"account", 10}};
+static_assert(std::size(kSignatures) == columns::kSignatureColumns);
+
 struct TableLayout {
     std::string_view name;
     int since;
@@ -113,7 +126,8 @@ struct TableLayout {
 constexpr TableLayout kTables[] = {{"draws", 1, kDraws, columns::kHash},
                                    {"results", 4, kResults, columns::kResultHash},
                                    {"decisions", 5, kDecisions, columns::kDecisionHash},
-                                   {"items", 7, kItems, columns::kItemHash}};
+                                   {"items", 7, kItems, columns::kItemHash},
+                                   {"signatures", 10, kSignatures, columns::kSignatureHash}};
 
 const TableLayout& LayoutOf(Table table) {
     return kTables[static_cast<int>(table)];
@@ -157,7 +171,8 @@ std::string ColumnList(Table table, int schemaVersion, std::string_view prefix) 
 
 std::string EntryQuery(int schemaVersion, std::string_view where) {
     std::string query;
-    for (const Table table : {Table::kDraws, Table::kResults, Table::kDecisions, Table::kItems}) {
+    for (const Table table :
+         {Table::kDraws, Table::kResults, Table::kDecisions, Table::kItems, Table::kSignatures}) {
         if (TableSince(table) > schemaVersion) continue;
         if (!query.empty()) query += " UNION ALL ";
         query.append("SELECT number, hash FROM ").append(TableName(table)).append(where);

@@ -10,7 +10,7 @@
 namespace records::plain {
 
 // The schema version the steps end at; a store's user_version says how many of them ran.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 // The statements of step `step` (0 takes a store of version 0 to version 1).
 std::span<const char* const> MigrationStep(int step);
@@ -18,7 +18,7 @@ std::span<const char* const> MigrationStep(int step);
 // Not a step of the schema: an index, which a program that knows no more ignores.
 inline constexpr char kItemIndex[] = "CREATE INDEX IF NOT EXISTS results_of_item ON results (item)";
 
-enum class Table { kDraws, kResults, kDecisions, kItems };
+enum class Table { kDraws, kResults, kDecisions, kItems, kSignatures };
 
 struct Column {
     std::string_view name;

@@ -1490,15 +1490,13 @@ TEST_F(ItemMasterTest, GivesALotTheInspectionsItWasDrawnUnder) {
     changed.inspections = {{QStringLiteral("全長"), QStringLiteral("50±0.2"), {}}};
     changed.reason = QStringLiteral("図面改訂");
     ASSERT_TRUE(store.Append(changed).record);  // 3
-    EXPECT_EQ(WithInspections(store, {*drawn.record, std::nullopt}).inspections,
-              Bracket().inspections);
+    EXPECT_EQ(ForItsSheet(store, {*drawn.record, std::nullopt}).inspections, Bracket().inspections);
     const Appended later = store.Append(draw);  // 4
     ASSERT_TRUE(later.record);
-    EXPECT_EQ(WithInspections(store, {*later.record, std::nullopt}).inspections,
-              changed.inspections);
+    EXPECT_EQ(ForItsSheet(store, {*later.record, std::nullopt}).inspections, changed.inspections);
     draw.lot.item = QStringLiteral("Z-0");
     const Appended undefined = store.Append(draw);
-    EXPECT_TRUE(WithInspections(store, {*undefined.record, std::nullopt}).inspections.empty());
+    EXPECT_TRUE(ForItsSheet(store, {*undefined.record, std::nullopt}).inspections.empty());
 }
 
 TEST_F(ItemMasterTest, RefusesADefinitionNotInForm) {
