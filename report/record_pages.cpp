@@ -96,14 +96,17 @@ QString RecordLabel(const records::DrawRecord& record) {
                              : QStringLiteral("記録されていない抽出");
 }
 
+// "2026-12-20 13:57:57 +09:00": the date and time with its offset from UTC.
+QString Moment(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
+           records::MomentText(moment).mid(19);
+}
+
 // What the heading says of the draw and its lot, a line each, laid out for `page`.
 QStringList HeadingLines(const records::InspectedDraw& lot, const Page& page) {
     const records::Draw& draw = lot.record.draw;
     QStringList lines{
-        RecordLabel(lot.record),
-        QStringLiteral("抽出日時：%1")
-            .arg(draw.drawnAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
-                 records::MomentText(draw.drawnAt).mid(19)),
+        RecordLabel(lot.record), QStringLiteral("抽出日時：%1").arg(Moment(draw.drawnAt)),
         QStringLiteral("最大数 N：%1　　抜き取り数 n：%2").arg(draw.lotSize).arg(draw.sampleCount),
         QStringLiteral("プログラム：Tolbek %1（%2）")
             .arg(draw.version, records::OriginLabel(draw.origin))};
@@ -173,8 +176,25 @@ QStringList ClassResultLines(const records::InspectedDraw& lot) {
     return lines + NoteLines(*result);
 }
 
-// The result block that closes the numbers: blanks to fill in by hand, or the recorded result.
-QStringList ResultLines(const records::InspectedDraw& lot) {
+// The result's signatures, a line each: meaning, name, account, date and time with its offset;
+// then, unless one approves it, a 承認者 to sign by hand.
+QStringList SignatureLines(const std::vector<records::SignatureRecord>& signatures) {
+    QStringList lines;
+    bool approved = false;
+    for (const records::SignatureRecord& entry : signatures) {
+        const records::Signature& signature = entry.signature;
+        approved = approved || signature.meaning == records::Meaning::kApproved;
+        lines << QStringLiteral("%1　%2（%3）　　%4　　署名の記録番号 %5")
+                     .arg(records::MeaningLabel(signature.meaning), signature.name,
+                          signature.signer, Moment(signature.signedAt))
+                     .arg(entry.number);
+    }
+    if (!approved) lines << QStringLiteral("承認者 ＿＿＿＿＿＿　　日付 ＿＿＿＿＿＿");
+    return lines;
+}
+
+// The result itself: blanks to fill in by hand, or the recorded result.
+QStringList ResultOnlyLines(const records::InspectedDraw& lot) {
     const std::vector<records::ClassPlan>& classes = lot.record.draw.classes;
     if (!classes.empty()) return ClassResultLines(lot);
     const records::Draw& draw = lot.record.draw;
@@ -206,6 +226,11 @@ QStringList ResultLines(const records::InspectedDraw& lot) {
                                                               : result.lot.inspector,
                                result.judgedAt.toString(QStringLiteral("yyyy-MM-dd")))};
     return lines + NoteLines(result);
+}
+
+// The result block that closes the numbers: the result, then its signatures.
+QStringList ResultLines(const records::InspectedDraw& lot) {
+    return ResultOnlyLines(lot) + SignatureLines(lot.signatures);
 }
 
 // The plan as its curves read it: single, or both stages of a double plan.

@@ -369,6 +369,39 @@ TEST_F(SheetTest, PrintsTheItemsInspectionItemsAsRowsToFillIn) {
     EXPECT_EQ(Pages(lot), 1);
 }
 
+// Each signature of the result in its block, with its meaning, name, account, date and time;
+// a blank 承認者 to sign by hand until one approves it, on the blank sheet too.
+TEST_F(SheetTest, PrintsEachSignatureAndABlankApproverUntilOneApproves) {
+    records::InspectedDraw lot = Lot(23);
+    EXPECT_TRUE(Text(lot).simplified().contains(QStringLiteral("承認者 ＿＿＿＿＿＿ 日付")));
+    lot.newestResult = Rejected(lot, {5});
+    const auto signature = [&](qint64 number, records::Meaning meaning, const char* name,
+                               const char* account) {
+        records::SignatureRecord entry;
+        entry.number = number;
+        entry.signature.entryNumber = 43;
+        entry.signature.meaning = meaning;
+        entry.signature.name = QString::fromUtf8(name);
+        entry.signature.signer = QString::fromUtf8(account);
+        entry.signature.signedAt = lot.record.draw.drawnAt.addSecs(600);
+        return entry;
+    };
+    lot.signatures = {signature(44, records::Meaning::kPerformed, "佐藤 一郎", "1000 sato")};
+    QString text = Text(lot).simplified();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("実施 佐藤 一郎（1000 sato） 2026-12-20 14:07:57 +09:00 署名の記録番号 44")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("承認者 ＿＿＿＿＿＿ 日付"))) << text.toStdString();
+    lot.signatures.push_back(
+        signature(45, records::Meaning::kApproved, "鈴木 花子", "1001 suzuki"));
+    text = Text(lot).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "承認 鈴木 花子（1001 suzuki） 2026-12-20 14:07:57 +09:00 署名の記録番号 45")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("承認者 ＿"))) << text.toStdString();
+    EXPECT_EQ(Pages(lot), 1);
+}
+
 // Two hundred numbers: the result block and its seal box still close the numbers on page 1,
 // where they fit, and the OC curve's copy heads page 2; the plan's line breaks only between its
 // phrases.
