@@ -62,6 +62,9 @@ desktop="$root/usr/share/applications/tolbek.desktop"
 folder=$(sed -n 's/^Path=//p' "$desktop")
 [[ -f "$root$folder/Help.txt" ]] || fail "the desktop entry's folder $folder holds no Help.txt"
 
+grep -qx "@include common-auth" "$root/etc/pam.d/tolbek" || fail "no PAM service for signing"
+[[ $(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles) == /etc/pam.d/tolbek ]] ||
+    fail "the PAM service is not kept as the administrator's"
 start_x_server
 [[ $("$root/usr/bin/tolbek-draw" --version) == "tolbek-draw 1.8" ]] || fail "the installed tolbek-draw does not run"
 [[ $("$root/usr/bin/tolbek-draw" 100 10 | wc -l) -eq 10 ]] || fail "the installed tolbek-draw does not draw"
@@ -84,7 +87,8 @@ started_pids+=("$program")
 wait_for_window "$program" "Kivomar Ver1.8" >/dev/null
 kill -9 "$program"
 
-scratch_dpkg -r tolbek >/dev/null
+# Purged: the PAM service, an administrator's file, goes only then.
+scratch_dpkg -P tolbek >/dev/null
 while IFS= read -r path; do
     [[ -f "$root$path" ]] && fail "$path is left after removal"
 done <<<"$installed_files"
