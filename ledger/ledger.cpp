@@ -15,6 +15,7 @@
 #include <memory>
 #include <variant>
 
+#include "ledger/ledger_checkpoints.h"
 #include "records/entry_text.h"
 
 namespace ledger {
@@ -94,36 +95,9 @@ private:
     QString error_;  // of opening it, which Open gives instead
 };
 
-QString Failed(const QSqlQuery& query) {
-    const QSqlError error = query.lastError();
-    return QStringLiteral("台帳を読み書きできません（%1）")
-        .arg((error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed());
-}
-
 core::Unexpected<QString> Failure(const QSqlQuery& query) {
     return records::Failure(Failed(query));
 }
-
-// A small file of the station's beside its store, read only where it is a regular file (a pipe
-// or a device in its place would be waited on for ever) and replaced whole.
-class FileBeside final {
-public:
-    FileBeside(const QString& storePath, QLatin1String suffix) : path_(storePath + suffix) {}
-    QByteArray Read() const {
-        QFile file(path_);
-        if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-        return file.readAll();
-    }
-    records::Fallible<> Replace(const QByteArray& text) const {
-        QSaveFile file(path_);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-            return {};
-        return records::Failure(QStringLiteral("%1（%2）").arg(path_, file.errorString()));
-    }
-
-private:
-    QString path_;
-};
 
 // The newest local number known to be in the ledger and when a push last reached it, kept beside
 // the store, so that both can be told while the server cannot be reached.
@@ -188,19 +162,6 @@ records::Fallible<> ThisStations(QSqlQuery& query, const QString& station,
         ours->front().hash != query.value(0).toString())
         return records::Failure(notOurs);
     return {};
-}
-
-// What the server's trigger hashes for an entry, so that a station can check the chain.
-QByteArray LinkHash(const QByteArray& previousHash, qint64 position, const QByteArray& station,
-                    qint64 localNumber, const QByteArray& kind, const QByteArray& localHash) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray& part : {previousHash, QByteArray::number(position), station,
-                                   QByteArray::number(localNumber), kind}) {
-        hash.addData(part);
-        hash.addData("\n");
-    }
-    hash.addData(localHash);
-    return hash.result().toHex();
 }
 
 // The newest local number of `station` the ledger holds.
@@ -344,6 +305,17 @@ private:
 
 Ledger::Ledger(LedgerSettings settings) : settings_(std::move(settings)) {}
 
+QString Ledger::SignGrownHead(QSqlQuery& query, const records::RecordStore& store,
+                              const SeenHead& seenHead, const std::optional<Head>& seen) const {
+    const records::Fallible<Head> head = GrownHead(query, seen);
+    if (!head) return head.error();
+    if (seen && head->position == seen->position) return {};
+    if (auto signed_ = SignHead(query, store, settings_.station, *head); !signed_)
+        return signed_.error();
+    if (auto written = seenHead.Write(*head); !written) return written.error();
+    return {};
+}
+
 PushOutcome Ledger::Push(const records::RecordStore& store) const {
     PushOutcome outcome;
     const records::Fallible<qint64> newest = store.NewestNumber();
@@ -366,6 +338,13 @@ PushOutcome Ledger::Push(const records::RecordStore& store) const {
     }
     if (auto ours = ThisStations(query, settings_.station, store, *last, *newest); !ours) {
         outcome.error = ours.error();
+        return outcome;
+    }
+    // A ledger that no longer holds what this station saw of it is fed nothing more.
+    const SeenHead seenHead(store.Path(), settings_);
+    const std::optional<Head> seen = seenHead.Read();
+    if (auto held = seen ? StillHolds(query, *seen) : records::Fallible<>(); !held) {
+        outcome.error = held.error();
         return outcome;
     }
     qint64 sent = *last;
@@ -399,6 +378,9 @@ PushOutcome Ledger::Push(const records::RecordStore& store) const {
         sent = entries->back().number;
     }
     outcome.unsent = std::max<qint64>(0, *newest - sent);
+    // A station that has recorded nothing yet has no store, nor a key, to sign with.
+    if (outcome.error.isEmpty() && *newest > 0)
+        outcome.error = SignGrownHead(query, store, seenHead, seen);
     // Written only when it moves: writing it changes the store's folder, which a Pusher watches.
     if (outcome.sent > 0 || mark.Read().number != sent) {
         const records::Fallible<> written = mark.Write(sent);
@@ -516,6 +498,11 @@ LedgerVerification Ledger::Verify(const records::RecordStore& store,
         return verification;
     }
     QSqlQuery query((*connection)->Database());
+    records::Fallible<SignedHeads> heads = SignedHeads::Read(query, store, settings_.station);
+    if (!heads) {
+        verification.error = heads.error();
+        return verification;
+    }
     // Row by row as the server sends them: the chain is hashed as it arrives, never held.
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -555,6 +542,7 @@ LedgerVerification Ledger::Verify(const records::RecordStore& store,
                     .arg(number);
         }
         previous = hash;
+        heads->Meet(position, hash);
         if (station == ours) local.Meet(number, localHash);
         if (!verification.error.isEmpty()) return verification;
     }
@@ -563,6 +551,9 @@ LedgerVerification Ledger::Verify(const records::RecordStore& store,
         return verification;
     }
     local.Rest();
+    heads->End(verification.count);
+    verification.checkpoints = heads->Faults();
+    verification.signedHeads = heads->Count();
     return verification;
 }
 

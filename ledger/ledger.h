@@ -3,9 +3,10 @@
 // The ledger a plant's stations share on a PostgreSQL server: every station's entries, each
 // with the station, its local number, what its local hash covers and that hash, in one chain of
 // its own in arrival order that the server links itself (so that no station can write a wrong
-// link) and that nobody may change. Each station's SQLite store stays the first place every
-// entry is committed; Push sends what the ledger lacks, in local order, and a push repeated
-// changes nothing.
+// link) and that nobody may change, with the heads of it each station saw, signed
+// (ledger_checkpoints.h). Each station's SQLite store stays the first place every entry is
+// committed; Push sends what the ledger lacks, in local order, and a push repeated changes
+// nothing.
 //
 // Errors come back as Japanese text for the user.
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <variant>
 
+#include "ledger/ledger_checkpoints.h"
 #include "ledger/ledger_settings.h"
 #include "records/entry_text.h"
 #include "records/record_store.h"
@@ -42,8 +44,13 @@ struct LedgerVerification {
     qint64 unsent = 0;   // local entries not sent yet, which is no fault
     QString broken;      // where the ledger's chain first breaks, in words
     QStringList differ;  // entries of this station that the ledger and the store disagree on
+    // The stations' signed heads that do not hold, or that the chain no longer holds as signed.
+    QStringList checkpoints;
+    qint64 signedHeads = 0;  // those that hold
     QString error;
-    bool Holds() const { return broken.isEmpty() && differ.isEmpty() && error.isEmpty(); }
+    bool Holds() const {
+        return broken.isEmpty() && differ.isEmpty() && checkpoints.isEmpty() && error.isEmpty();
+    }
 };
 
 // A row of the history every station shares: a lot with its newest result, or a decision.
@@ -88,6 +95,11 @@ public:
         const QString& code, const records::RecordStore& store) const;
 
 private:
+    // The ledger's head now, checked to have grown from `seen`, signed into it and kept as seen;
+    // why not, empty when it is.
+    QString SignGrownHead(QSqlQuery& query, const records::RecordStore& store,
+                          const SeenHead& seenHead, const std::optional<Head>& seen) const;
+
     LedgerSettings settings_;
 };
 

@@ -169,9 +169,52 @@ DROP TRIGGER IF EXISTS tolbek_ledger_kept ON tolbek_ledger;
 CREATE TRIGGER tolbek_ledger_kept BEFORE TRUNCATE ON tolbek_ledger
     FOR EACH STATEMENT EXECUTE FUNCTION tolbek_ledger_refuse();
 
-REVOKE ALL ON tolbek_ledger, tolbek_stations FROM PUBLIC;
-REVOKE ALL ON tolbek_ledger, tolbek_stations FROM tolbek_station;
-GRANT SELECT, INSERT ON tolbek_ledger TO tolbek_station;
+-- The ledger's head as each station saw it at a push, signed with the station's key: a note of
+-- the ledger's size and the hash of its newest entry. Taken only from a login that may write for
+-- the station, and only of a head the ledger holds.
+CREATE TABLE IF NOT EXISTS tolbek_checkpoints (
+    station text NOT NULL,
+    position bigint NOT NULL,
+    hash text NOT NULL,
+    note text NOT NULL,
+    verifier_key text NOT NULL,
+    signed_by name NOT NULL DEFAULT session_user,
+    received_at timestamptz NOT NULL DEFAULT clock_timestamp(),
+    PRIMARY KEY (station, position)
+);
+
+CREATE OR REPLACE FUNCTION tolbek_checkpoint_taken() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM tolbek_stations s WHERE s.station = NEW.station
+                   AND pg_has_role(session_user, s.login, 'MEMBER')) THEN
+        RAISE EXCEPTION 'ログイン % はステーション % の署名を送れません（tolbek_stations にありません）',
+            session_user, NEW.station USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    IF NOT EXISTS (SELECT FROM tolbek_ledger WHERE position = NEW.position AND hash = NEW.hash) THEN
+        RAISE EXCEPTION 'the ledger holds no entry % with that hash', NEW.position;
+    END IF;
+    IF octet_length(NEW.note) > 4096 OR octet_length(NEW.verifier_key) > 1024 THEN
+        RAISE EXCEPTION 'a checkpoint of station % is larger than any Tolbek signs', NEW.station;
+    END IF;
+    NEW.signed_by := session_user;
+    NEW.received_at := clock_timestamp();
+    RETURN NEW;
+END $$;
+
+DROP TRIGGER IF EXISTS tolbek_checkpoint_taken ON tolbek_checkpoints;
+CREATE TRIGGER tolbek_checkpoint_taken BEFORE INSERT ON tolbek_checkpoints
+    FOR EACH ROW EXECUTE FUNCTION tolbek_checkpoint_taken();
+DROP TRIGGER IF EXISTS tolbek_checkpoints_unchanged ON tolbek_checkpoints;
+CREATE TRIGGER tolbek_checkpoints_unchanged BEFORE UPDATE OR DELETE ON tolbek_checkpoints
+    FOR EACH ROW EXECUTE FUNCTION tolbek_ledger_refuse();
+DROP TRIGGER IF EXISTS tolbek_checkpoints_kept ON tolbek_checkpoints;
+CREATE TRIGGER tolbek_checkpoints_kept BEFORE TRUNCATE ON tolbek_checkpoints
+    FOR EACH STATEMENT EXECUTE FUNCTION tolbek_ledger_refuse();
+
+REVOKE ALL ON tolbek_ledger, tolbek_stations, tolbek_checkpoints FROM PUBLIC;
+REVOKE ALL ON tolbek_ledger, tolbek_stations, tolbek_checkpoints FROM tolbek_station;
+GRANT SELECT, INSERT ON tolbek_ledger, tolbek_checkpoints TO tolbek_station;
 GRANT SELECT ON tolbek_stations TO tolbek_station;
 )");
 }

@@ -18,4 +18,13 @@ std::optional<LedgerSettings> ConfiguredLedger() {
     return LedgerSettings{connection, station};
 }
 
+std::string SignerName(QString station) {
+    if (station.isEmpty()) station = QSysInfo::machineHostName();
+    if (station.isEmpty()) station = QStringLiteral("station");
+    for (QChar& c : station) {
+        if (c.isSpace() || c == QLatin1Char('+')) c = QLatin1Char('_');
+    }
+    return (QStringLiteral("tolbek/") + station).toStdString();
+}
+
 }  // namespace ledger

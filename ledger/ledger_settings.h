@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace ledger {
 
@@ -17,5 +18,9 @@ struct LedgerSettings {
 
 // Nothing when no ledger is configured.
 std::optional<LedgerSettings> ConfiguredLedger();
+
+// The name a station signs its checkpoints under, as notes name a signer: "tolbek/" and the
+// station's name, or the machine's where it has none, with no blank and no "+".
+std::string SignerName(QString station);
 
 }  // namespace ledger

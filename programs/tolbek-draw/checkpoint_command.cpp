@@ -4,7 +4,6 @@
 // checkpoint (--prove-consistency), checked with nothing but the key.
 
 #include <QFile>
-#include <QSysInfo>
 #include <vector>
 
 #include "ledger/ledger_settings.h"
@@ -23,13 +22,7 @@ namespace merkle = records::plain::merkle;
 // The station a checkpoint is of: its name on the shared ledger, else the machine's.
 std::string StationName() {
     const auto ledger = ledger::ConfiguredLedger();
-    QString name =
-        ledger && !ledger->station.isEmpty() ? ledger->station : QSysInfo::machineHostName();
-    if (name.isEmpty()) name = QStringLiteral("station");
-    for (QChar& c : name) {
-        if (c.isSpace() || c == QLatin1Char('+')) c = QLatin1Char('_');
-    }
-    return (QStringLiteral("tolbek/") + name).toStdString();
+    return ledger::SignerName(ledger ? ledger->station : QString());
 }
 
 std::optional<checkpoint::Key> KeyOrSayWhyNot(const records::RecordStore& store) {

@@ -70,14 +70,17 @@ int VerifyLedgerCommand(const records::RecordStore& store) {
     if (!verification.error.isEmpty()) return Fail(kRefused, verification.error);
     Out() << verification.count << '\t' << verification.unsent << '\n';
     for (const QString& line : verification.differ) Tell(line);
+    for (const QString& line : verification.checkpoints) Tell(line);
     if (!verification.Holds()) {
         if (!verification.broken.isEmpty()) Tell(verification.broken);
         return kRefused;
     }
     Tell(QStringLiteral("台帳の %1 件はすべて連なっていて、このステーションの記録と一致します"
-                        "（未送信 %2 件）")
+                        "（未送信 %2 件）。ステーションが署名した台帳の先頭の署名 %3 件も"
+                        "成り立ちます")
              .arg(verification.count)
-             .arg(verification.unsent));
+             .arg(verification.unsent)
+             .arg(verification.signedHeads));
     return kDone;
 }
 

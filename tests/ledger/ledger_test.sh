@@ -65,6 +65,11 @@ for i in 1 7; do
 done
 station 3 --ledger-status >"$work/out" 2>/dev/null
 [[ $(cut -f1-3 "$work/out") == $'station-3\t0\t100' ]] || fail "--ledger-status says $(cat "$work/out")"
+# Each station signed the heads of the ledger it saw at its pushes, and each signature holds.
+[[ $(psql_as ledger_admin -At -c "SELECT count(DISTINCT station), count(*) >= 100 FROM tolbek_checkpoints") == "10|t" ]] ||
+    fail "the stations' signed heads: $(psql_as ledger_admin -At -c "SELECT station, position FROM tolbek_checkpoints")"
+station 4 --verify --ledger >"$work/out" 2>"$work/err" || fail "station 4: $(cat "$work/err")"
+grep -q "署名 1[0-9][0-9] 件" "$work/err" || fail "--verify --ledger does not count the signed heads: $(cat "$work/err")"
 
 # One series across stations: a lot of A-100 rejected at station 1, another at station 2 (not
 # sent yet), and station 2 draws the next under tightened inspection; station 3, once station 2
@@ -356,4 +361,46 @@ add_station history-station history
 QT_QPA_PLATFORM=offscreen LEDGER_CONNECTION=$(postgres_connection history) "$history_test" >"$work/out" 2>&1 ||
     fail "the history window with a ledger: $(cat "$work/out")"
 
-echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found, the plant's settings, the background push, the history window"
+# The server rewrites its history from one place on, every link made again so that the chain
+# holds: the chain's own check cannot tell, the stations' signed heads do, and a station's next
+# push sends nothing to a ledger that no longer holds the head it saw. A note changed, and its
+# signature no longer holds.
+psql_as ledger_admin -c "ALTER TABLE tolbek_ledger DISABLE TRIGGER USER;
+    UPDATE tolbek_ledger SET entry = rtrim(entry, ' ') WHERE position = 500;
+    ALTER TABLE tolbek_ledger ENABLE TRIGGER USER" >/dev/null
+station 3 --verify --ledger >/dev/null 2>"$work/err" || fail "the ledger put back: $(cat "$work/err")"
+psql_as ledger_admin -c "ALTER TABLE tolbek_checkpoints DISABLE TRIGGER USER;
+    UPDATE tolbek_checkpoints SET note = replace(note, E'\n' || position || E'\n', E'\n' || position - 1 || E'\n')
+    WHERE station = 'station-2' AND position = (SELECT min(position) FROM tolbek_checkpoints WHERE station = 'station-2');
+    ALTER TABLE tolbek_checkpoints ENABLE TRIGGER USER" >/dev/null
+station 3 --verify --ledger >/dev/null 2>"$work/err" && fail "a changed signed head was not found"
+grep -q "ステーション station-2 の台帳 [0-9]* 番目の署名が成り立ちません" "$work/err" ||
+    fail "the changed signed head is not named: $(cat "$work/err")"
+psql_as ledger_admin -c "ALTER TABLE tolbek_ledger DISABLE TRIGGER USER;
+    UPDATE tolbek_ledger SET entry = replace(entry, E'\nlot_size=1000\n', E'\nlot_size=999\n') WHERE position = 600;
+    UPDATE tolbek_ledger SET local_hash = encode(digest(convert_to(entry, 'UTF8'), 'sha256'), 'hex') WHERE position = 600;
+    DO \$\$ DECLARE r record; link text; BEGIN
+        SELECT hash INTO link FROM tolbek_ledger WHERE position = 599;
+        FOR r IN SELECT * FROM tolbek_ledger WHERE position >= 600 ORDER BY position LOOP
+            link := encode(digest(convert_to(link || E'\n' || r.position || E'\n' || r.station || E'\n' ||
+                r.local_number || E'\n' || r.kind || E'\n' || r.local_hash, 'UTF8'), 'sha256'), 'hex');
+            UPDATE tolbek_ledger SET previous_hash = (SELECT hash FROM tolbek_ledger WHERE position = r.position - 1),
+                hash = link WHERE position = r.position;
+        END LOOP;
+    END \$\$;
+    ALTER TABLE tolbek_ledger ENABLE TRIGGER USER" >/dev/null
+owner=$(psql_as ledger_admin -At -c "SELECT station FROM tolbek_ledger WHERE position = 600")
+witness=station-3
+[[ $owner == station-3 ]] && witness=station-4
+witness=${witness#station-}
+station "$witness" --verify --ledger >/dev/null 2>"$work/err" && fail "a consistent rewrite was not found"
+grep -q "連なりが切れています" "$work/err" && fail "the rewrite broke the chain itself: $(cat "$work/err")"
+grep -q "が署名した台帳の [0-9]* 番目と、今の台帳が違います" "$work/err" ||
+    fail "the rewrite is not found by the signed heads: $(cat "$work/err")"
+station "$witness" 100 3 >/dev/null
+status=0
+station "$witness" --push >"$work/out" 2>"$work/err" || status=$?
+[[ $status -eq 3 ]] && grep -q "前に確かめたものと違います" "$work/err" ||
+    fail "a push to the rewritten ledger ends $status: $(cat "$work/err")"
+
+echo "ledger: ten stations at once, the server stopped and started, a killed push, refused changes, forged and changed entries found, the plant's settings, the background push, the history window, the stations' signed heads"
