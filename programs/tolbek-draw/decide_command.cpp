@@ -32,11 +32,8 @@ int DecideCommand(const Request& request, const records::RecordStore& store) {
         if (series && notice.isEmpty()) shared = series->status;
     }
     const records::DecisionAppended appended = store.Append(decision, shared);
-    if (!appended.notice.isEmpty()) Tell(appended.notice);
-    if (!appended.record) {
-        return Fail(appended.refused ? kRefused : kNotRecorded,
-                    QStringLiteral("判断は記録されませんでした: ") + appended.error);
-    }
+    if (const int status = AppendStatus(appended, QStringLiteral("判断")); status != kDone)
+        return status;
     Out() << appended.record->number << '\n';
     return kDone;
 }

@@ -95,11 +95,8 @@ int DefineItemCommand(const Request& request, const records::RecordStore& store)
     }
     item.doubleSampling = request.doubleSampling;
     const records::ItemAppended appended = store.Append(item);
-    if (!appended.notice.isEmpty()) Tell(appended.notice);
-    if (!appended.record) {
-        return Fail(appended.refused ? kRefused : kNotRecorded,
-                    QStringLiteral("品目は定義されませんでした: ") + appended.error);
-    }
+    if (const int status = AppendStatus(appended, QStringLiteral("品目の定義")); status != kDone)
+        return status;
     Out() << appended.record->number << '\n';
     Tell(QStringLiteral("品目 %1 を記録番号 %2 に定義しました")
              .arg(item.code)

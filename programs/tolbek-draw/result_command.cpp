@@ -168,11 +168,8 @@ int ResultCommand(const Request& request, const records::RecordStore& store) {
             request.verdict == "accept" ? records::Verdict::kAccept : records::Verdict::kReject;
     }
     const records::ResultAppended appended = store.Append(result);
-    if (!appended.notice.isEmpty()) Tell(appended.notice);
-    if (!appended.record) {
-        return Fail(appended.refused ? kRefused : kNotRecorded,
-                    QStringLiteral("検査結果は記録されませんでした: ") + appended.error);
-    }
+    if (const int status = AppendStatus(appended, QStringLiteral("検査結果")); status != kDone)
+        return status;
     const auto number = [](const std::optional<int>& value) {
         return value ? QString::number(*value) : QString();
     };

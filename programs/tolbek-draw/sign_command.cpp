@@ -65,11 +65,8 @@ int SignCommand(const Request& request, const records::RecordStore& store) {
     signature.signer = QString::fromStdString(*proved);
     signature.signedAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     const records::SignatureAppended appended = store.Append(signature);
-    if (!appended.notice.isEmpty()) Tell(appended.notice);
-    if (!appended.record) {
-        return Fail(appended.refused ? kRefused : kNotRecorded,
-                    QStringLiteral("署名は記録されませんでした: ") + appended.error);
-    }
+    if (const int status = AppendStatus(appended, QStringLiteral("署名")); status != kDone)
+        return status;
     Out() << appended.record->number << '\n';
     Tell(QStringLiteral("記録 %1 に %2 の「%3」の署名を記録番号 %4 に記録しました")
              .arg(request.number)
