@@ -446,13 +446,13 @@ void FrmRireki::FGkekka_KeyPress(int& keyAscii) {
 
 void FrmRireki::MenuPrint_Click() {
     if (const auto* lot = model_->LotAt(GridRireki->currentIndex().row())) {
-        platform_.recordOutput.Print(this, records::ForItsSheet(platform_.store, *lot));
+        platform_.recordOutput.Print(this, ledger::SheetOf(platform_.store, *lot));
     }
 }
 
 void FrmRireki::MenuSave_Click() {
     if (const auto* lot = model_->LotAt(GridRireki->currentIndex().row())) {
-        platform_.recordOutput.Save(this, records::ForItsSheet(platform_.store, *lot));
+        platform_.recordOutput.Save(this, ledger::SheetOf(platform_.store, *lot));
     }
 }
 

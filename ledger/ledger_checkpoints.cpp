@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "records/chain_tree.h"
 #include "records/plain/checkpoint.h"
 
 namespace ledger {
@@ -166,6 +167,31 @@ records::Fallible<> SignHead(QSqlQuery& query, const records::RecordStore& store
     query.addBindValue(QString::fromStdString(checkpoint::VerifierKey(*key)));
     if (!query.exec()) return records::Failure(Failed(query));
     return {};
+}
+
+records::Fallible<ChainCheckpoint> SignedChain(const records::RecordStore& store) {
+    const std::optional<LedgerSettings> ledger = ConfiguredLedger();
+    const auto key = KeyOf(store, ledger ? ledger->station : QString());
+    if (!key) return records::Failure(key.error());
+    const auto leaves = records::ChainLeaves(store);
+    if (!leaves) return records::Failure(leaves.error());
+    return ChainCheckpoint{
+        checkpoint::SignedNote({key->name, leaves->size(), records::plain::merkle::RootOf(*leaves)},
+                               *key),
+        leaves->size()};
+}
+
+records::InspectedDraw SheetOf(const records::RecordStore& store, records::InspectedDraw lot) {
+    lot = records::ForItsSheet(store, std::move(lot));
+    // Only this chain's own lot: not a draw left unrecorded, nor another station's on the ledger.
+    const auto own = store.EntriesAfter(lot.record.number - 1, 1);
+    if (lot.record.number == 0 || !own || own->empty() ||
+        own->front().number != lot.record.number || own->front().hash != lot.record.hash) {
+        return lot;
+    }
+    if (const auto signed_ = SignedChain(store))
+        lot.checkpoint = QString::fromStdString(signed_->note);
+    return lot;
 }
 
 records::Fallible<SignedHeads> SignedHeads::Read(QSqlQuery& query,

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ledger/ledger_settings.h"
@@ -66,6 +67,17 @@ records::Fallible<Head> GrownHead(QSqlQuery& query, const std::optional<Head>& s
 // `head` signed with the station's key, into the ledger's checkpoints.
 records::Fallible<> SignHead(QSqlQuery& query, const records::RecordStore& store,
                              const QString& station, const Head& head);
+
+// The station's own chain signed: its size and Merkle root now, as a note signed with the
+// station's key under the name SignerName gives it (what tolbek-draw --checkpoint prints).
+struct ChainCheckpoint {
+    std::string note;
+    std::size_t size = 0;
+};
+records::Fallible<ChainCheckpoint> SignedChain(const records::RecordStore& store);
+// The lot with all that its sheet prints: records::ForItsSheet, and the chain's checkpoint as
+// it stands, which the sheet's footer carries; none where it cannot be made.
+records::InspectedDraw SheetOf(const records::RecordStore& store, records::InspectedDraw lot);
 
 // The heads the stations signed, checked against the chain as a walk meets each place.
 class SignedHeads final {

@@ -237,6 +237,9 @@ struct InspectedDraw {
     std::vector<InspectionItem> inspections = {};
     // The signatures of its newest result, where its sheet prints them.
     std::vector<SignatureRecord> signatures = {};
+    // The chain's signed checkpoint as it stood when the sheet was made, which its footer
+    // carries as a QR code; empty for none.
+    QString checkpoint = {};
     // The draw's texts, each completed from the newest result where the draw had none.
     Lot LotTexts() const;
 };

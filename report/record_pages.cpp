@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <array>
 #include <functional>
+#include <vector>
+
+// After the standard library: it needs its declarations.
+#include <qrencode.h>
 
 #include "faces/japanese_faces.h"
 #include "faces/phrase_lines.h"
@@ -337,6 +341,70 @@ qreal OcHeight(const Page& page, const records::Draw& draw) {
     return caption ? page.Mm(2) + page.HeightOf(*caption, HeadingFont()) + page.Mm(42) : 0;
 }
 
+// The chain's signed checkpoint as the sheet was made: its size, its whole root and its signer
+// in words, and the whole note as a QR code beside them, which an auditor keeps and later hands
+// to tolbek-draw --prove-consistency, or checks with the station's key.
+constexpr qreal kModuleMm = 0.35;  // a QR module: eight dots of a 600 dpi printer
+
+struct QrCode {
+    int width = 0;
+    std::vector<bool> dark;  // row by row
+};
+
+QrCode QrOf(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()),
+                                     reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                                     QR_ECLEVEL_L);
+    QrCode qr;
+    if (code == nullptr) return qr;
+    qr.width = code->width;
+    for (int i = 0; i < code->width * code->width; ++i) qr.dark.push_back((code->data[i] & 1) != 0);
+    QRcode_free(code);
+    return qr;
+}
+
+// The words of a note: its size, its root in hex and the name it is signed under.
+QStringList CheckpointLines(const QString& note) {
+    const QStringList lines = note.split(QLatin1Char('\n'));
+    if (lines.size() < 5) return {};
+    const QString signer = lines[4].section(QLatin1Char(' '), 1, 1);
+    return {QStringLiteral("チェックポイント（印刷した時点の記録の鎖）：記録 %1 件").arg(lines[1]),
+            QStringLiteral("マークル木の根 SHA-256 %1")
+                .arg(QString::fromLatin1(QByteArray::fromBase64(lines[2].toLatin1()).toHex())),
+            QStringLiteral("署名 %1（QR コードは署名付きチェックポイントの全文）").arg(signer)};
+}
+
+qreal CheckpointHeight(const Page& page, const records::InspectedDraw& lot) {
+    if (lot.checkpoint.isEmpty()) return 0;
+    const QrCode qr = QrOf(lot.checkpoint);
+    return page.Mm(3) + page.Mm(kModuleMm * (qr.width + 4));
+}
+
+void PaintCheckpoint(QPainter& painter, const Page& page, const QString& note, qreal top) {
+    const QrCode qr = QrOf(note);
+    if (qr.width == 0) return;
+    const qreal module = page.Mm(kModuleMm);
+    const qreal side = module * (qr.width + 4);  // with its quiet zone
+    const qreal left = page.Width() - side;
+    top += page.Mm(3);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = 0; y < qr.width; ++y) {
+        for (int x = 0; x < qr.width; ++x) {
+            if (qr.dark[static_cast<std::size_t>(y * qr.width + x)])
+                painter.drawRect(
+                    QRectF(left + module * (x + 2), top + module * (y + 2), module, module));
+        }
+    }
+    painter.restore();
+    painter.setFont(faces::GothicFont(8, false));
+    painter.drawText(QRectF(0, top + module * 2, left - page.Mm(2), side),
+                     Qt::AlignLeft | Qt::AlignTop, CheckpointLines(note).join(QLatin1Char('\n')));
+    painter.setFont(HeadingFont());
+}
+
 // The box for the inspector's seal (印), at the right of the result block, which its lines leave
 // free.
 constexpr qreal kSealMm = 18;
@@ -378,7 +446,8 @@ struct Layout {
     qreal blockHeight = 0;   // the result, its seal and the inspection items
     qreal resultHeight = 0;  // the result's lines alone
     qreal inspectionsHeight = 0;
-    qreal ocHeight = 0;
+    qreal ocHeight = 0;  // with the checkpoint's under it, which ends the last page
+    qreal checkpointHeight = 0;
     qreal footerHeight = 0;
     qreal continuedHeight = 0;              // the line that heads each page after the first
     std::vector<std::pair<int, int>> rows;  // per page: the first row and how many
@@ -400,7 +469,8 @@ Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
         page.Mm(kSealMm), page.HeightOf(ResultText(lot, page), HeadingFont(), ResultWidth(page)));
     layout.inspectionsHeight = InspectionsHeight(page, lot);
     layout.blockHeight = page.Mm(6) + layout.resultHeight + layout.inspectionsHeight + page.Mm(4);
-    layout.ocHeight = OcHeight(page, lot.record.draw);
+    layout.checkpointHeight = CheckpointHeight(page, lot);
+    layout.ocHeight = OcHeight(page, lot.record.draw) + layout.checkpointHeight;
     layout.footerHeight = page.Mm(8);
     layout.continuedHeight = page.Mm(12);
     const int rows = static_cast<int>((lot.record.draw.sample.size() + kColumns - 1) / kColumns);
@@ -572,7 +642,13 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
             PaintInspections(painter, page, lot, blockTop + layout.resultHeight);
             ocTop = blockTop + layout.resultHeight + layout.inspectionsHeight + page.Mm(2);
         }
-        if (pageNo == layout.ocPage) PaintOc(painter, page, lot.record.draw, ocTop);
+        if (pageNo == layout.ocPage) {
+            PaintOc(painter, page, lot.record.draw, ocTop);
+            if (layout.checkpointHeight > 0) {
+                PaintCheckpoint(painter, page, lot.checkpoint,
+                                page.Height() - layout.footerHeight - layout.checkpointHeight);
+            }
+        }
         PaintFooter(painter, page, lot, pageNo, pages);
     }
 }

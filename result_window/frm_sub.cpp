@@ -12,6 +12,7 @@
 
 #include "core/result_layout.h"
 #include "faces/japanese_faces.h"
+#include "ledger/ledger_checkpoints.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
@@ -249,7 +250,7 @@ records::InspectedDraw FrmSub::Inspected() {
     if (record_.number > 0)
         results = platform_.store.ResultsOf(record_.number)
                       .value_or(std::vector<records::ResultRecord>{});
-    return records::ForItsSheet(
+    return ledger::SheetOf(
         platform_.store, {record_, results.empty() ? std::nullopt : std::optional(results.back())});
 }
 

@@ -6,13 +6,13 @@
 set -euo pipefail
 
 run_packages=(
-    cmake make g++ libcli11-dev qt6-base-dev libqcustomplot-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libpam0g-dev libx11-dev libxcb1-dev
+    cmake make g++ libcli11-dev qt6-base-dev libqcustomplot-dev qt6-qpa-plugins qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev nettle-dev libpam0g-dev libqrencode-dev libx11-dev libxcb1-dev
     fonts-ipafont-mincho fonts-ipafont-gothic xdg-utils
 )
 test_packages=(
     clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool openbox x11-utils dbus dbus-x11 at-spi2-core python3-pyatspi xclip
-    dpkg-dev file sqlite3 poppler-utils strace faketime desktop-file-utils libreoffice-calc-nogui
+    dpkg-dev file sqlite3 poppler-utils zbar-tools strace faketime desktop-file-utils libreoffice-calc-nogui
     postgresql-15 postgresql-client-15
 )
 

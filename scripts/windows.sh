@@ -2,7 +2,8 @@
 # Builds Tolbek for 64-bit Windows on this Debian machine and runs its tests under Wine.
 #   scripts/windows.sh
 # Every library comes from Debian: the MinGW-w64 toolchain, Wine and NSIS as packages; SQLite,
-# nettle, GoogleTest, Qt, QCustomPlot, OpenSSL and libpq built from Debian's sources. The
+# nettle, GoogleTest, Qt, QCustomPlot, OpenSSL, libpq and libqrencode built from Debian's
+# sources. The
 # libraries are built once into a cache outside the repository, each stamped with its version,
 # and reused on the next run:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tolbek-windows/KEY/   (KEY: the toolchain's)
@@ -184,6 +185,16 @@ build_qsqlpsql() {
     cmake --install "$work/build" >>"$cache/qsqlpsql-build.log" 2>&1
 }
 
+# The QR code of the sheet's checkpoint: the library alone, as a DLL.
+build_qrencode() {
+    unpacked qrencode "$1"
+    cmake -S "$work"/qrencode-*/ -B "$work/build" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON -DWITH_TOOLS=NO -DWITHOUT_PNG=ON \
+        >"$cache/qrencode-build.log" 2>&1
+    cmake --build "$work/build" -j "$jobs" >>"$cache/qrencode-build.log" 2>&1
+    cmake --install "$work/build" >>"$cache/qrencode-build.log" 2>&1
+}
+
 # Header-only: Debian's own headers serve.
 build_cli11() {
     cp -r /usr/include/CLI "$prefix/include/"
@@ -205,6 +216,7 @@ from_source qcustomplot qcustomplot 1  # after Qt
 from_source openssl openssl 1
 from_source libpq postgresql-15 1  # after OpenSSL
 from_source qsqlpsql qt6-base 1  # after Qt and libpq
+from_source qrencode qrencode 1
 
 # Wine renders a file's access list from its Unix mode, and an access list set through it opens
 # the mode up rather than closing it: under Wine the files are made private by the umask of the

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <vector>
 
+#include "ledger/ledger_checkpoints.h"
 #include "ledger/ledger_settings.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
+#include "records/chain_tree.h"
 #include "records/plain/checkpoint.h"
 
 namespace tolbek_draw {
@@ -34,38 +36,16 @@ std::optional<checkpoint::Key> KeyOrSayWhyNot(const records::RecordStore& store)
     return *key;
 }
 
-// The leaves of the chain's first `most` entries (all of them by default), a page at a time;
-// the text of the entry numbered `kept->number` into `kept`, with its place among them.
-struct KeptEntry {
-    qint64 number = 0;
-    std::optional<std::size_t> index;
-    std::string text;
-};
-
+// The chain's leaves, as ChainLeaves reads them; nothing after saying why not.
 std::optional<std::vector<merkle::Hash>> Leaves(const records::RecordStore& store,
                                                 qint64 most = std::numeric_limits<qint64>::max(),
-                                                KeptEntry* kept = nullptr) {
-    std::vector<merkle::Hash> leaves;
-    for (qint64 after = 0; std::ssize(leaves) < most;) {
-        const auto entries = store.EntriesAfter(after, 10000);
-        if (!entries) {
-            Tell(entries.error());
-            return std::nullopt;
-        }
-        if (entries->empty()) break;
-        for (const records::ChainEntry& entry : *entries) {
-            if (std::ssize(leaves) == most) break;
-            const std::string_view text(entry.text.constData(),
-                                        static_cast<std::size_t>(entry.text.size()));
-            if (kept != nullptr && entry.number == kept->number) {
-                kept->index = leaves.size();
-                kept->text = std::string(text);
-            }
-            leaves.push_back(merkle::LeafHash(text));
-            after = entry.number;
-        }
+                                                records::KeptEntry* kept = nullptr) {
+    auto leaves = records::ChainLeaves(store, most, kept);
+    if (!leaves) {
+        Tell(leaves.error());
+        return std::nullopt;
     }
-    return leaves;
+    return *std::move(leaves);
 }
 
 // A checkpoint of `leaves`, signed with the station's key.
@@ -131,12 +111,11 @@ int StationKeyCommand(const records::RecordStore& store) {
 }
 
 int CheckpointCommand(const records::RecordStore& store) {
-    const auto key = KeyOrSayWhyNot(store);
-    const auto leaves = key ? Leaves(store) : std::nullopt;
-    if (!leaves) return kRefused;
-    Out() << QString::fromStdString(SignedCheckpoint(*key, *leaves));
+    const auto signed_ = ledger::SignedChain(store);
+    if (!signed_) return Fail(kRefused, signed_.error());
+    Out() << QString::fromStdString(signed_->note);
     Tell(QStringLiteral("記録 %1 件のチェックポイントです。公開鍵は --station-key で出力します")
-             .arg(leaves->size()));
+             .arg(signed_->size));
     return Finished(kDone);
 }
 
@@ -158,7 +137,7 @@ int VerifyCheckpointCommand(const Request& request, const records::RecordStore& 
 
 int ProveCommand(const Request& request, const records::RecordStore& store) {
     const auto key = KeyOrSayWhyNot(store);
-    KeptEntry kept{request.number, std::nullopt, {}};
+    records::KeptEntry kept{request.number, std::nullopt, {}};
     const auto leaves =
         key ? Leaves(store, std::numeric_limits<qint64>::max(), &kept) : std::nullopt;
     if (!leaves) return kRefused;

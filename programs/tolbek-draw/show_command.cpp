@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "ledger/ledger_checkpoints.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -111,9 +112,8 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
         *record, results.empty() ? std::nullopt : std::optional(results.back())};
     if (!request.file.empty()) {
 #ifdef TOLBEK_DRAW_PDF
-        const auto saved =
-            report::SaveRecord(QString::fromStdString(request.file),
-                               records::ForItsSheet(store, lot), report::Format::kPdf);
+        const auto saved = report::SaveRecord(QString::fromStdString(request.file),
+                                              ledger::SheetOf(store, lot), report::Format::kPdf);
         return saved ? kDone : Fail(kRefused, saved.error());
 #else
         return Fail(kUsage, QStringLiteral("--pdf needs the PDF module"));

@@ -112,6 +112,19 @@ missing=$(grep -o -w -E '[0-9]+' "$work/record2.txt" | sort -u | comm -13 - <(so
 [[ -z "$missing" ]] || fail "the PDF lacks numbers: $missing"
 [[ $(pdfinfo "$work/record2.pdf" | awk '/^Pages:/ { print $2 }') -eq 4 ]] || fail "1000 numbers are not on four pages"
 grep -q " yes " <(pdffonts "$work/record2.pdf") || fail "the PDF's faces are not embedded"
+# Its last page carries the chain's signed checkpoint as it stood, in words and as a QR code that
+# reads back as the very note --checkpoint prints, which the station's key then checks.
+run --checkpoint
+cp "$work/out" "$work/printed-checkpoint"
+pdftoppm -r 300 -png -f 4 -l 4 "$work/record2.pdf" "$work/page"
+zbarimg -q --raw "$work"/page*.png 2>/dev/null | head -c -1 >"$work/scanned"
+cmp -s "$work/scanned" "$work/printed-checkpoint" ||
+    fail "the sheet's QR code is not the checkpoint: $(cat "$work/scanned")"
+run --verify-checkpoint "$work/scanned"
+expect_status 0 "the scanned checkpoint"
+root=$(cut -f2 "$work/out")
+tr -s ' \n' ' ' <"$work/record2.txt" | grep -q "記録 $(sed -n 2p "$work/printed-checkpoint") 件 マークル木の根 SHA-256 $root" ||
+    fail "the sheet does not say the checkpoint's size and root $root"
 
 # What is not a regular file is written into and stays what it is: standard output, a pipe, a
 # device.
@@ -210,7 +223,9 @@ for command in --verify --list "--show 1"; do
     expect_status 1 "$command of a damaged store"
     grep -q "$store" "$work/err" || fail "$command does not name the damaged store: $(cat "$work/err")"
 done
-[[ $(ls "$(dirname "$store")") == "records.sqlite3"$'\n'"records.sqlite3.head" ]] || fail "reading moved or made files"
+# (the station's key was made by the checkpoint above)
+[[ $(ls "$(dirname "$store")") == "records.sqlite3"$'\n'"records.sqlite3.head"$'\n'"records.sqlite3.key" ]] ||
+    fail "reading moved or made files: $(ls "$(dirname "$store")")"
 run 20 3
 expect_status 0 "a draw into a damaged store"
 grep -q "records.sqlite3.damaged-" "$work/err" || fail "no word of the moved file: $(cat "$work/err")"
