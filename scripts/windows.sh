@@ -3,9 +3,8 @@
 #   scripts/windows.sh
 # Every library comes from Debian: the MinGW-w64 toolchain, Wine and NSIS as packages; SQLite,
 # nettle, GoogleTest, Qt, QCustomPlot, OpenSSL, libpq and libqrencode built from Debian's
-# sources. The
-# libraries are built once into a cache outside the repository, each stamped with its version,
-# and reused on the next run:
+# sources. The libraries are built once into a cache outside the repository, each stamped with
+# its version, and reused on the next run:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tolbek-windows/KEY/   (KEY: the toolchain's)
 # It builds the tool and tolbek-draw, runs the test suite under Wine, makes the installer
 #   build/windows/tolbek-setup-VERSION.exe
