@@ -47,8 +47,13 @@ int main(int argc, char* argv[]) {
     records::RecordStore smallStore(small);
     records::RecordStore largeStore(large);
     const auto open = [&](records::RecordStore& store) {
-        const ui::Platform platform{fakes.messageBoxes,  fakes.lockStates,   fakes.helpViewer,
-                                    fakes.instanceGuard, fakes.recordOutput, store};
+        const ui::Platform platform{fakes.messageBoxes,
+                                    fakes.lockStates,
+                                    fakes.helpViewer,
+                                    fakes.instanceGuard,
+                                    fakes.recordOutput,
+                                    fakes.reauthentication,
+                                    store};
         const double heapBefore = HeapMegabytes();
         double heapAtPaint = 0;
         // Taken as the window paints, before its check of the chain starts beside it.

@@ -18,6 +18,7 @@
 #include "faces/japanese_faces.h"
 #include "history_window/record_list_model.h"
 #include "ledger/ledger.h"
+#include "signature_window/frm_shomei.h"
 #include "ui/appearance.h"
 #include "ui/flex_grid.h"
 #include "ui/key_ascii.h"
@@ -172,6 +173,8 @@ void FrmRireki::ConnectEvents() {
             &FrmRireki::MenuSave_Click);
     connect(command(QStringLiteral("検査結果..."), QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, this, &FrmRireki::MenuKensa_Click);
+    connect(command(QStringLiteral("署名..."), QKeySequence(Qt::CTRL | Qt::Key_G)),
+            &QAction::triggered, this, &FrmRireki::MenuShomei_Click);
     connect(command(QStringLiteral("ロット一覧を保存..."),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, &FrmRireki::MenuIchiran_Click);
@@ -456,22 +459,39 @@ void FrmRireki::MenuSave_Click() {
     }
 }
 
+bool FrmRireki::OfThisStation(const QString& what) {
+    // An entry refers to another by the number of the store it is recorded in.
+    const QString station = model_->StationAt(GridRireki->currentIndex().row());
+    if (station.isEmpty() || station == ledger_->station) return true;
+    platform_.messageBoxes.Critical(
+        this,
+        QStringLiteral("この抽出はステーション %1 の記録です。%2はそのステーションで"
+                       "記録してください")
+            .arg(station, what),
+        what);
+    return false;
+}
+
 void FrmRireki::MenuKensa_Click() {
     const records::DrawRecord* record = Chosen();
-    if (record == nullptr) return;
-    // A result refers to its draw by the number of the store it is recorded in.
-    const QString station = model_->StationAt(GridRireki->currentIndex().row());
-    if (!station.isEmpty() && station != ledger_->station) {
-        platform_.messageBoxes.Critical(
-            this,
-            QStringLiteral("この抽出はステーション %1 の記録です。検査結果はそのステーションで"
-                           "記録してください")
-                .arg(station),
-            QStringLiteral("検査結果"));
-        return;
-    }
+    if (record == nullptr || !OfThisStation(QStringLiteral("検査結果"))) return;
     FrmKekka inspection(platform_, *record, this);
     if (inspection.exec() == QDialog::Accepted) Kiroku_Settled();
+}
+
+void FrmRireki::MenuShomei_Click() {
+    const records::InspectedDraw* lot = model_->LotAt(GridRireki->currentIndex().row());
+    if (lot == nullptr || !OfThisStation(QStringLiteral("署名"))) return;
+    if (!lot->newestResult) {
+        platform_.messageBoxes.Critical(
+            this,
+            QStringLiteral("記録 %1 にはまだ検査結果がありません。署名するのは検査結果です")
+                .arg(lot->record.number),
+            QStringLiteral("署名"));
+        return;
+    }
+    FrmShomei signing(platform_, *lot->newestResult, this);
+    if (signing.exec() == QDialog::Accepted) Kiroku_Settled();
 }
 
 void FrmRireki::MenuIchiran_Click() {

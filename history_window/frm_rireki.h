@@ -9,7 +9,8 @@
 // Each lot shows its 品目, ロット and 判定 (合格, 不合格, 未判定); the list keeps the lots of one
 // item, one verdict, or those whose lot number holds a text. The chosen record's results, with
 // the ones they corrected, stand under the list; 検査結果... (Ctrl+E) records one, and
-// ロット一覧を保存... (Ctrl+Shift+S) saves the listed lots as CSV.
+// 署名... (Ctrl+G) signs its newest result, and ロット一覧を保存... (Ctrl+Shift+S) saves the listed
+// lots as CSV.
 //
 // A station of a shared ledger lists every station's lots and decisions instead, the station
 // first, a page at a time as the list scrolls, read and filtered by the server apart from the
@@ -70,6 +71,8 @@ private:
     void MenuPrint_Click();
     void MenuSave_Click();
     void MenuKensa_Click();
+    void MenuShomei_Click();                  // the chosen lot's newest result signed
+    bool OfThisStation(const QString& what);  // false after saying where `what` is recorded
     void MenuIchiran_Click();
     void LotListRead_Finished();      // with a ledger: every lot of the filter, to be saved
     void MenuIchiranInsatsu_Click();  // the listed lots and decisions, on paper

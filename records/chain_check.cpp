@@ -76,7 +76,8 @@ bool ChainCheck::Add(const StoredRow& row) {
     ++(row.kind == QLatin1String("draw")       ? verification_.draws
        : row.kind == QLatin1String("result")   ? verification_.results
        : row.kind == QLatin1String("decision") ? verification_.decisions
-                                               : verification_.items);
+       : row.kind == QLatin1String("item")     ? verification_.items
+                                               : verification_.signatures);
     lastNumber_ = number;
     lastHash_ = row.hash;
     lastMoment_ = row.moment;
@@ -112,6 +113,7 @@ QString Verification::CountText() const {
     if (results > 0) kinds << QStringLiteral("検査結果 %1 件").arg(results);
     if (decisions > 0) kinds << QStringLiteral("判断 %1 件").arg(decisions);
     if (items > 0) kinds << QStringLiteral("品目の定義 %1 件").arg(items);
+    if (signatures > 0) kinds << QStringLiteral("署名 %1 件").arg(signatures);
     return QStringLiteral("全 %1 件の記録（%2）").arg(count).arg(kinds.join(QStringLiteral("・")));
 }
 

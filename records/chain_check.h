@@ -25,11 +25,12 @@ struct ChainBreak {
 };
 
 struct Verification {
-    qint64 count = 0;  // records read: draws, results, decisions and items' definitions
+    qint64 count = 0;  // records read: draws, results, decisions, items' definitions, signatures
     qint64 draws = 0;
     qint64 results = 0;
     qint64 decisions = 0;
     qint64 items = 0;
+    qint64 signatures = 0;
     std::optional<ChainBreak> broken;
     QStringList warnings;       // odd, yet not a break: a time that goes back, no head file
     QStringList earlierStores;  // where damaged stores were moved, when this one replaced them

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "records/fallible.h"
+#include "records/plain/files.h"
 #include "ui/x11_lock_states.h"
 
 #ifdef Q_OS_WIN
@@ -281,6 +282,19 @@ void EndProcess(int status) {
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
 #endif
     std::exit(status);
+}
+
+QString DesktopReauthentication::SessionLogin() const {
+    return QString::fromStdString(records::plain::files::Login());
+}
+
+records::Fallible<QString> DesktopReauthentication::Proved(const QString& login,
+                                                           const QString& password) {
+    std::string secret = password.toStdString();
+    const auto proved = records::plain::files::Reauthenticated(login.toStdString(), secret);
+    std::fill(secret.begin(), secret.end(), '\0');
+    if (!proved) return records::Failure(QString::fromStdString(proved.error()));
+    return QString::fromStdString(*proved);
 }
 
 }  // namespace ui

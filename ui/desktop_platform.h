@@ -1,7 +1,8 @@
 #pragma once
 
 // The real platform: Qt's message boxes, the lock states from Xkb (X11) or GetKeyState
-// (Windows), the desktop's opener for text files, and a per-user lock file.
+// (Windows), the desktop's opener for text files, a per-user lock file, and the system's proof
+// of an account's password.
 
 #include <QAbstractNativeEventFilter>
 #include <QFile>
@@ -61,6 +62,13 @@ private:
     void* mutex_ = nullptr;  // a HANDLE, held while this copy runs
 #endif
     QString error_;
+};
+
+// The system's own proof: PAM or a Windows logon, as the store's account names are made.
+class DesktopReauthentication final : public Reauthentication {
+public:
+    QString SessionLogin() const override;
+    records::Fallible<QString> Proved(const QString& login, const QString& password) override;
 };
 
 // Ends the process with `status`, once the program has destroyed all it made and nothing is left

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "records/fallible.h"
 #include "records/lot_series.h"
 
 class QWidget;
@@ -75,12 +76,24 @@ public:
                            const std::vector<records::SeriesEntry>& entries) = 0;
 };
 
+// Proves again who is at the keyboard before a signature: the account `login` by its password,
+// the way the system proves it (PAM's service "tolbek", a Windows logon).
+class Reauthentication {
+public:
+    virtual ~Reauthentication() = default;
+    // The login name of the session's own account.
+    virtual QString SessionLogin() const = 0;
+    // The account proved, as entries name accounts ("1001 suzuki"); or why not, for the user.
+    virtual records::Fallible<QString> Proved(const QString& login, const QString& password) = 0;
+};
+
 struct Platform {
     MessageBoxes& messageBoxes;
     LockStates& lockStates;
     HelpViewer& helpViewer;
     InstanceGuard& instanceGuard;
     RecordOutput& recordOutput;
+    Reauthentication& reauthentication;
     records::RecordStore& store;  // a real file everywhere, a scratch one in tests
 };
 

@@ -50,9 +50,10 @@ int Run(int argc, char* argv[]) {
     ui::DesktopHelpViewer helpViewer;
     ui::LockFileGuard instanceGuard;
     ui::DesktopRecordOutput recordOutput(messageBoxes);
+    ui::DesktopReauthentication reauthentication;
     records::RecordStore store(records::RecordStore::DefaultPath());
-    const ui::Platform platform{messageBoxes,  lockStates,   helpViewer,
-                                instanceGuard, recordOutput, store};
+    const ui::Platform platform{messageBoxes, lockStates,       helpViewer, instanceGuard,
+                                recordOutput, reauthentication, store};
 
     FrmMain frmMain(platform);
     if (!frmMain.Load()) return 0;

@@ -112,6 +112,8 @@ done
 # A signature's every column is covered by the chain.
 run --verify
 expect_status 0 "the chain with signatures"
+grep -q "全 5 件の記録（抽出 1 件・検査結果 2 件・署名 2 件）" "$work/err" ||
+    fail "--verify does not count the signatures: $(cat "$work/err")"
 for column in signed_at entry_number entry_hash meaning signer name version account; do
     cp "$store" "$work/kept"
     sqlite3 "$store" "UPDATE signatures SET $column = CASE WHEN $column = '2' THEN '3' ELSE '2' END WHERE number = 4"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "records/plain/files.h"
 #include "records/record_store.h"
 #include "ui/platform.h"
 
@@ -83,6 +84,27 @@ public:
     std::vector<std::vector<records::InspectedDraw>> savedLists;
 };
 
+// Proves an account whose password is "pw-" and its login: the session's own as the store names
+// it, any other as user id 2000.
+class Reauthentication final : public ui::Reauthentication {
+public:
+    QString SessionLogin() const override {
+        return QString::fromStdString(records::plain::files::Login());
+    }
+    records::Fallible<QString> Proved(const QString& login, const QString& password) override {
+        asked.push_back(login);
+        if (password != QStringLiteral("pw-") + login) {
+            return records::Failure(login +
+                                    QStringLiteral(" のアカウントを確かめられません（アカウント名か"
+                                                   "パスワードが違います）"));
+        }
+        if (login == SessionLogin())
+            return QString::fromStdString(records::plain::files::Account());
+        return QStringLiteral("2000 ") + login;
+    }
+    std::vector<QString> asked;
+};
+
 // One of each, lent to the window under test, with a real record store in a scratch folder.
 struct Platform {
     MessageBoxes messageBoxes;
@@ -90,10 +112,12 @@ struct Platform {
     HelpViewer helpViewer;
     InstanceGuard instanceGuard;
     RecordOutput recordOutput;
+    Reauthentication reauthentication;
     QTemporaryDir storeFolder;
     records::RecordStore store{storeFolder.filePath(QStringLiteral("tolbek/records.sqlite3"))};
     ui::Platform Lend() {
-        return {messageBoxes, lockStates, helpViewer, instanceGuard, recordOutput, store};
+        return {messageBoxes, lockStates,       helpViewer, instanceGuard,
+                recordOutput, reauthentication, store};
     }
 };
 

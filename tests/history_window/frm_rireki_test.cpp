@@ -151,6 +151,56 @@ TEST_F(FrmRirekiTest, ShowsAndFiltersLotsByItemVerdictAndLotNumber) {
     EXPECT_EQ(row(0), QStringList({"4", "A-100", "L-17", "きつい検査（再提出）", "合格"}));
 }
 
+// Ctrl+G signs the chosen lot's newest result in the signature window; a lot not judged yet is
+// refused in a box, and no window opens.
+TEST_F(FrmRirekiTest, SignsTheChosenLotsNewestResult) {
+    AppendThree();
+    records::Result result;
+    result.drawNumber = 3;
+    result.judgedAt = QDateTime::currentDateTime();
+    result.verdict = records::Verdict::kAccept;
+    const auto judged = platform_.store.Append(result);  // record 4
+    ASSERT_TRUE(judged.record);
+    Open();
+    WaitForTheList();
+    const QString me = platform_.reauthentication.SessionLogin();
+    QTimer poll;
+    QString shown;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* signing = QApplication::activeModalWidget();
+        if (signing == nullptr || signing->objectName() != QLatin1String("FrmShomei")) return;
+        poll.stop();
+        shown = signing->findChild<QLabel*>(QStringLiteral("LabelKekka"))->text();
+        signing->findChild<QLineEdit*>(QStringLiteral("TxtShimei"))
+            ->setText(QStringLiteral("佐藤"));
+        signing->findChild<QLineEdit*>(QStringLiteral("TxtPassword"))
+            ->setText(QStringLiteral("pw-") + me);
+        signing->findChild<QPushButton*>(QStringLiteral("CmdShomei"))->click();
+    });
+    const auto sign = [&](int row) {
+        window_->activateWindow();  // again, after the window it opened
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        window_->GridRireki->setCurrentIndex(window_->GridRireki->model()->index(row, 0));
+        window_->GridRireki->setFocus();
+        poll.start(10);
+        Press(Qt::Key_G, Qt::ControlModifier);
+        poll.stop();
+    };
+    sign(0);  // record 3, the newest, judged by record 4
+    EXPECT_TRUE(shown.contains(QStringLiteral("記録 4"))) << shown.toStdString();
+    const auto signatures = platform_.store.SignaturesOf(4).value();
+    ASSERT_EQ(signatures.size(), 1U);
+    EXPECT_EQ(signatures[0].signature.name, QStringLiteral("佐藤"));
+    shown.clear();
+    WaitForTheList();  // read again after the signature
+    sign(1);           // record 2, not judged
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_EQ(platform_.messageBoxes.shown.size(), 1U);
+    EXPECT_TRUE(
+        platform_.messageBoxes.shown[0].text.contains(QStringLiteral("まだ検査結果がありません")))
+        << platform_.messageBoxes.shown[0].text.toStdString();
+}
+
 // A bench's long texts: each column fits what its rows hold and can be widened, a cell's whole
 // text shows where the pointer rests, the 品目 filter takes part of the item, and the window keeps
 // the size the user gave it.

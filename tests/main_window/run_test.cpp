@@ -563,9 +563,9 @@ protected:
     void Use(const QString& path) {
         store_ = std::make_unique<records::RecordStore>(path);
         ui::Platform platform = platform_.Lend();
-        window_ = std::make_unique<FrmMain>(
-            ui::Platform{platform.messageBoxes, platform.lockStates, platform.helpViewer,
-                         platform.instanceGuard, platform.recordOutput, *store_});
+        window_ = std::make_unique<FrmMain>(ui::Platform{
+            platform.messageBoxes, platform.lockStates, platform.helpViewer, platform.instanceGuard,
+            platform.recordOutput, platform.reauthentication, *store_});
         ASSERT_TRUE(window_->Load());
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

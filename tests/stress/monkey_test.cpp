@@ -206,7 +206,8 @@ TEST_P(MonkeyTest, NothingBreaks) {
     ui::DesktopMessageBoxes realBoxes;
     fakes::Platform fakes;
     const ui::Platform platform{realBoxes,           fakes.lockStates,   fakes.helpViewer,
-                                fakes.instanceGuard, fakes.recordOutput, fakes.store};
+                                fakes.instanceGuard, fakes.recordOutput, fakes.reauthentication,
+                                fakes.store};
     FrmMain window(platform);
     ASSERT_TRUE(window.Load());
     window.show();
