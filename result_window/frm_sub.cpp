@@ -237,12 +237,12 @@ void FrmSub::FGkekka_LeaveCell() {
 
 void FrmSub::MenuPrint_Click() {
     TakeRecord();
-    platform_.recordOutput.Print(this, Inspected());
+    platform_.recordOutput.Print(this, ledger::SheetOf(platform_.store, Inspected()));
 }
 
 void FrmSub::MenuSave_Click() {
     TakeRecord();
-    platform_.recordOutput.Save(this, Inspected());
+    platform_.recordOutput.Save(this, ledger::SheetOf(platform_.store, Inspected()));
 }
 
 records::InspectedDraw FrmSub::Inspected() {
@@ -250,8 +250,7 @@ records::InspectedDraw FrmSub::Inspected() {
     if (record_.number > 0)
         results = platform_.store.ResultsOf(record_.number)
                       .value_or(std::vector<records::ResultRecord>{});
-    return ledger::SheetOf(
-        platform_.store, {record_, results.empty() ? std::nullopt : std::optional(results.back())});
+    return {record_, results.empty() ? std::nullopt : std::optional(results.back())};
 }
 
 void FrmSub::MenuKensa_Click() {

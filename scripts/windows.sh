@@ -65,14 +65,24 @@ library() {
 
 # The newest version of a Debian source package that the mirror serves, its files kept in the
 # cache: a version the index lists may be missing from the mirror (an update not copied yet).
+# Where only Debian's own changes are missing, the upstream tarball serves, once it matches the
+# checksum the package's .dsc gives for it.
 sources="$cache/sources"
+orig_matches_dsc() {
+    local dsc tarball
+    dsc=$(ls ./*.dsc 2>/dev/null | head -n 1)
+    tarball=$(ls ./*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n 1)
+    [[ -n "$dsc" && -n "$tarball" ]] &&
+        grep -q "^ $(sha256sum "$tarball" | cut -d' ' -f1) [0-9]* $(basename "$tarball")$" "$dsc"
+}
 source_version() {
     local name=$1 version
     for version in $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -Vru); do
         mkdir -p "$sources/$name/$version"
         if [[ -n "$(ls "$sources/$name/$version")" ]] ||
             (cd "$sources/$name/$version" &&
-                apt-get source --download-only -q "$name=$version" >/dev/null 2>&1); then
+                { apt-get source --download-only -q "$name=$version" >/dev/null 2>&1 ||
+                    orig_matches_dsc; }); then
             echo "$version"
             return 0
         fi
