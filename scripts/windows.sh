@@ -202,6 +202,7 @@ build_qrencode() {
         >"$cache/qrencode-build.log" 2>&1
     cmake --build "$work/build" -j "$jobs" >>"$cache/qrencode-build.log" 2>&1
     cmake --install "$work/build" >>"$cache/qrencode-build.log" 2>&1
+    mv "$prefix/lib/libqrencode.dll" "$prefix/bin/"  # installed beside its import library
 }
 
 # Header-only: Debian's own headers serve.
@@ -225,7 +226,7 @@ from_source qcustomplot qcustomplot 1  # after Qt
 from_source openssl openssl 1
 from_source libpq postgresql-15 1  # after OpenSSL
 from_source qsqlpsql qt6-base 1  # after Qt and libpq
-from_source qrencode qrencode 1
+from_source qrencode qrencode 2
 
 # Wine renders a file's access list from its Unix mode, and an access list set through it opens
 # the mode up rather than closing it: under Wine the files are made private by the umask of the
