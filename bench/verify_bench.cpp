@@ -1,6 +1,7 @@
-// The check of a store's whole chain (RecordStore::Verify) over 100,000 and 1,000,000 records,
-// beside the fastest honest way to check the same bytes: reading the records' canonical texts
-// from a file and hashing each with SHA-256. In turn, round after round, compared by medians.
+// The check of a store's whole chain (RecordStore::Verify), and the Merkle root a checkpoint or a
+// printed sheet signs (ChainLeaves, RootOf), over 100,000 and 1,000,000 records, beside the
+// fastest honest way to check the same bytes: reading the records' canonical texts from a file
+// and hashing each with SHA-256. In turn, round after round, compared by medians.
 //   verify_bench [ROUNDS]
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #include "bench/filled_store.h"
 #include "bench/median.h"
+#include "records/chain_tree.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ int main(int argc, char* argv[]) {
         texts = {};
 
         std::vector<double> verify;
+        std::vector<double> tree;
         std::vector<double> hashing;
         for (int round = 0; round < rounds; ++round) {
             verify.push_back(SecondsOf([&] {
@@ -53,6 +56,14 @@ int main(int argc, char* argv[]) {
                     std::fprintf(stderr, "the filled store does not verify\n");
                     std::exit(1);
                 }
+            }));
+            tree.push_back(SecondsOf([&] {
+                const auto leaves = records::ChainLeaves(records::RecordStore(store));
+                if (!leaves || std::ssize(*leaves) != count) {
+                    std::fprintf(stderr, "the filled store's leaves are not all read\n");
+                    std::exit(1);
+                }
+                if (records::plain::merkle::RootOf(*leaves)[0] == 0xFF) std::printf(" ");
             }));
             hashing.push_back(SecondsOf([&] {
                 file.open(QIODevice::ReadOnly);
@@ -72,5 +83,8 @@ int main(int argc, char* argv[]) {
                     Median(verify), Median(hashing));
         std::printf("verify / reading and hashing the same bytes, %d records = %.2f\n", count,
                     Median(verify) / Median(hashing));
+        std::printf("%d records: the checkpoint's Merkle root %.3f s\n", count, Median(tree));
+        std::printf("Merkle root / reading and hashing the same bytes, %d records = %.2f\n", count,
+                    Median(tree) / Median(hashing));
     }
 }
