@@ -103,6 +103,24 @@ run --show 1
 sign "pw-$approver" --sign 2 --meaning 確認 --signer "鈴木 花子" --login $approver
 expect_status 1 "a signature of a corrected result"
 grep -q "記録 5 で訂正" "$work/err" || fail "no word of the correction: $(cat "$work/err")"
+# A decision and an item's definition are signed as a result is; an older definition is not.
+run --decide tighten --item A-100 --level II --aql 1.0 --inspector 品質課 --reason 顧客の指定
+expect_status 0 "the decision"
+decision=$(cat "$work/out")
+sign "pw-$approver" --sign "$decision" --meaning 承認 --signer "鈴木 花子" --login $approver
+expect_status 0 "承認 of a decision"
+run --define-item A-100 --level II --aql 1.0 --inspector 品質課 --reason 新規
+older=$(cat "$work/out")
+run --define-item A-100 --level II --aql 0.65 --inspector 品質課 --reason 図面の改訂
+newer=$(cat "$work/out")
+sign "pw-$approver" --sign "$older" --meaning 確認 --signer "鈴木 花子" --login $approver
+expect_status 1 "a signature of an older definition"
+grep -q "記録 $newer で訂正" "$work/err" || fail "no word of the newer definition: $(cat "$work/err")"
+sign "pw-$approver" --sign "$newer" --meaning 確認 --signer "鈴木 花子" --login $approver
+expect_status 0 "確認 of the newest definition"
+run --show "$newer"
+grep -q $'^signature\t[0-9]*\t確認\t鈴木 花子\t' "$work/out" || fail "--show of a signed definition: $(cat "$work/out")"
+
 # Only results, decisions and item definitions are signed.
 for record in 1 3 99; do
     sign "pw-$(id -un)" --sign $record --meaning 確認 --signer "佐藤 一郎"
@@ -112,7 +130,7 @@ done
 # A signature's every column is covered by the chain.
 run --verify
 expect_status 0 "the chain with signatures"
-grep -q "全 5 件の記録（抽出 1 件・検査結果 2 件・署名 2 件）" "$work/err" ||
+grep -q "全 10 件の記録（抽出 1 件・検査結果 2 件・判断 1 件・品目の定義 2 件・署名 4 件）" "$work/err" ||
     fail "--verify does not count the signatures: $(cat "$work/err")"
 for column in signed_at entry_number entry_hash meaning signer name version account; do
     cp "$store" "$work/kept"
