@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "faces/japanese_faces.h"
+#include "ui/appearance.h"
 #include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
@@ -21,9 +22,7 @@ FrmHandan::FrmHandan(QString storePath, records::SeriesKey key, const core::Sche
       decision_(decision) {
     setObjectName(QStringLiteral("FrmHandan"));
     setWindowTitle(QStringLiteral("判断の記録　") + records::DecisionLabel(decision_));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
+    ui::PrepareModal(*this);
     setFont(faces::GothicFont(10, false));
     CreateControls(records::StatusSentence(key_, status_));
     ConnectEvents();

@@ -37,9 +37,7 @@ FrmRireki::FrmRireki(const ui::Platform& platform, QWidget* parent)
     : QDialog(parent), platform_(platform), ledger_(ledger::ConfiguredLedger()) {
     setObjectName(QStringLiteral("FrmRireki"));
     setWindowTitle(QStringLiteral("履歴"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
+    ui::PrepareModal(*this);
     CreateControls();
     ConnectEvents();
     Form_Load();

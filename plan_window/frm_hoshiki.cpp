@@ -27,6 +27,7 @@
 #include "ledger/ledger.h"
 #include "oc_chart/oc_chart_view.h"
 #include "records/record_store.h"
+#include "ui/appearance.h"
 #include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
@@ -51,9 +52,7 @@ FrmHoshiki::FrmHoshiki(const QString& lotSizeText, QString storePath, QWidget* p
       seriesSettling_(new QTimer(this)) {
     setObjectName(QStringLiteral("FrmHoshiki"));
     setWindowTitle(QStringLiteral("抜取方式（JIS Z 9015-1）"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
+    ui::PrepareModal(*this);
     setFont(faces::GothicFont(10, false));
     CreateControls();
     ConnectEvents();

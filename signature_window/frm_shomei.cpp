@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "faces/japanese_faces.h"
+#include "ui/appearance.h"
 #include "ui/lot_fields.h"
 #include "ui/user_settings.h"
 
@@ -26,9 +27,7 @@ FrmShomei::FrmShomei(const ui::Platform& platform, records::ResultRecord result,
     : QDialog(parent), platform_(platform), result_(std::move(result)) {
     setObjectName(QStringLiteral("FrmShomei"));
     setWindowTitle(QStringLiteral("署名　記録 %1").arg(result_.number));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
+    ui::PrepareModal(*this);
     setFont(faces::GothicFont(10, false));
     CreateControls();
     ConnectEvents();

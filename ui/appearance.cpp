@@ -1,6 +1,7 @@
 #include "ui/appearance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -57,6 +58,12 @@ QCursor RainbowPointer() {
     QPixmap sized = Enlarged(arrow, factor);
     sized.setDevicePixelRatio(factor);
     return QCursor(sized, 2, 4);  // the hot spot in the art's own pixels
+}
+
+void PrepareModal(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    dialog.setModal(true);
 }
 
 }  // namespace ui

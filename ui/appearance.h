@@ -8,6 +8,7 @@
 #include <QIcon>
 
 class QApplication;
+class QDialog;
 
 namespace ui {
 
@@ -16,6 +17,9 @@ namespace ui {
 // window is made.
 void PrepareApplication(QApplication& application);
 QCursor RainbowPointer();
+
+// A window opened over another: modal, with its title and a close button only.
+void PrepareModal(QDialog& dialog);
 
 // Sizes in the layouts are in twips; 15 twips make one pixel at 96 dpi.
 constexpr int Px(int twips) {

@@ -38,9 +38,7 @@ int RowsOf(int sampleCount) {
 FrmKekka::FrmKekka(const ui::Platform& platform, records::DrawRecord draw, QWidget* parent)
     : QDialog(parent), platform_(platform), draw_(std::move(draw)) {
     setObjectName(QStringLiteral("FrmKekka"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setModal(true);
+    ui::PrepareModal(*this);
     setFont(faces::GothicFont(10, false));
     CreateControls();
     ConnectEvents();
