@@ -196,7 +196,9 @@ records::Fallible<Unsent> ReadUnsent(const records::RecordStore& store, const QS
         std::optional<records::ChainRecord> entry = records::EntryOfText(each.text, each.hash);
         if (!entry) return;
         if (auto* draw = std::get_if<records::DrawRecord>(&*entry)) {
-            unsent.rows.push_back({station, records::InspectedDraw{std::move(*draw), {}}});
+            records::InspectedDraw lot{std::move(*draw), {}};
+            lot.station = station;
+            unsent.rows.push_back({station, std::move(lot)});
         } else if (auto* result = std::get_if<records::ResultRecord>(&*entry)) {
             unsent.results[result->result.drawNumber] = std::move(*result);
         } else if (auto* decision = std::get_if<records::DecisionRecord>(&*entry)) {
@@ -250,6 +252,7 @@ std::optional<SharedRow> RowOf(const QSqlQuery& query) {
     auto* draw = std::get_if<records::DrawRecord>(&*entry);
     if (draw == nullptr) return std::nullopt;  // an item's definition is listed apart
     records::InspectedDraw lot{std::move(*draw), std::nullopt};
+    lot.station = row.station;
     if (!query.value(3).isNull()) {
         std::optional<records::ChainRecord> result =
             records::EntryOfText(query.value(3).toString().toUtf8(), query.value(4).toString());
@@ -653,7 +656,6 @@ records::Fallible<records::Series> Ledger::SeriesOf(const records::SeriesKey& ke
     const auto add = [&](SharedRow row) {
         unsent->Complete(row, settings_.station);
         if (auto* lot = std::get_if<records::InspectedDraw>(&row.entry)) {
-            lot->station = row.station;
             if (records::InSeries(*lot, key)) series.entries.emplace_back(std::move(*lot));
             return;
         }
@@ -740,6 +742,29 @@ records::Fallible<std::optional<records::ItemRecord>> Ledger::ItemNamed(
     if (auto* item = entry ? std::get_if<records::ItemRecord>(&*entry) : nullptr)
         return Found{std::move(*item)};
     return *local;
+}
+
+records::Fallible<std::vector<records::SignatureRecord>> Ledger::SignaturesOf(
+    const QString& station, qint64 number) const {
+    const auto connection = Connection::Open(settings_.connection, Purpose::kRead);
+    if (!connection) return records::Failure(connection.error());
+    QSqlQuery query((*connection)->Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT entry, local_hash FROM tolbek_ledger WHERE station = ? AND draw_number = ? AND "
+        "kind = 'signature' ORDER BY local_number"));
+    query.addBindValue(station);
+    query.addBindValue(number);
+    if (!query.exec()) return Failure(query);
+    std::vector<records::SignatureRecord> signatures;
+    while (query.next()) {
+        const std::optional<records::ChainRecord> entry =
+            records::EntryOfText(query.value(0).toString().toUtf8(), query.value(1).toString());
+        if (const auto* signature =
+                entry ? std::get_if<records::SignatureRecord>(&*entry) : nullptr)
+            signatures.push_back(*signature);
+    }
+    return signatures;
 }
 
 records::Fallible<std::optional<records::ItemRecord>> SharedItem(const QString& code,

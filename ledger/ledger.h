@@ -93,6 +93,10 @@ public:
     // yet, else the ledger's newest.
     records::Fallible<std::optional<records::ItemRecord>> ItemNamed(
         const QString& code, const records::RecordStore& store) const;
+    // The signatures another station's entry `number` has in the ledger, oldest first, by the
+    // signatures' own index.
+    records::Fallible<std::vector<records::SignatureRecord>> SignaturesOf(const QString& station,
+                                                                          qint64 number) const;
 
 private:
     // The ledger's head now, checked to have grown from `seen`, signed into it and kept as seen;

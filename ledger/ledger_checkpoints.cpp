@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "ledger/ledger.h"
 #include "records/chain_tree.h"
 #include "records/plain/checkpoint.h"
 
@@ -187,6 +188,14 @@ records::InspectedDraw SheetOf(const records::RecordStore& store, records::Inspe
     const auto own = store.EntriesAfter(lot.record.number - 1, 1);
     if (lot.record.number == 0 || !own || own->empty() ||
         own->front().number != lot.record.number || own->front().hash != lot.record.hash) {
+        // Another station's lot takes its signatures from the ledger, which has them.
+        const std::optional<LedgerSettings> ledger = ConfiguredLedger();
+        if (ledger && lot.newestResult && !lot.station.isEmpty()) {
+            if (const auto signatures =
+                    Ledger(*ledger).SignaturesOf(lot.station, lot.newestResult->number)) {
+                lot.signatures = records::SignaturesOfThat(*signatures, *lot.newestResult);
+            }
+        }
         return lot;
     }
     if (const auto signed_ = SignedChain(store))

@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS tolbek_ledger (
     hash text NOT NULL,
     -- Set by the link trigger: who sent it, and what reads select on, taken from the entry.
     written_by name NOT NULL,
-    draw_number bigint,                    -- of a result: the draw it judges
+    draw_number bigint,                    -- of a result: the draw it judges; of a signature: what it signs
     item text,                             -- of a lot's series (a result's: its draw's), a decision's
     level text,
     aql text,
@@ -64,6 +64,8 @@ CREATE INDEX IF NOT EXISTS tolbek_ledger_series ON tolbek_ledger (item, level, a
 CREATE INDEX IF NOT EXISTS tolbek_ledger_listed ON tolbek_ledger (position) WHERE kind <> 'result';
 CREATE INDEX IF NOT EXISTS tolbek_ledger_results ON tolbek_ledger (station, draw_number, local_number)
     WHERE kind = 'result';
+CREATE INDEX IF NOT EXISTS tolbek_ledger_signatures ON tolbek_ledger (station, draw_number, local_number)
+    WHERE kind = 'signature';
 
 -- The value of a line key=value of an entry's text; null where it has none.
 CREATE OR REPLACE FUNCTION tolbek_field(entry text, key text) RETURNS text
@@ -138,6 +140,8 @@ BEGIN
         NEW.item := coalesce(drawn.item, NEW.item);
         NEW.level := drawn.level;
         NEW.aql := drawn.aql;
+    ELSIF NEW.kind = 'signature' THEN
+        NEW.draw_number := tolbek_field(NEW.entry, 'entry')::bigint;
     ELSE
         NEW.level := tolbek_field(NEW.entry, 'level');
         NEW.aql := tolbek_field(NEW.entry, 'aql');

@@ -1121,10 +1121,18 @@ Fallible<Head> RecordStore::Backup(const QString& target) const {
     return head;
 }
 
+std::vector<SignatureRecord> SignaturesOfThat(std::vector<SignatureRecord> signatures,
+                                              const ResultRecord& result) {
+    std::erase_if(signatures, [&result](const SignatureRecord& each) {
+        return each.signature.entryHash != result.hash;
+    });
+    return signatures;
+}
+
 InspectedDraw ForItsSheet(const RecordStore& store, InspectedDraw lot) {
     if (lot.newestResult) {
         if (const auto signatures = store.SignaturesOf(lot.newestResult->number); signatures)
-            lot.signatures = *signatures;
+            lot.signatures = SignaturesOfThat(*signatures, *lot.newestResult);
     }
     const QString item = lot.LotTexts().item;
     if (item.isEmpty() || lot.record.number == 0) return lot;

@@ -196,6 +196,10 @@ private:
     QString path_;
 };
 
+// Those of `signatures` that sign `result` as it is: not another store's entry of its number.
+std::vector<SignatureRecord> SignaturesOfThat(std::vector<SignatureRecord> signatures,
+                                              const ResultRecord& result);
+
 // The lot with what its sheet prints besides: the inspection items of the definition of its 品目
 // in force when it was drawn, where the store has one, and the signatures of its newest result.
 InspectedDraw ForItsSheet(const RecordStore& store, InspectedDraw lot);

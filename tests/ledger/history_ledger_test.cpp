@@ -31,6 +31,56 @@ void UseTheLedger() {
     settings->setValue(QStringLiteral("ledger/station"), QStringLiteral("history-station"));
 }
 
+// Another station's signed lot, printed here: its signatures come from the ledger, and the sheet
+// carries no checkpoint of this station's chain, which does not hold it.
+TEST(HistoryWithALedger, PrintsAnotherStationsSignatures) {
+    UseTheLedger();
+    ui::UserSettings()->setValue(QStringLiteral("ledger/station"),
+                                 QStringLiteral("signing-station"));
+    const QTemporaryDir folder;
+    const records::RecordStore elsewhere(folder.filePath(QStringLiteral("records.sqlite3")));
+    records::Draw draw;
+    draw.drawnAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    draw.lotSize = 10;
+    draw.sampleCount = 2;
+    draw.sample = {4, 9};
+    ASSERT_TRUE(elsewhere.Append(draw).record);
+    records::Result result;
+    result.drawNumber = 1;
+    result.judgedAt = draw.drawnAt;
+    result.verdict = records::Verdict::kAccept;
+    const auto judged = elsewhere.Append(result);
+    ASSERT_TRUE(judged.record);
+    records::Signature signature;
+    signature.entryNumber = judged.record->number;
+    signature.entryHash = judged.record->hash;
+    signature.signedAt = draw.drawnAt;
+    signature.meaning = records::Meaning::kApproved;
+    signature.signer = QStringLiteral("2000 suzuki");
+    signature.name = QStringLiteral("鈴木 花子");
+    ASSERT_TRUE(elsewhere.Append(signature).record);
+    const auto settings = ledger::ConfiguredLedger();
+    ASSERT_TRUE(settings);
+    const ledger::PushOutcome pushed = ledger::Ledger(*settings).Push(elsewhere);
+    ASSERT_TRUE(pushed.error.isEmpty()) << pushed.error.toStdString();
+
+    UseTheLedger();
+    fakes::Platform platform;
+    const auto page =
+        ledger::Ledger(*ledger::ConfiguredLedger()).Newest(platform.store, 0, 20, {}, false);
+    ASSERT_TRUE(page) << page.error().toStdString();
+    const records::InspectedDraw* signedLot = nullptr;
+    for (const ledger::SharedRow& row : page->rows) {
+        if (row.station == QLatin1String("signing-station"))
+            signedLot = std::get_if<records::InspectedDraw>(&row.entry);
+    }
+    ASSERT_NE(signedLot, nullptr);
+    const records::InspectedDraw sheet = ledger::SheetOf(platform.store, *signedLot);
+    ASSERT_EQ(sheet.signatures.size(), 1U);
+    EXPECT_EQ(sheet.signatures[0].signature.name, QStringLiteral("鈴木 花子"));
+    EXPECT_TRUE(sheet.checkpoint.isEmpty());
+}
+
 // Every station's lots, the station first; another station's lot takes no result here.
 TEST(HistoryWithALedger, ListsEveryStationsLots) {
     UseTheLedger();

@@ -358,6 +358,7 @@ LEDGER_CONNECTION=$(postgres_connection background) "$pusher_test" >"$work/out" 
 # The history window of a station: every station's lots, and what is not sent yet.
 psql_as ledger_admin -c "CREATE ROLE history LOGIN IN ROLE tolbek_station"
 add_station history-station history
+add_station signing-station history
 QT_QPA_PLATFORM=offscreen LEDGER_CONNECTION=$(postgres_connection history) "$history_test" >"$work/out" 2>&1 ||
     fail "the history window with a ledger: $(cat "$work/out")"
 
