@@ -403,6 +403,11 @@ void FrmRireki::GridRireki_SelChange() {
              platform_.store.ResultsOf(record->number)
                  .value_or(std::vector<records::ResultRecord>{})) {
             results << records::ResultSummary(entry);
+            for (const records::SignatureRecord& signature :
+                 platform_.store.SignaturesOf(entry.number)
+                     .value_or(std::vector<records::SignatureRecord>{})) {
+                results << QStringLiteral("　") + records::SignatureSummary(signature);
+            }
         }
     } else if (const auto& newest = model_->LotAt(GridRireki->currentIndex().row())->newestResult) {
         results << records::ResultSummary(*newest);  // another station's: the one the ledger has

@@ -361,6 +361,14 @@ QString ResultSummary(const ResultRecord& entry) {
     return line;
 }
 
+QString SignatureSummary(const SignatureRecord& entry) {
+    const Signature& signature = entry.signature;
+    return QStringLiteral("署名 記録 %1　%2　%3（%4）　%5")
+        .arg(entry.number)
+        .arg(MeaningLabel(signature.meaning), signature.name, signature.signer,
+             signature.signedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
 Lot InspectedDraw::LotTexts() const {
     Lot texts = record.draw.lot;
     if (!newestResult) return texts;

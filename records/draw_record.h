@@ -283,6 +283,8 @@ std::optional<Verdict> VerdictBy(const Plan& plan, int nonconforming,
                                  std::optional<int> firstCount = std::nullopt);
 // "記録 9　2026-12-20 13:57　不適合 2 個　不合格　佐藤　（訂正：測り直し）", for a person.
 QString ResultSummary(const ResultRecord& entry);
+// "署名 記録 10　承認　鈴木 花子（1001 suzuki）　2026-12-20 14:05", for a person.
+QString SignatureSummary(const SignatureRecord& entry);
 // Why `result` cannot be the result of `draw`, in Japanese; empty when it can: marks in the
 // sample, d from them when there are any, d at most n, and the verdict the plan's where it has
 // Ac and Re.

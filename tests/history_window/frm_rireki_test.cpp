@@ -191,6 +191,9 @@ TEST_F(FrmRirekiTest, SignsTheChosenLotsNewestResult) {
     const auto signatures = platform_.store.SignaturesOf(4).value();
     ASSERT_EQ(signatures.size(), 1U);
     EXPECT_EQ(signatures[0].signature.name, QStringLiteral("佐藤"));
+    // The lot's results show their signatures under them.
+    EXPECT_TRUE(window_->LabelKekka->text().contains(QStringLiteral("署名 記録 5　実施　佐藤（")))
+        << window_->LabelKekka->text().toStdString();
     shown.clear();
     WaitForTheList();  // read again after the signature
     sign(1);           // record 2, not judged
