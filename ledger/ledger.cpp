@@ -309,13 +309,21 @@ private:
 Ledger::Ledger(LedgerSettings settings) : settings_(std::move(settings)) {}
 
 QString Ledger::SignGrownHead(QSqlQuery& query, const records::RecordStore& store,
-                              const SeenHead& seenHead, const std::optional<Head>& seen) const {
-    const records::Fallible<Head> head = GrownHead(query, seen);
+                              const SeenHead& seenHead, const std::optional<Seen>& seen) const {
+    const records::Fallible<Head> head =
+        GrownHead(query, seen ? std::optional(seen->head) : std::nullopt);
     if (!head) return head.error();
-    if (seen && head->position == seen->position) return {};
-    if (auto signed_ = SignHead(query, store, settings_.station, *head); !signed_)
-        return signed_.error();
-    if (auto written = seenHead.Write(*head); !written) return written.error();
+    Seen now = seen.value_or(Seen{});
+    now.head = *head;
+    const qint64 time = QDateTime::currentSecsSinceEpoch();
+    if (now.SignsNext(time)) {
+        if (auto signed_ = SignHead(query, store, settings_.station, *head); !signed_)
+            return signed_.error();
+        now.signedPosition = head->position;
+        now.signedAt = time;
+    }
+    if (seen == now) return {};
+    if (auto written = seenHead.Write(now); !written) return written.error();
     return {};
 }
 
@@ -345,8 +353,8 @@ PushOutcome Ledger::Push(const records::RecordStore& store) const {
     }
     // A ledger that no longer holds what this station saw of it is fed nothing more.
     const SeenHead seenHead(store.Path(), settings_);
-    const std::optional<Head> seen = seenHead.Read();
-    if (auto held = seen ? StillHolds(query, *seen) : records::Fallible<>(); !held) {
+    const std::optional<Seen> seen = seenHead.Read();
+    if (auto held = seen ? StillHolds(query, seen->head) : records::Fallible<>(); !held) {
         outcome.error = held.error();
         return outcome;
     }

@@ -99,10 +99,10 @@ public:
                                                                           qint64 number) const;
 
 private:
-    // The ledger's head now, checked to have grown from `seen`, signed into it and kept as seen;
-    // why not, empty when it is.
+    // The ledger's head now, checked to have grown from `seen`, signed into it when one is due
+    // and kept as seen; why not, empty when it is.
     QString SignGrownHead(QSqlQuery& query, const records::RecordStore& store,
-                          const SeenHead& seenHead, const std::optional<Head>& seen) const;
+                          const SeenHead& seenHead, const std::optional<Seen>& seen) const;
 
     LedgerSettings settings_;
 };

@@ -76,17 +76,27 @@ SeenHead::SeenHead(const QString& storePath, const LedgerSettings& settings)
                   .toHex()
                   .left(16)) {}
 
-std::optional<Head> SeenHead::Read() const {
+bool Seen::SignsNext(qint64 now) const {
+    return head.position > signedPosition &&
+           (head.position - signedPosition >= 100 || now - signedAt >= 5 * 60);
+}
+
+std::optional<Seen> SeenHead::Read() const {
     for (const QByteArray& line : file_.Read().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 3 && fields[0] == ledger_ && HashBytes(fields[2]))
-            return Head{fields[1].toLongLong(), fields[2]};
+        if (fields.size() == 5 && fields[0] == ledger_ && HashBytes(fields[2])) {
+            return Seen{{fields[1].toLongLong(), fields[2]},
+                        fields[3].toLongLong(),
+                        fields[4].toLongLong()};
+        }
     }
     return std::nullopt;
 }
 
-records::Fallible<> SeenHead::Write(const Head& head) const {
-    QByteArray text = ledger_ + ' ' + QByteArray::number(head.position) + ' ' + head.hash + '\n';
+records::Fallible<> SeenHead::Write(const Seen& seen) const {
+    QByteArray text = ledger_ + ' ' + QByteArray::number(seen.head.position) + ' ' +
+                      seen.head.hash + ' ' + QByteArray::number(seen.signedPosition) + ' ' +
+                      QByteArray::number(seen.signedAt) + '\n';
     for (const QByteArray& line : file_.Read().split('\n')) {
         if (!line.isEmpty() && !line.startsWith(ledger_ + ' ')) text += line + '\n';
     }

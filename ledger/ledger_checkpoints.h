@@ -44,15 +44,28 @@ private:
 struct Head {
     qint64 position = 0;
     QByteArray hash;  // in hex
+    friend bool operator==(const Head&, const Head&) = default;
 };
 
-// The head this station last saw of the ledger its settings name, kept beside its store, a line
-// per ledger it was pointed at.
+// What this station last saw of a ledger: its head, checked at every push, and where and when it
+// last signed one. A signed head now and then is enough, as each stands for the whole chain
+// before it: one a hundred entries, or five minutes, keeps their check quick at any size.
+struct Seen {
+    Head head;
+    qint64 signedPosition = 0;
+    qint64 signedAt = 0;  // seconds since the epoch
+    // Whether the head now is due to be signed.
+    bool SignsNext(qint64 now) const;
+    friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+// The Seen of the ledger its settings name, kept beside its store, a line per ledger it was
+// pointed at.
 class SeenHead final {
 public:
     SeenHead(const QString& storePath, const LedgerSettings& settings);
-    std::optional<Head> Read() const;
-    records::Fallible<> Write(const Head& head) const;
+    std::optional<Seen> Read() const;
+    records::Fallible<> Write(const Seen& seen) const;
 
 private:
     FileBeside file_;

@@ -65,11 +65,13 @@ for i in 1 7; do
 done
 station 3 --ledger-status >"$work/out" 2>/dev/null
 [[ $(cut -f1-3 "$work/out") == $'station-3\t0\t100' ]] || fail "--ledger-status says $(cat "$work/out")"
-# Each station signed the heads of the ledger it saw at its pushes, and each signature holds.
-[[ $(psql_as ledger_admin -At -c "SELECT count(DISTINCT station), count(*) >= 100 FROM tolbek_checkpoints") == "10|t" ]] ||
+# Each station signed heads of the ledger it saw at its pushes, one a hundred entries at most
+# (or five minutes), and each signature holds.
+[[ $(psql_as ledger_admin -At -c "SELECT count(DISTINCT station), count(*) BETWEEN 10 AND 100 FROM tolbek_checkpoints") == "10|t" ]] ||
     fail "the stations' signed heads: $(psql_as ledger_admin -At -c "SELECT station, position FROM tolbek_checkpoints")"
 station 4 --verify --ledger >"$work/out" 2>"$work/err" || fail "station 4: $(cat "$work/err")"
-grep -q "署名 1[0-9][0-9] 件" "$work/err" || fail "--verify --ledger does not count the signed heads: $(cat "$work/err")"
+signed_heads=$(psql_as ledger_admin -At -c "SELECT count(*) FROM tolbek_checkpoints")
+grep -q "署名 $signed_heads 件" "$work/err" || fail "--verify --ledger does not count the $signed_heads signed heads: $(cat "$work/err")"
 
 # One series across stations: a lot of A-100 rejected at station 1, another at station 2 (not
 # sent yet), and station 2 draws the next under tightened inspection; station 3, once station 2
