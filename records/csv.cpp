@@ -62,17 +62,25 @@ QByteArray CsvOf(const InspectedDraw& lot) {
             : nullptr;
     // The lot as it stands, on every row: its severity, count and verdict, each class's too.
     const std::optional<ResultRecord>& result = lot.newestResult;
+    // And who signed its result, meaning what, when.
+    QStringList signatures;
+    for (const SignatureRecord& entry : lot.signatures) {
+        const Signature& signature = entry.signature;
+        signatures << QStringLiteral("%1 %2（%3）%4")
+                          .arg(MeaningLabel(signature.meaning), signature.name, signature.signer,
+                               MomentText(signature.signedAt));
+    }
     const QStringList judged{
         draw.plan && !draw.plan->aql.isEmpty() ? records::SeverityLabel(draw.plan->severity)
                                                : QString(),
         result ? QString::number(result->result.nonconforming) : QString(),
         result ? VerdictLabel(result->result.verdict) : QStringLiteral("未判定"),
-        Quoted(ClassesSummary(lot))};
+        Quoted(ClassesSummary(lot)), Quoted(signatures.join(QStringLiteral("・")))};
     QString text = QStringLiteral(
         "\uFEFF記録番号,抽出日時,UTC "
         "との差,品目,ロット番号,再提出,検査者,最大数,抜き取り数,検査水準,"
         "AQL,サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分,検査の厳しさ,不適合品数,"
-        "判定,欠点の区分\r\n");
+        "判定,欠点の区分,署名\r\n");
     for (std::size_t i = 0; i < draw.sample.size(); ++i) {
         const std::int16_t item = draw.sample[i];
         const QString nonconforming = marked == nullptr ? QString()

@@ -120,7 +120,7 @@ int ShowCommand(const Request& request, const records::RecordStore& store) {
 #endif
     }
     if (request.csv) {
-        const QByteArray text = records::CsvOf(lot);
+        const QByteArray text = records::CsvOf(records::ForItsSheet(store, lot));
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return kDone;
     }

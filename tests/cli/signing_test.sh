@@ -90,6 +90,9 @@ run --show 1
 grep -qx $'signature\t3\t実施\t佐藤 一郎\t[0-9T:+-]*\t'"$me" "$work/out" &&
     grep -qx $'signature\t4\t承認\t鈴木 花子\t[0-9T:+-]*\t'"$approver_account" "$work/out" ||
     fail "--show does not give both signatures: $(cat "$work/out")"
+run --show 1 --csv
+[[ $(sed -n 2p "$work/out" | tr -d '\r') == *",\"実施 佐藤 一郎（$me）"*"・承認 鈴木 花子（$approver_account）"*'"' ]] ||
+    fail "the CSV does not name both signatures: $(sed -n 2p "$work/out")"
 run --show 4
 grep -q $'^signature\t4\t2\t承認\t鈴木 花子\t' "$work/out" &&
     grep -qx $'account\t'"$me" "$work/out" || fail "--show of a signature: $(cat "$work/out")"

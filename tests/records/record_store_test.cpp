@@ -1100,15 +1100,27 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     result.result.nonconforming = 1;
     result.result.lot.inspector = QStringLiteral("佐藤");  // completes the draw's
     lot.newestResult = result;
-    EXPECT_EQ(rows(),
-              QStringList(
-                  {QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
-                                  "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
-                                  "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分,"
-                                  "検査の厳しさ,不適合品数,判定,欠点の区分"),
-                   drawn + "1,5,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"",
-                   drawn + "2,17,1," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"",
-                   drawn + "3,93,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\"", QString()}));
+    EXPECT_EQ(
+        rows(),
+        QStringList({QStringLiteral("記録番号,抽出日時,UTC との差,品目,ロット番号,"
+                                    "再提出,検査者,最大数,抜き取り数,検査水準,AQL,"
+                                    "サンプル文字,Ac,Re,順番,番号,不適合,ハッシュ,判定する区分,"
+                                    "検査の厳しさ,不適合品数,判定,欠点の区分,署名"),
+                     drawn + "1,5,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\",\"\"",
+                     drawn + "2,17,1," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\",\"\"",
+                     drawn + "3,93,0," + lot.record.hash + ",\"\",なみ検査,1,合格,\"\",\"\"",
+                     QString()}));
+    // Each signature of the result, on every row.
+    SignatureRecord approved;
+    approved.signature.meaning = Meaning::kApproved;
+    approved.signature.name = QStringLiteral("鈴木 花子");
+    approved.signature.signer = QStringLiteral("1001 suzuki");
+    approved.signature.signedAt = lot.record.draw.drawnAt;
+    lot.signatures = {approved};
+    EXPECT_TRUE(rows()[1].endsWith(
+        QStringLiteral(",\"承認 鈴木 花子（1001 suzuki）2026-12-20T09:32:02+09:00\"")))
+        << rows()[1];
+    lot.signatures.clear();
     // Each item names the classes it is judged for; the list names each class's count.
     lot.record.draw.classes = {
         {QStringLiteral("重欠点"),
@@ -1121,7 +1133,7 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
          {17}}};
     lot.newestResult->result.counts = {{QStringLiteral("重欠点"), 0, true},
                                        {QStringLiteral("軽欠点"), 1, true}};
-    const QString classes = QStringLiteral(",\"重欠点 0（合格）、軽欠点 1（合格）\"");
+    const QString classes = QStringLiteral(",\"重欠点 0（合格）、軽欠点 1（合格）\",\"\"");
     EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",\"重欠点\",なみ検査,1,合格") + classes))
         << rows()[1];
     EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",\"重欠点・軽欠点\",なみ検査,1,合格") + classes))
@@ -1134,11 +1146,11 @@ TEST(Csv, OpensAsSpreadsheetsInJapanExpectAndReadsBack) {
     // Without a result, or with a count alone, no item is said to be either.
     lot.newestResult->result.marked.clear();
     EXPECT_TRUE(rows()[2].endsWith(QStringLiteral(",17,,") + lot.record.hash +
-                                   ",\"\",なみ検査,1,合格,\"\""))
+                                   ",\"\",なみ検査,1,合格,\"\",\"\""))
         << rows()[2];
     lot.newestResult.reset();
     lot.record.draw.plan->severity = core::Severity::kTightened;
-    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",きつい検査,,未判定,\"\""))) << rows()[1];
+    EXPECT_TRUE(rows()[1].endsWith(QStringLiteral(",きつい検査,,未判定,\"\",\"\""))) << rows()[1];
     lot.record.number = 0;  // not recorded
     EXPECT_TRUE(
         rows()[1].startsWith(QStringLiteral(",2026-12-20 09:32:02,UTC+09:00,\"'=A1+1\",\"L")))
