@@ -25,8 +25,10 @@ std::optional<records::plain::merkle::Hash> HashBytes(const QByteArray& hex) {
     return records::plain::merkle::HashOfHex(std::string_view(hex.constData(), hex.size()));
 }
 
-records::Fallible<checkpoint::Key> KeyOf(const records::RecordStore& store,
-                                         const QString& station) {
+}  // namespace
+
+records::Fallible<checkpoint::Key> SigningKey(const records::RecordStore& store,
+                                              const QString& station) {
     auto key = checkpoint::StationKey(store.Path().toStdString(), SignerName(station));
     if (!key) {
         return records::Failure(QStringLiteral("署名の鍵を使えません: ") +
@@ -35,7 +37,10 @@ records::Fallible<checkpoint::Key> KeyOf(const records::RecordStore& store,
     return *std::move(key);
 }
 
-}  // namespace
+records::Fallible<checkpoint::Key> SigningKey(const records::RecordStore& store) {
+    const std::optional<LedgerSettings> ledger = ConfiguredLedger();
+    return SigningKey(store, ledger ? ledger->station : QString());
+}
 
 QString Failed(const QSqlQuery& query) {
     const QSqlError error = query.lastError();
@@ -162,7 +167,7 @@ records::Fallible<Head> GrownHead(QSqlQuery& query, const std::optional<Head>& s
 
 records::Fallible<> SignHead(QSqlQuery& query, const records::RecordStore& store,
                              const QString& station, const Head& head) {
-    const auto key = KeyOf(store, station);
+    const auto key = SigningKey(store, station);
     if (!key) return records::Failure(key.error());
     const auto root = HashBytes(head.hash);
     if (head.position == 0 || !root) return {};  // nothing to sign yet
@@ -181,15 +186,11 @@ records::Fallible<> SignHead(QSqlQuery& query, const records::RecordStore& store
 }
 
 records::Fallible<ChainCheckpoint> SignedChain(const records::RecordStore& store) {
-    const std::optional<LedgerSettings> ledger = ConfiguredLedger();
-    const auto key = KeyOf(store, ledger ? ledger->station : QString());
+    const auto key = SigningKey(store);
     if (!key) return records::Failure(key.error());
     const auto leaves = records::ChainLeaves(store);
     if (!leaves) return records::Failure(leaves.error());
-    return ChainCheckpoint{
-        checkpoint::SignedNote({key->name, leaves->size(), records::plain::merkle::RootOf(*leaves)},
-                               *key),
-        leaves->size()};
+    return ChainCheckpoint{checkpoint::SignedTree(*key, *leaves), leaves->size()};
 }
 
 records::InspectedDraw SheetOf(const records::RecordStore& store, records::InspectedDraw lot) {
@@ -216,7 +217,7 @@ records::InspectedDraw SheetOf(const records::RecordStore& store, records::Inspe
 records::Fallible<SignedHeads> SignedHeads::Read(QSqlQuery& query,
                                                  const records::RecordStore& store,
                                                  const QString& station) {
-    const auto key = KeyOf(store, station);
+    const auto key = SigningKey(store, station);
     if (!key) return records::Failure(key.error());
     const QString ours = QString::fromStdString(checkpoint::VerifierKey(*key));
     query.setForwardOnly(true);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ledger/ledger_settings.h"
+#include "records/plain/checkpoint.h"
 #include "records/record_store.h"
 
 class QSqlQuery;
@@ -80,6 +81,12 @@ records::Fallible<Head> GrownHead(QSqlQuery& query, const std::optional<Head>& s
 // `head` signed with the station's key, into the ledger's checkpoints.
 records::Fallible<> SignHead(QSqlQuery& query, const records::RecordStore& store,
                              const QString& station, const Head& head);
+
+// The station's signing key, beside its store, named as SignerName names `station`; or the
+// configured ledger's station, else the machine.
+records::Fallible<records::plain::checkpoint::Key> SigningKey(const records::RecordStore& store,
+                                                              const QString& station);
+records::Fallible<records::plain::checkpoint::Key> SigningKey(const records::RecordStore& store);
 
 // The station's own chain signed: its size and Merkle root now, as a note signed with the
 // station's key under the name SignerName gives it (what tolbek-draw --checkpoint prints).

@@ -17,6 +17,7 @@
 #include "faces/phrase_lines.h"
 #include "oc_chart/oc_figure.h"
 #include "records/csv.h"
+#include "records/plain/checkpoint.h"
 
 namespace report {
 
@@ -364,26 +365,25 @@ QrCode QrOf(const QString& text) {
     return qr;
 }
 
-// The words of a note: its size, its root in hex and the name it is signed under.
+// The words of a note: its size, its root in hex and its origin, the station that signs it.
 QStringList CheckpointLines(const QString& note) {
-    const QStringList lines = note.split(QLatin1Char('\n'));
-    if (lines.size() < 5) return {};
-    const QString signer = lines[4].section(QLatin1Char(' '), 1, 1);
-    return {QStringLiteral("チェックポイント（印刷した時点の記録の鎖）：記録 %1 件").arg(lines[1]),
-            QStringLiteral("マークル木の根 SHA-256 %1")
-                .arg(QString::fromLatin1(QByteArray::fromBase64(lines[2].toLatin1()).toHex())),
-            QStringLiteral("署名 %1（QR コードは署名付きチェックポイントの全文）").arg(signer)};
+    const std::string text = note.toStdString();
+    const auto held = records::plain::checkpoint::Unverified(text);
+    if (!held) return {};
+    return {
+        QStringLiteral("チェックポイント（印刷した時点の記録の鎖）：記録 %1 件").arg(held->size),
+        QStringLiteral("マークル木の根 SHA-256 %1")
+            .arg(QString::fromStdString(records::plain::merkle::Hex(held->root))),
+        QStringLiteral("署名 %1（QR コードは署名付きチェックポイントの全文）")
+            .arg(QString::fromStdString(held->origin))};
 }
 
-qreal CheckpointHeight(const Page& page, const records::InspectedDraw& lot) {
-    if (lot.checkpoint.isEmpty()) return 0;
-    const QrCode qr = QrOf(lot.checkpoint);
-    return page.Mm(3) + page.Mm(kModuleMm * (qr.width + 4));
+qreal CheckpointHeight(const Page& page, const QrCode& qr) {
+    return qr.width == 0 ? 0 : page.Mm(3) + page.Mm(kModuleMm * (qr.width + 4));
 }
 
-void PaintCheckpoint(QPainter& painter, const Page& page, const QString& note, qreal top) {
-    const QrCode qr = QrOf(note);
-    if (qr.width == 0) return;
+void PaintCheckpoint(QPainter& painter, const Page& page, const QString& note, const QrCode& qr,
+                     qreal top) {
     const qreal module = page.Mm(kModuleMm);
     const qreal side = module * (qr.width + 4);  // with its quiet zone
     const qreal left = page.Width() - side;
@@ -447,6 +447,7 @@ struct Layout {
     qreal resultHeight = 0;  // the result's lines alone
     qreal inspectionsHeight = 0;
     qreal ocHeight = 0;  // with the checkpoint's under it, which ends the last page
+    QrCode checkpoint;   // of the chain's signed checkpoint, where the sheet carries one
     qreal checkpointHeight = 0;
     qreal footerHeight = 0;
     qreal continuedHeight = 0;              // the line that heads each page after the first
@@ -469,7 +470,8 @@ Layout LayoutOf(const Page& page, const records::InspectedDraw& lot) {
         page.Mm(kSealMm), page.HeightOf(ResultText(lot, page), HeadingFont(), ResultWidth(page)));
     layout.inspectionsHeight = InspectionsHeight(page, lot);
     layout.blockHeight = page.Mm(6) + layout.resultHeight + layout.inspectionsHeight + page.Mm(4);
-    layout.checkpointHeight = CheckpointHeight(page, lot);
+    if (!lot.checkpoint.isEmpty()) layout.checkpoint = QrOf(lot.checkpoint);
+    layout.checkpointHeight = CheckpointHeight(page, layout.checkpoint);
     layout.ocHeight = OcHeight(page, lot.record.draw) + layout.checkpointHeight;
     layout.footerHeight = page.Mm(8);
     layout.continuedHeight = page.Mm(12);
@@ -645,7 +647,7 @@ void PaintPages(QPagedPaintDevice& device, const records::InspectedDraw& lot) {
         if (pageNo == layout.ocPage) {
             PaintOc(painter, page, lot.record.draw, ocTop);
             if (layout.checkpointHeight > 0) {
-                PaintCheckpoint(painter, page, lot.checkpoint,
+                PaintCheckpoint(painter, page, lot.checkpoint, layout.checkpoint,
                                 page.Height() - layout.footerHeight - layout.checkpointHeight);
             }
         }

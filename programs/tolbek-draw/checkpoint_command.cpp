@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ledger/ledger_checkpoints.h"
-#include "ledger/ledger_settings.h"
 #include "programs/tolbek-draw/messages.h"
 #include "programs/tolbek-draw/module_commands.h"
 #include "programs/tolbek-draw/module_output.h"
@@ -21,19 +20,13 @@ namespace {
 namespace checkpoint = records::plain::checkpoint;
 namespace merkle = records::plain::merkle;
 
-// The station a checkpoint is of: its name on the shared ledger, else the machine's.
-std::string StationName() {
-    const auto ledger = ledger::ConfiguredLedger();
-    return ledger::SignerName(ledger ? ledger->station : QString());
-}
-
 std::optional<checkpoint::Key> KeyOrSayWhyNot(const records::RecordStore& store) {
-    auto key = checkpoint::StationKey(store.Path().toStdString(), StationName());
+    auto key = ledger::SigningKey(store);
     if (!key) {
-        Tell(QStringLiteral("署名の鍵を使えません: ") + QString::fromStdString(key.error()));
+        Tell(key.error());
         return std::nullopt;
     }
-    return *key;
+    return *std::move(key);
 }
 
 // The chain's leaves, as ChainLeaves reads them; nothing after saying why not.
@@ -46,11 +39,6 @@ std::optional<std::vector<merkle::Hash>> Leaves(const records::RecordStore& stor
         return std::nullopt;
     }
     return *std::move(leaves);
-}
-
-// A checkpoint of `leaves`, signed with the station's key.
-std::string SignedCheckpoint(const checkpoint::Key& key, const std::vector<merkle::Hash>& leaves) {
-    return checkpoint::SignedNote({key.name, leaves.size(), merkle::RootOf(leaves)}, key);
 }
 
 // The text of the file `path`, up to `most` bytes; nothing after saying why not.
@@ -145,7 +133,7 @@ int ProveCommand(const Request& request, const records::RecordStore& store) {
         return Fail(kRefused, QStringLiteral("記録番号 %1 の記録はありません").arg(request.number));
     const checkpoint::Proof proof{*kept.index, kept.text,
                                   merkle::InclusionProof(*leaves, *kept.index),
-                                  SignedCheckpoint(*key, *leaves)};
+                                  checkpoint::SignedTree(*key, *leaves)};
     Out() << QString::fromStdString(checkpoint::ProofText(proof));
     Tell(QStringLiteral("記録 %1 が %2 件の鎖にあることの証明です。--check-proof と公開鍵"
                         "（--station-key）だけで確かめられます")
@@ -163,7 +151,7 @@ int ProveConsistencyCommand(const Request& request, const records::RecordStore& 
     // Signing is deterministic: the older note signed again is the note the auditor holds.
     const checkpoint::Consistency consistency{merkle::ConsistencyProof(*leaves, older->size),
                                               checkpoint::SignedNote(*older, *key),
-                                              SignedCheckpoint(*key, *leaves)};
+                                              checkpoint::SignedTree(*key, *leaves)};
     Out() << QString::fromStdString(checkpoint::ConsistencyText(consistency));
     Tell(QStringLiteral("今の %1 件の鎖が、チェックポイントの %2 件を伸ばしただけであることの"
                         "証明です。--check-proof と公開鍵だけで確かめられます")

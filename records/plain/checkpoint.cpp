@@ -119,21 +119,7 @@ std::string SignedNote(const Checkpoint& checkpoint, const Key& key) {
     return body + "\n" + kDash + key.name + " " + Base64(line.data(), line.size()) + "\n";
 }
 
-std::optional<Checkpoint> Verified(std::string_view note, std::string_view verifierKey) {
-    // The verifier key: name, key hash, then the typed public key.
-    const std::size_t first = verifierKey.find('+');
-    const std::size_t second =
-        first == std::string_view::npos ? first : verifierKey.find('+', first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const std::string name(verifierKey.substr(0, first));
-    const auto typed = FromBase64(verifierKey.substr(second + 1));
-    if (name.empty() || !typed || typed->size() != 33 || typed->front() != kEd25519)
-        return std::nullopt;
-    std::array<std::uint8_t, 32> publicKey{};
-    std::copy(typed->begin() + 1, typed->end(), publicKey.begin());
-    const std::array<std::uint8_t, 4> hash = KeyHash(name, publicKey);
-    if (verifierKey.substr(first + 1, second - first - 1) != Hex(hash.data(), hash.size()))
-        return std::nullopt;
+std::optional<Checkpoint> Unverified(std::string_view note) {
     // The text signed, to its blank line; three lines of it.
     const std::size_t end = note.find("\n\n");
     if (end == std::string_view::npos) return std::nullopt;
@@ -157,6 +143,32 @@ std::optional<Checkpoint> Verified(std::string_view note, std::string_view verif
         return std::nullopt;
     }
     std::copy(root->begin(), root->end(), checkpoint.root.begin());
+    return checkpoint;
+}
+
+std::string SignedTree(const Key& key, std::span<const merkle::Hash> leaves) {
+    return SignedNote({key.name, leaves.size(), merkle::RootOf(leaves)}, key);
+}
+
+std::optional<Checkpoint> Verified(std::string_view note, std::string_view verifierKey) {
+    // The verifier key: name, key hash, then the typed public key.
+    const std::size_t first = verifierKey.find('+');
+    const std::size_t second =
+        first == std::string_view::npos ? first : verifierKey.find('+', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::string name(verifierKey.substr(0, first));
+    const auto typed = FromBase64(verifierKey.substr(second + 1));
+    if (name.empty() || !typed || typed->size() != 33 || typed->front() != kEd25519)
+        return std::nullopt;
+    std::array<std::uint8_t, 32> publicKey{};
+    std::copy(typed->begin() + 1, typed->end(), publicKey.begin());
+    const std::array<std::uint8_t, 4> hash = KeyHash(name, publicKey);
+    if (verifierKey.substr(first + 1, second - first - 1) != Hex(hash.data(), hash.size()))
+        return std::nullopt;
+    const std::optional<Checkpoint> checkpoint = Unverified(note);
+    if (!checkpoint) return std::nullopt;
+    const std::size_t end = note.find("\n\n");
+    const std::string_view body = note.substr(0, end + 1);
     // A signature line of this key, whose signature holds over the text.
     const std::string prefix = kDash + name + " ";
     for (std::size_t at = end + 2; at < note.size();) {

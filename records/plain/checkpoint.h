@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,13 @@ struct Checkpoint {
 
 // The checkpoint as a note signed with `key`.
 std::string SignedNote(const Checkpoint& checkpoint, const Key& key);
+// The checkpoint of the tree of `leaves`, of the origin the key is named for, signed with it.
+std::string SignedTree(const Key& key, std::span<const merkle::Hash> leaves);
 // The checkpoint `note` holds, where a signature in it holds under `verifierKey`; nothing where
 // the note is not of that form, names another key, or was changed in any byte that counts.
 std::optional<Checkpoint> Verified(std::string_view note, std::string_view verifierKey);
+// What `note` says, its signatures unchecked: for showing a note this station has just signed.
+std::optional<Checkpoint> Unverified(std::string_view note);
 
 // One entry shown to be in the tree a signed checkpoint holds: its text, its place among the
 // leaves and its inclusion path, then the checkpoint's note, in a text of lines anyone can keep.

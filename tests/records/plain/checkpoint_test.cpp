@@ -43,6 +43,12 @@ TEST_F(CheckpointTest, SignsAndChecksWithTheStationsKey) {
     EXPECT_EQ(held->origin, Made().origin);
     EXPECT_EQ(held->size, Made().size);
     EXPECT_EQ(held->root, Made().root);
+    // Read without its signature, as the sheet shows a note just signed: the same checkpoint.
+    const auto shown = Unverified(note);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size, Made().size);
+    EXPECT_EQ(shown->root, Made().root);
+    EXPECT_FALSE(Unverified(note.substr(0, note.find('\n'))));
     // Another station's key, or this one's under another name, holds nothing of it.
     const auto other = StationKey(Store("other.sqlite3"), "tolbek/bench-1");
     ASSERT_TRUE(other);
